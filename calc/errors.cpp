@@ -1,0 +1,59 @@
+#include "calc/errors.h"
+
+#include <cstring>
+
+namespace kv {
+
+ConversionError ConversionError::NotFloat(std::string_view text)
+{
+    std::string m;
+    m.reserve(text.size() + 40);
+    m += '\'';
+    m += text;
+    m += "' is not a valid floating point value";
+    return ConversionError(m);
+}
+
+ConversionError ConversionError::NotInteger(std::string_view text)
+{
+    std::string m;
+    m.reserve(text.size() + 32);
+    m += '\'';
+    m += text;
+    m += "' is not a valid integer value";
+    return ConversionError(m);
+}
+
+ListIndexError::ListIndexError(std::int64_t index)
+    : Error("List index out of bounds (" + std::to_string(index) + ")")
+{
+}
+
+std::string SystemErrorText(int errnoValue)
+{
+    std::string s = std::strerror(errnoValue);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '.'))
+        s.pop_back();
+    return s;
+}
+
+FileError FileError::CannotOpen(std::string_view path, int errnoValue)
+{
+    return FileError("Cannot open file \"" + std::string(path) + "\". " + SystemErrorText(errnoValue));
+}
+
+FileError FileError::CannotCreate(std::string_view path, int errnoValue)
+{
+    return FileError("Cannot create file \"" + std::string(path) + "\". " + SystemErrorText(errnoValue));
+}
+
+std::string ErrorBoxText(std::string_view message)
+{
+    std::string s(message);
+    // Compared as the character code: any byte of a multi-byte UTF-8 character is above ".".
+    if (!s.empty() && static_cast<unsigned char>(s.back()) > static_cast<unsigned char>('.'))
+        s += '.';
+    return s;
+}
+
+}  // namespace kv

@@ -1,0 +1,365 @@
+#include "calc/numbers.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "calc/extended.h"
+
+namespace kv {
+namespace {
+
+using Ext = long double;
+
+// Powers of ten as the compiler rounds the literals: exact up to 1e27 (5^27
+// still fits in 64 bits), correctly rounded beyond.
+constexpr Ext kPow10Low[32] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L,
+    1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L,
+    1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L,
+};
+constexpr Ext kPow10Mid[16] = {
+    1e0L,   1e32L,  1e64L,  1e96L,  1e128L, 1e160L, 1e192L, 1e224L,
+    1e256L, 1e288L, 1e320L, 1e352L, 1e384L, 1e416L, 1e448L, 1e480L,
+};
+constexpr Ext kPow10High[10] = {
+    1e0L,    1e512L,  1e1024L, 1e1536L, 1e2048L,
+    1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L,
+};
+constexpr int kExactPow10 = 27;
+
+// x * 10^k (k > 0) or x / 10^-k (k < 0). Up to 10^27 one exact power and one
+// rounding; beyond that the power is applied as up to three rounded factors
+// (more only for magnitudes far outside the extended range).
+Ext ScaleByPow10(Ext x, std::int64_t k)
+{
+    if (k == 0)
+        return x;
+    if (k > 0 && k <= kExactPow10)
+        return x * kPow10Low[k];
+    if (k < 0 && k >= -kExactPow10)
+        return x / kPow10Low[-k];
+    const bool up = k > 0;
+    std::uint64_t a = up ? static_cast<std::uint64_t>(k) : static_cast<std::uint64_t>(-k);
+    auto apply = [up](Ext v, Ext f) { return up ? v * f : v / f; };
+    Ext v = x;
+    std::uint64_t high = a / 512;
+    while (high > 9) {
+        v = apply(v, kPow10High[9]);
+        high -= 9;
+        if (v == 0 || std::isinf(v))
+            return v;
+    }
+    v = apply(v, kPow10High[high]);
+    v = apply(v, kPow10Mid[(a / 32) % 16]);
+    v = apply(v, kPow10Low[a % 32]);
+    return v;
+}
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool ParseImpl(std::string_view t, char sep, Ext& out)
+{
+    const char* p = t.data();
+    const char* const end = p + t.size();
+    while (p != end && *p == ' ')
+        ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+
+    // Mantissa digits: exact in 64 bits while they fit, then in extended.
+    std::uint64_t m = 0;
+    Ext mExt = 0;
+    bool wide = false;
+    bool took = false;
+    std::int64_t fractionDigits = 0;
+    auto takeDigit = [&](unsigned d) {
+        if (!wide) {
+            if (m <= (UINT64_MAX - 9) / 10) {
+                m = m * 10 + d;
+                return;
+            }
+            wide = true;
+            mExt = static_cast<Ext>(m);
+        }
+        mExt = mExt * 10;
+        mExt = mExt + static_cast<Ext>(d);
+    };
+    while (p != end && IsDigit(*p)) {
+        takeDigit(static_cast<unsigned>(*p - '0'));
+        took = true;
+        ++p;
+    }
+    if (p != end && *p == sep) {
+        took = true;
+        ++p;
+        while (p != end && IsDigit(*p)) {
+            takeDigit(static_cast<unsigned>(*p - '0'));
+            ++fractionDigits;
+            ++p;
+        }
+    }
+    if (!took)
+        return false;
+
+    std::int64_t exponent = 0;
+    if (p != end && (*p == 'E' || *p == 'e')) {
+        ++p;
+        bool expNegative = false;
+        if (p != end && (*p == '+' || *p == '-')) {
+            expNegative = *p == '-';
+            ++p;
+        }
+        while (p != end && IsDigit(*p) && exponent < 500) {
+            exponent = exponent * 10 + (*p - '0');
+            ++p;
+        }
+        if (expNegative)
+            exponent = -exponent;
+    }
+    while (p != end && *p == ' ')
+        ++p;
+    if (p != end)
+        return false;
+
+    Ext value;
+    if (!wide) {
+        value = static_cast<Ext>(m);
+    } else {
+        if (std::isinf(mExt))
+            return false;
+        value = mExt;
+    }
+    if (value != 0) {
+        value = ScaleByPow10(value, exponent - fractionDigits);
+        if (std::isinf(value))
+            return false;
+    }
+    out = negative ? -value : value;
+    return true;
+}
+
+// 10^digit as RoundToDigits uses it, for every signed 8-bit digit.
+struct RoundFactors {
+    std::array<double, 256> f{};
+    RoundFactors()
+    {
+        for (int digit = -128; digit <= 127; ++digit) {
+            const int e = digit < 0 ? -digit : digit;
+            // 10^e by repeated squaring, in extended.
+            Ext result = 1, base = 10;
+            for (int n = e; n != 0; n >>= 1) {
+                if (n & 1)
+                    result *= base;
+                base *= base;
+            }
+            f[static_cast<std::size_t>(digit + 128)] =
+                static_cast<double>(digit < 0 ? 1 / result : result);
+        }
+    }
+};
+
+const RoundFactors kRoundFactors;
+
+}  // namespace
+
+bool TryParseNumber(std::string_view text, char decimalSeparator, long double& value)
+{
+    return ParseImpl(text, decimalSeparator, value);
+}
+
+long double ParseNumber(std::string_view text, char decimalSeparator)
+{
+    Ext v;
+    if (!ParseImpl(text, decimalSeparator, v)) [[unlikely]]
+        throw ConversionError::NotFloat(text);
+    return v;
+}
+
+std::int32_t ParseInteger(std::string_view text)
+{
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == n)
+        throw ConversionError::NotInteger(text);
+    std::int64_t v = 0;
+    for (; i < n; ++i) {
+        if (!IsDigit(text[i]))
+            throw ConversionError::NotInteger(text);
+        v = v * 10 + (text[i] - '0');
+        if (v > 2147483648LL)
+            throw ConversionError::NotInteger(text);
+    }
+    if (negative)
+        v = -v;
+    if (v > 2147483647LL)
+        throw ConversionError::NotInteger(text);
+    return static_cast<std::int32_t>(v);
+}
+
+std::string FormatNumber(long double value, char decimalSeparator)
+{
+    if (std::isnan(value)) [[unlikely]]
+        throw InvalidOperation();
+    if (std::isinf(value)) [[unlikely]]
+        throw Overflow();
+    if (value == 0 || std::fpclassify(value) == FP_SUBNORMAL)
+        return "0";
+
+    const bool negative = std::signbit(value);
+    const Ext x = negative ? -value : value;
+
+    // Estimate floor(log10 x) from the binary exponent (exact or one too high,
+    // so the scaled value stays below 2^63), then correct it so
+    // that x * 10^(17 - e10), rounded, has exactly 18 digits.
+    int e2 = 0;
+    (void)std::frexp(x, &e2);  // x = f * 2^e2, 0.5 <= f < 1
+    int e10 = static_cast<int>(std::floor(e2 * 0.30102999566398119521));
+    constexpr std::int64_t kLow = 100000000000000000LL;    // 10^17
+    constexpr std::int64_t kHigh = 1000000000000000000LL;  // 10^18
+    std::int64_t n = 0;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const Ext scaled = ScaleByPow10(x, 17 - e10);
+        n = std::llrint(scaled);
+        if (n >= kHigh)
+            ++e10;
+        else if (n < kLow)
+            --e10;
+        else
+            break;
+    }
+    int P = e10 + 1;  // x = 0.d1d2... * 10^P
+
+    // 18 digits to 15: the 16th digit decides, carries run to the left.
+    std::int64_t q = n / 1000;
+    if (n % 1000 >= 500) {
+        ++q;
+        if (q == 1000000000000000LL) {
+            q = 100000000000000LL;
+            ++P;
+        }
+    }
+    char digits[16];
+    int count = 15;
+    for (int i = 14; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + q % 10);
+        q /= 10;
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+
+    char buf[48];
+    int len = 0;
+    if (negative)
+        buf[len++] = '-';
+    if (P > 15 || P < -3) {
+        buf[len++] = digits[0];
+        if (count > 1) {
+            buf[len++] = decimalSeparator;
+            std::memcpy(buf + len, digits + 1, static_cast<std::size_t>(count - 1));
+            len += count - 1;
+        }
+        buf[len++] = 'E';
+        int e = P - 1;
+        if (e < 0) {
+            buf[len++] = '-';
+            e = -e;
+        }
+        char eb[8];
+        int el = 0;
+        do {
+            eb[el++] = static_cast<char>('0' + e % 10);
+            e /= 10;
+        } while (e != 0);
+        while (el > 0)
+            buf[len++] = eb[--el];
+    } else if (P <= 0) {
+        buf[len++] = '0';
+        buf[len++] = decimalSeparator;
+        for (int i = 0; i < -P; ++i)
+            buf[len++] = '0';
+        std::memcpy(buf + len, digits, static_cast<std::size_t>(count));
+        len += count;
+    } else {
+        for (int i = 0; i < P; ++i)
+            buf[len++] = i < count ? digits[i] : '0';
+        if (count > P) {
+            buf[len++] = decimalSeparator;
+            std::memcpy(buf + len, digits + P, static_cast<std::size_t>(count - P));
+            len += count - P;
+        }
+    }
+    return std::string(buf, static_cast<std::size_t>(len));
+}
+
+std::string FormatInteger(std::int32_t value)
+{
+    char buf[12];
+    int len = 0;
+    std::int64_t v = value;
+    const bool negative = v < 0;
+    if (negative)
+        v = -v;
+    do {
+        buf[len++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    std::string s;
+    s.reserve(static_cast<std::size_t>(len) + 1);
+    if (negative)
+        s += '-';
+    while (len > 0)
+        s += buf[--len];
+    return s;
+}
+
+std::int64_t RoundToInteger(long double value)
+{
+    if (std::isnan(value)) [[unlikely]]
+        throw InvalidOperation();
+    const Ext r = std::rint(value);  // the default mode: nearest, ties to even
+    constexpr Ext kTwo63 = 9223372036854775808.0L;
+    if (r < -kTwo63 || r >= kTwo63) [[unlikely]]
+        throw InvalidOperation();
+    return static_cast<std::int64_t>(r);
+}
+
+double RoundToDigits(double value, std::int8_t digit)
+{
+    const double f = kRoundFactors.f[static_cast<std::size_t>(digit + 128)];
+    const Ext q = ext::Div(static_cast<Ext>(value), static_cast<Ext>(f));
+    const std::int64_t n = RoundToInteger(q);
+    return ext::ToDouble(ext::Mul(static_cast<Ext>(n), static_cast<Ext>(f)));
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view oldPattern, std::string_view newPattern)
+{
+    if (oldPattern.empty())
+        return std::string(text);
+    std::string out;
+    std::size_t pos = 0;
+    std::size_t hit = text.find(oldPattern);
+    if (hit == std::string_view::npos)
+        return std::string(text);
+    out.reserve(text.size());
+    while (hit != std::string_view::npos) {
+        out.append(text, pos, hit - pos);
+        out.append(newPattern);
+        pos = hit + oldPattern.size();
+        hit = text.find(oldPattern, pos);
+    }
+    out.append(text, pos);
+    return out;
+}
+
+}  // namespace kv
