@@ -1,0 +1,31 @@
+// The calculate command: from the six input texts to every result, both
+// tables and the model text, in the one order the program fixes.
+#pragma once
+
+#include <string>
+
+#include "calc/state.h"
+
+namespace kv {
+
+// What the command needs of the platform.
+struct CalcEnvironment {
+    std::string programDir;      // the folder of the running program; "datebase.txt" is read from it
+    char decimalSeparator = '.';  // the user's decimal separator
+};
+
+// How the command ended.
+struct CalcOutcome {
+    enum class Kind {
+        Completed,   // every step ran, the save button is enabled
+        MessageBox,  // a check failed: show `text` in a message box, then stop silently
+        ErrorBox,    // a failure: show `text` in an error box (final "." already applied)
+    };
+    Kind kind = Kind::Completed;
+    std::string text;
+};
+
+// Button1Click's work. Whatever the steps wrote before a stop stays in state.
+CalcOutcome Calculate(DesignState& state, const CalcEnvironment& env);
+
+}  // namespace kv

@@ -1,0 +1,21 @@
+// Windows-1251, the single-byte code page of every file the program reads or
+// writes. Text inside the program is UTF-8; these are the only conversions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+// Windows-1251 bytes to UTF-8. The one unassigned byte, 0x98, becomes U+0098
+// and is written back as 0x98.
+std::string DecodeCp1251(std::string_view bytes);
+
+// UTF-8 to Windows-1251 bytes. A character the code page cannot hold, and any
+// malformed UTF-8 sequence, is written as "?".
+std::string EncodeCp1251(std::string_view utf8);
+
+// The number of characters of a UTF-8 text (not bytes).
+std::size_t Utf8Length(std::string_view utf8);
+
+}  // namespace kv

@@ -1,0 +1,53 @@
+#include "calc/grid.h"
+
+#include "calc/errors.h"
+
+namespace kv {
+
+namespace {
+const std::string kEmpty;
+}
+
+TextGrid::TextGrid(int columns, int rows) : columns_(columns), rows_(rows)
+{
+    cells_.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+}
+
+void TextGrid::SetRowCount(int rows)
+{
+    if (rows < 0)
+        rows = 0;
+    const std::size_t keep = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns_);
+    if (rows < rows_ && cells_.size() > keep) {
+        // Rows cut off stop being part of the table, and so does anything
+        // written below them.
+        cells_.resize(keep);
+    }
+    rows_ = rows;
+}
+
+const std::string& TextGrid::Cell(int col, std::int64_t row) const
+{
+    if (row < 0)
+        throw ListIndexError(row);
+    const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(col);
+    return i < cells_.size() ? cells_[i] : kEmpty;
+}
+
+std::string& TextGrid::CellRef(int col, std::int64_t row)
+{
+    if (row < 0)
+        throw ListIndexError(row);
+    const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(col);
+    if (i >= cells_.size())
+        cells_.resize((static_cast<std::size_t>(row) + 1) * static_cast<std::size_t>(columns_));
+    return cells_[i];
+}
+
+void TextGrid::Reserve(std::int64_t rows)
+{
+    if (rows > 0)
+        cells_.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns_));
+}
+
+}  // namespace kv

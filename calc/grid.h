@@ -1,0 +1,42 @@
+// A grid of text cells with a row count, as the window's tables hold them.
+//
+// Cells are addressed by column and row independently of the row count: a
+// cell below the last row may be written before the row count takes its row
+// in, and then becomes part of the table with what was written. Lowering the
+// row count removes the rows cut off: raising it again brings them back empty.
+// A negative row does not exist ("List index out of bounds (row)").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class TextGrid {
+public:
+    explicit TextGrid(int columns, int rows = 1);
+
+    int ColCount() const { return columns_; }
+    int RowCount() const { return rows_; }
+    void SetRowCount(int rows);
+
+    // Reads a cell; a cell never written reads as empty. Throws ListIndexError
+    // for a negative row.
+    const std::string& Cell(int col, std::int64_t row) const;
+    // The cell for writing, storage grown as needed. Throws ListIndexError for
+    // a negative row.
+    std::string& CellRef(int col, std::int64_t row);
+    void SetCell(int col, std::int64_t row, std::string text) { CellRef(col, row) = std::move(text); }
+
+    // Storage for at least `rows` rows, so that filling them does not
+    // reallocate on the way.
+    void Reserve(std::int64_t rows);
+
+private:
+    int columns_;
+    int rows_;
+    std::vector<std::string> cells_;  // row-major; size is a multiple of columns_
+};
+
+}  // namespace kv
