@@ -1,0 +1,75 @@
+// The main window: six input fields, five result fields, the element table,
+// the calculate and save commands.
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "app/dialogs.h"
+#include "calc/state.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class ElementTableModel;
+class TForm2;
+
+class TForm1 final : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the layout, then runs FormCreate (which may show an error box).
+    explicit TForm1(std::unique_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The prompt window the save command shows; created after this window.
+    void SetPromptWindow(TForm2* form2) { form2_ = form2; }
+
+    kv::DesignState& State() { return state_; }
+    Dialogs& DialogHost() { return *dialogs_; }
+    char DecimalSeparator() const { return decimalSeparator_; }
+
+    // Pushes the state into the widgets (fields, colours, enabled states,
+    // element table).
+    void ShowState();
+
+public slots:
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildLayout();
+    void FormCreate();
+    void PullFields();
+    void StringGrid4MouseMove(int x, int y);
+
+    std::unique_ptr<Dialogs> dialogs_;
+    kv::DesignState state_;
+    char decimalSeparator_ = '.';
+    TForm2* form2_ = nullptr;
+
+    QLineEdit* Edit0 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QLineEdit* Edit21 = nullptr;
+    QLineEdit* Edit22 = nullptr;
+    QLineEdit* Edit23 = nullptr;
+    QLineEdit* Edit24 = nullptr;
+    QLineEdit* Edit25 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QTableView* StringGrid4 = nullptr;
+    ElementTableModel* elementModel_ = nullptr;
+};
+
+// The first character of the user's decimal symbol; "." where there is none
+// or where it is not a single-byte character.
+char SystemDecimalSeparator();

@@ -1,0 +1,78 @@
+#include "app/Unit2.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/dialogs.h"
+#include "app/file_names.h"
+#include "calc/errors.h"
+#include "output/model_text.h"
+#include "output/save.h"
+
+namespace {
+const QString kModelFilter = QStringLiteral("MMANA*.maa (*.maa)");
+}
+
+TForm2::TForm2(const kv::DesignState& state, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      state_(state),
+      dialogs_(dialogs)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("???"));
+    setModal(true);
+    move(597, 202);
+    setFixedSize(257, 97);
+
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(11);
+
+    Label1 = new QLabel(QStringLiteral("Сохранить файл для дальнейшей оптимизации антенны в программе MMANA?  "), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(f);
+    Label1->setGeometry(16, 16, 231, 39);
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label1->setWordWrap(true);
+
+    Button1 = new QPushButton(QStringLiteral("Да"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setFont(f);
+    Button1->setGeometry(32, 64, 75, 25);
+    Button2 = new QPushButton(QStringLiteral("Нет"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setFont(f);
+    Button2->setGeometry(152, 64, 75, 25);
+    setTabOrder(Button1, Button2);
+    Button1->setFocus();
+
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+}
+
+void TForm2::Button1Click()
+{
+    const std::optional<QString> path = dialogs_.SaveFileName(this, QStringLiteral("antenna.maa"), kModelFilter);
+    if (!path) {
+        close();
+        return;
+    }
+    QDir::setCurrent(QFileInfo(*path).absolutePath());
+    std::string written;
+    try {
+        written = kv::SaveNeverOverwrite(ToFsName(*path), ".maa", kv::ModelSavedForm(state_.Memo1));
+    } catch (const kv::Error& e) {
+        // The window stays open: the user can try again or decline.
+        dialogs_.ErrorBox(this, QString::fromStdString(kv::ErrorBoxText(e.what())));
+        return;
+    }
+    dialogs_.MessageBox(this, QStringLiteral("Файл сохранён в ") + FromFsName(written));
+    close();
+}
+
+void TForm2::Button2Click()
+{
+    close();
+}
