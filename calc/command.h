@@ -2,6 +2,8 @@
 // tables and the model text, in the one order the program fixes.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "calc/state.h"
@@ -12,7 +14,18 @@ namespace kv {
 struct CalcEnvironment {
     std::string programDir;      // the folder of the running program; "datebase.txt" is read from it
     char decimalSeparator = '.';  // the user's decimal separator
+    // The memory the tables of a calculation may take, in bytes. Empty: the
+    // system's MemAvailable (/proc/meminfo); no limit when that is unknown.
+    std::function<std::uint64_t()> availableMemory = {};
 };
+
+// The system's available memory in bytes (MemAvailable of /proc/meminfo), or
+// UINT64_MAX when it cannot be read.
+std::uint64_t SystemAvailableMemory();
+
+// The bytes the wire table, the element table and the model text of a
+// calculation with n dipoles need at least (0 for n <= 0).
+std::uint64_t EstimatedTableBytes(std::int64_t n);
 
 // How the command ended.
 struct CalcOutcome {

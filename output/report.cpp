@@ -1,1 +1,62 @@
-// to be written
+#include "output/report.h"
+
+#include "calc/cp1251.h"
+
+namespace kv {
+
+namespace {
+
+// A row of the element table in columns ending at the absolute character
+// positions 10, 20 and 30: each cell is followed by blanks (at most 10) while
+// the line is shorter than its column's end.
+std::string TableLine(const TextGrid& table, int row)
+{
+    std::string line;
+    std::size_t length = 0;  // in characters
+    for (int c = 0; c < 3; ++c) {
+        const std::string& cell = table.Cell(c, row);
+        line += cell;
+        length += Utf8Length(cell);
+        const std::size_t end = 10 * static_cast<std::size_t>(c) + 10;
+        for (int blanks = 0; blanks < 10 && length < end; ++blanks) {
+            line += ' ';
+            ++length;
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+std::vector<std::string> BuildReport(const DesignState& state)
+{
+    const int rows = state.StringGrid4.RowCount();
+    std::vector<std::string> lines;
+    lines.reserve(7 + static_cast<std::size_t>(rows > 0 ? rows : 0));
+    lines.push_back("lambda min= " + state.Edit3 + " м" + ", " + "lambda max" + "= " + state.Edit4 + " м");
+    lines.push_back("Rвх= " + state.Edit1 + " Ом");
+    lines.push_back("a= " + state.Edit0 + " мм");
+    lines.push_back("d= " + state.Edit5 + " мм");
+    lines.push_back("D= " + state.Edit25.text + " мм");
+    lines.push_back("L= " + state.Edit23.text + " м");
+    lines.emplace_back("Плечи антенны");
+    for (int j = 0; j < rows; ++j)
+        lines.push_back(TableLine(state.StringGrid4, j));
+    return lines;
+}
+
+std::string ReportSavedForm(const std::vector<std::string>& lines)
+{
+    std::size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + 2;
+    std::string out;
+    out.reserve(size);
+    for (const std::string& line : lines) {
+        out += EncodeCp1251(line);
+        out += "\r\n";
+    }
+    return out;
+}
+
+}  // namespace kv
