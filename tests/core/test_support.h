@@ -1,0 +1,143 @@
+// Helpers shared by the core tests: temporary folders, files, and a small
+// generator of design tables.
+#pragma once
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "calc/cp1251.h"
+
+namespace kvtest {
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents at the end of the test.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kvarnis-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Runs the test body with the current directory set to `dir`, restoring it
+// afterwards.
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const std::string& dir) : old_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(dir);
+    }
+    ~ScopedCwd()
+    {
+        std::error_code ec;
+        std::filesystem::current_path(old_, ec);
+    }
+    ScopedCwd(const ScopedCwd&) = delete;
+    ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+private:
+    std::filesystem::path old_;
+};
+
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One key block of 36 lines. Texts are as they stand in the file (decimal
+// commas allowed).
+struct Block {
+    std::string key = "50";
+    std::array<std::string, 9> free = {"блок", "", "свободно", "x", "1,5", "", "-", "#", "конец"};
+    std::array<std::string, 8> breakpoints = {"5", "6", "7", "7,5", "8", "9", "10", "12"};
+    std::string stop = "99";  // line S + 18
+    std::array<std::string, 8> divisors = {"10", "10", "10", "10", "10,0", "10", "10", "10"};
+    std::string line27 = "1";  // line S + 27
+    std::array<std::string, 8> addends = {"0,5", "0", "0", "0", "0", "0", "0", "0"};
+};
+
+// A whole design table: four blocks, then any extra lines.
+struct Table {
+    std::array<Block, 4> blocks;
+    std::vector<std::string> extra;
+    std::string lineBreak = "\r\n";
+    bool finalBreak = true;
+
+    Table()
+    {
+        blocks[0].key = "50";
+        blocks[1].key = "100";
+        blocks[2].key = "200";
+        blocks[3].key = "400";
+    }
+
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        for (const Block& b : blocks) {
+            lines.push_back(b.key);
+            lines.insert(lines.end(), b.free.begin(), b.free.end());
+            lines.insert(lines.end(), b.breakpoints.begin(), b.breakpoints.end());
+            lines.push_back(b.stop);
+            lines.insert(lines.end(), b.divisors.begin(), b.divisors.end());
+            lines.push_back(b.line27);
+            lines.insert(lines.end(), b.addends.begin(), b.addends.end());
+        }
+        lines.insert(lines.end(), extra.begin(), extra.end());
+        return lines;
+    }
+
+    // The file's bytes, Windows-1251.
+    std::string Bytes() const
+    {
+        const std::vector<std::string> lines = Lines();
+        std::string out;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            out += kv::EncodeCp1251(lines[i]);
+            if (i + 1 < lines.size() || finalBreak)
+                out += lineBreak;
+        }
+        return out;
+    }
+
+    void WriteTo(const std::string& dir) const { WriteBytes(dir + "/datebase.txt", Bytes()); }
+};
+
+}  // namespace kvtest
