@@ -1,0 +1,426 @@
+// The windows, driven offscreen with every dialog and box answered by a
+// script: start-up, tab order, hints, the calculate and save commands and the
+// prompt window.
+#include <functional>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "calc/cp1251.h"
+
+namespace {
+
+struct Box {
+    bool error;
+    QString text;
+};
+
+// Answers every dialog from a script and records every box.
+class ScriptedDialogs final : public Dialogs {
+public:
+    std::vector<Box> boxes;
+    QStringList saveAnswers;  // one per save dialog, in order; an empty one cancels
+    QStringList saveRequests;                         // "<file name>|<filter>" as asked
+    std::function<void(QDialog*)> onModal;            // what the user does in a modal window
+
+    void MessageBox(QWidget*, const QString& text) override { boxes.push_back({false, text}); }
+    void ErrorBox(QWidget*, const QString& text) override { boxes.push_back({true, text}); }
+    std::optional<QString> SaveFileName(QWidget*, const QString& fileName, const QString& filter) override
+    {
+        saveRequests << fileName + "|" + filter;
+        if (saveAnswers.isEmpty())
+            return std::nullopt;
+        const QString answer = saveAnswers.takeFirst();
+        if (answer.isEmpty())
+            return std::nullopt;
+        return answer;
+    }
+    void ExecModal(QDialog* dialog) override
+    {
+        ++modalCount;
+        if (onModal)
+            onModal(dialog);
+    }
+    int modalCount = 0;
+};
+
+// A design table whose block 50 gives tau = G / 10 for gains 5 to 12 dB.
+QByteArray FixtureTable()
+{
+    QStringList lines;
+    for (int key : {50, 100, 200, 400}) {
+        lines << QString::number(key);
+        for (int i = 1; i <= 9; ++i)
+            lines << QStringLiteral("описание");
+        for (int i = 0; i < 8; ++i)
+            lines << QString::number(5 + i);
+        lines << QStringLiteral("99");
+        for (int i = 0; i < 8; ++i)
+            lines << QStringLiteral("10");
+        lines << QStringLiteral("1");
+        for (int i = 0; i < 8; ++i)
+            lines << QStringLiteral("0");
+    }
+    return QByteArray::fromStdString(kv::EncodeCp1251(lines.join("\r\n").toStdString() + "\r\n"));
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QString GoldenPath(const char* name)
+{
+    return QStringLiteral(KV_TEST_DATA_DIR "/golden/") + QString::fromLatin1(name);
+}
+
+template <class W>
+W* Child(QWidget* w, const char* name)
+{
+    auto* c = w->findChild<W*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no child %s", name);
+    return c;
+}
+
+void Type(TForm1& form, const char* name, const QString& text)
+{
+    auto* edit = Child<QLineEdit>(&form, name);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+// The worked example: tau 0.8, wavelengths 1 and 2 m, a 5 mm, Rвх 75, d 12 mm.
+void TypeExample(TForm1& form)
+{
+    Type(form, "Edit0", "5");
+    Type(form, "Edit1", "75");
+    Type(form, "Edit2", "8");
+    Type(form, "Edit3", "1");
+    Type(form, "Edit4", "2");
+    Type(form, "Edit5", "12");
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir work_;
+    QString startDir_;
+    ScriptedDialogs* dialogs_ = nullptr;
+
+    std::unique_ptr<TForm1> MakeForm()
+    {
+        auto d = std::make_unique<ScriptedDialogs>();
+        dialogs_ = d.get();
+        return std::make_unique<TForm1>(std::move(d));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(work_.isValid());
+        startDir_ = QDir::currentPath();
+        // The calculation reads its table from the program's own folder.
+        WriteFile(QCoreApplication::applicationDirPath() + "/datebase.txt", FixtureTable());
+    }
+
+    void init()
+    {
+        QDir::setCurrent(work_.path());
+        WriteFile(work_.path() + "/datebase.txt", FixtureTable());
+    }
+
+    void cleanup() { QDir::setCurrent(startDir_); }
+
+    void startsReadyWithTableInWorkingDirectory()
+    {
+        auto form = MakeForm();
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{0});
+        QCOMPARE(form->windowTitle(), QStringLiteral("Кварнис"));
+        QCOMPARE(form->size(), QSize(489, 393));
+        QVERIFY(Child<QPushButton>(form.get(), "Button1")->isEnabled());
+        QVERIFY(!Child<QPushButton>(form.get(), "Button2")->isEnabled());
+        for (const char* name : {"Edit21", "Edit22", "Edit23", "Edit24", "Edit25"})
+            QVERIFY2(!Child<QLineEdit>(form.get(), name)->isEnabled(), name);
+        for (const char* name : {"Edit0", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5"})
+            QVERIFY2(Child<QLineEdit>(form.get(), name)->isEnabled(), name);
+        auto* table = Child<QTableView>(form.get(), "StringGrid4");
+        QCOMPARE(table->model()->rowCount(), 2);
+        QCOMPARE(table->model()->columnCount(), 3);
+        QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("No"));
+        QCOMPARE(table->model()->index(0, 1).data().toString(), QStringLiteral("l,м"));
+        QCOMPARE(table->model()->index(0, 2).data().toString(), QStringLiteral("X,м"));
+        QCOMPARE(table->columnWidth(0), 64);
+        QCOMPARE(table->rowHeight(0), 20);
+        QCOMPARE(Child<QLabel>(form.get(), "Label3")->text(), QStringLiteral("min lambda, м"));
+        QCOMPARE(Child<QLabel>(form.get(), "Label25")->toolTip(),
+                 QStringLiteral("Расстояние между центрами проводников двухпроводной линии"));
+        QVERIFY(form->State().Memo1.empty());
+        QCOMPARE(form->State().StringGrid2.Cell(8, 0), std::string("Seg"));
+    }
+
+    void startsWithoutCalculateWhenTableIsMissing()
+    {
+        QFile::remove(work_.path() + "/datebase.txt");
+        auto form = MakeForm();
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+        QVERIFY(dialogs_->boxes[0].error);
+        QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("Cannot open file \"") + work_.path() +
+                                              QStringLiteral("/datebase.txt\". No such file or directory."));
+        QVERIFY(!Child<QPushButton>(form.get(), "Button1")->isEnabled());
+        // The headings are in place all the same.
+        QCOMPARE(form->State().StringGrid4.Cell(1, 0), std::string("l,м"));
+    }
+
+    void tabOrderFollowsTheWindowDesign()
+    {
+        auto form = MakeForm();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Edit2"));
+        auto visit = [&](int steps) {
+            QStringList seen;
+            for (int i = 0; i < steps; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                seen << QApplication::focusWidget()->objectName();
+            }
+            return seen;
+        };
+        // Save button and result fields are disabled at start and skipped.
+        QCOMPARE(visit(8), QStringList({"Edit3", "Edit4", "Button1", "Edit5", "StringGrid4", "Edit0", "Edit1",
+                                        "Edit2"}));
+
+        TypeExample(*form);
+        form->Button1Click();
+        Child<QLineEdit>(form.get(), "Edit2")->setFocus();
+        QCOMPARE(visit(14), QStringList({"Edit3", "Edit4", "Button1", "Edit5", "Button2", "StringGrid4", "Edit21",
+                                         "Edit22", "Edit23", "Edit24", "Edit25", "Edit0", "Edit1", "Edit2"}));
+    }
+
+    void hintFollowsTheColumnUnderThePointer()
+    {
+        auto form = MakeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto* viewport = Child<QTableView>(form.get(), "StringGrid4")->viewport();
+        auto moveTo = [&](int x, int y) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, y), viewport->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            return QString::fromStdString(form->State().hint);
+        };
+        QCOMPARE(QString::fromStdString(form->State().hint), QString());
+        QCOMPARE(moveTo(10, 5), QStringLiteral("Номер вибратора"));  // heading row, column 0
+        QCOMPARE(moveTo(70, 25), QStringLiteral("Длина плеча"));
+        QCOMPARE(moveTo(140, 25), QStringLiteral("Расстояние между центрами N-ного и наибольшего вибратора"));
+        QCOMPARE(moveTo(200, 25), QStringLiteral("Расстояние между центрами N-ного и наибольшего вибратора"));
+        QCOMPARE(moveTo(70, 300), QStringLiteral("Расстояние между центрами N-ного и наибольшего вибратора"));
+    }
+
+    void calculateShowsResultsAndSaveWritesBothFiles()
+    {
+        auto form = MakeForm();
+        TypeExample(*form);
+        QTest::mouseClick(Child<QPushButton>(form.get(), "Button1"), Qt::LeftButton);
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{0});
+        QCOMPARE(Child<QLineEdit>(form.get(), "Edit21")->text(), QStringLiteral("0.8"));
+        QCOMPARE(Child<QLineEdit>(form.get(), "Edit22")->text(), QStringLiteral("6"));
+        QCOMPARE(Child<QLineEdit>(form.get(), "Edit23")->text(), QStringLiteral("0.85"));
+        QCOMPARE(Child<QLineEdit>(form.get(), "Edit24")->text(), QStringLiteral("104"));
+        QCOMPARE(Child<QLineEdit>(form.get(), "Edit25")->text(), QStringLiteral("16.83"));
+        for (const char* name : {"Edit21", "Edit22", "Edit23", "Edit24", "Edit25"})
+            QVERIFY2(Child<QLineEdit>(form.get(), name)->isEnabled(), name);
+        auto* table = Child<QTableView>(form.get(), "StringGrid4");
+        QCOMPARE(table->model()->rowCount(), 7);
+        QCOMPARE(table->model()->index(6, 1).data().toString(), QStringLiteral("0.16384"));
+        QCOMPARE(table->model()->index(6, 2).data().toString(), QStringLiteral("0.8404"));
+        QVERIFY(Child<QPushButton>(form.get(), "Button2")->isEnabled());
+
+        TForm2 prompt(form->State(), form->DialogHost(), form.get());
+        form->SetPromptWindow(&prompt);
+        const QString dir = work_.path() + "/Проекты";
+        QVERIFY(QDir().mkpath(dir));
+        dialogs_->saveAnswers = {dir + "/antenna.txt", dir + "/antenna.maa"};
+        dialogs_->onModal = [&](QDialog* d) {
+            QCOMPARE(d, static_cast<QDialog*>(&prompt));
+            QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);  // "Да"
+        };
+        QTest::mouseClick(Child<QPushButton>(form.get(), "Button2"), Qt::LeftButton);
+
+        QCOMPARE(dialogs_->saveRequests, QStringList({QStringLiteral("antenna.txt|Текстовый файл*.txt (*.txt)"),
+                                                      QStringLiteral("antenna.maa|MMANA*.maa (*.maa)")}));
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{2});
+        QCOMPARE(dialogs_->boxes[0].text, "Файл сохранён в " + dir + "/antenna.txt");
+        QCOMPARE(dialogs_->boxes[1].text, "Файл сохранён в " + dir + "/antenna.maa");
+        QCOMPARE(QDir::currentPath(), dir);
+        QCOMPARE(ReadFile(dir + "/antenna.txt"), ReadFile(GoldenPath("example_point.txt")));
+        QCOMPARE(ReadFile(dir + "/antenna.maa"), ReadFile(GoldenPath("example_point.maa")));
+    }
+
+    void namesNeverOverwriteAFile_data()
+    {
+        QTest::addColumn<QStringList>("existing");  // files already in the folder
+        QTest::addColumn<QString>("confirmed");     // the name the user confirms
+        QTest::addColumn<QString>("written");       // the name the message shows, relative to the folder
+        QTest::newRow("free name") << QStringList() << "antenna.txt" << "<dir>/antenna.txt";
+        QTest::newRow("second save") << QStringList({"antenna.txt"}) << "antenna.txt" << "antenna(1).txt";
+        QTest::newRow("third save") << QStringList({"antenna.txt", "antenna(1).txt"}) << "antenna.txt"
+                                    << "antenna(2).txt";
+        QTest::newRow("other name taken") << QStringList({"report.txt"}) << "report.txt" << "antenna(1).txt";
+        QTest::newRow("no extension") << QStringList() << "отчёт" << "<dir>/отчёт";
+    }
+
+    void namesNeverOverwriteAFile()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, confirmed);
+        QFETCH(QString, written);
+        QTemporaryDir folder;
+        for (const QString& name : existing)
+            WriteFile(folder.path() + "/" + name, "keep");
+        auto form = MakeForm();
+        TypeExample(*form);
+        form->Button1Click();
+        dialogs_->saveAnswers = {folder.path() + "/" + confirmed};
+        form->Button2Click();
+        QCOMPARE(dialogs_->modalCount, 1);  // the prompt window follows
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+        written.replace("<dir>", folder.path());
+        QCOMPARE(dialogs_->boxes[0].text, "Файл сохранён в " + written);
+        const QString path = written.startsWith('/') ? written : folder.path() + "/" + written;
+        QCOMPARE(ReadFile(path), ReadFile(GoldenPath("example_point.txt")));
+        for (const QString& name : existing)
+            QCOMPARE(ReadFile(folder.path() + "/" + name), QByteArray("keep"));
+    }
+
+    void cancelledReportStillOffersTheModel()
+    {
+        auto form = MakeForm();
+        TypeExample(*form);
+        form->Button1Click();
+        TForm2 prompt(form->State(), form->DialogHost(), form.get());
+        form->SetPromptWindow(&prompt);
+        dialogs_->saveAnswers = {QString(), QString()};
+        dialogs_->onModal = [](QDialog* d) { QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton); };
+        form->Button2Click();
+        QCOMPARE(dialogs_->modalCount, 1);
+        QCOMPARE(dialogs_->saveRequests.size(), 2);
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{0});
+        QVERIFY(QDir(work_.path()).entryList({"antenna*"}).isEmpty());
+    }
+
+    void unwritableFolderShowsTheErrorAndKeepsThePromptOpen()
+    {
+        // Root may write anywhere a permission bit forbids; sysfs refuses even root.
+        QTemporaryDir scratch;
+        QString folder = scratch.path() + "/locked";
+        if (geteuid() == 0) {
+            folder = QStringLiteral("/sys");
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        }
+        auto form = MakeForm();
+        TypeExample(*form);
+        form->Button1Click();
+        TForm2 prompt(form->State(), form->DialogHost(), form.get());
+        form->SetPromptWindow(&prompt);
+
+        dialogs_->saveAnswers = {folder + "/antenna.txt"};
+        form->Button2Click();
+        QCOMPARE(dialogs_->modalCount, 0);  // no prompt window after a failed report
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+        QVERIFY(dialogs_->boxes[0].error);
+        QCOMPARE(dialogs_->boxes[0].text,
+                 "Cannot create file \"" + folder + "/antenna.txt\". Permission denied.");
+
+        dialogs_->boxes.clear();
+        QDir::setCurrent(work_.path());
+        prompt.show();
+        dialogs_->saveAnswers = {folder + "/antenna.maa"};
+        QTest::mouseClick(Child<QPushButton>(&prompt, "Button1"), Qt::LeftButton);
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+        QVERIFY(dialogs_->boxes[0].error);
+        QVERIFY(prompt.isVisible());  // the user can try again or decline
+        QTest::mouseClick(Child<QPushButton>(&prompt, "Button2"), Qt::LeftButton);  // "Нет"
+        QVERIFY(!prompt.isVisible());
+    }
+
+    void stoppedCalculationKeepsWhatWasWritten()
+    {
+        auto form = MakeForm();
+        TypeExample(*form);
+        form->Button1Click();
+        QVERIFY(dialogs_->boxes.empty());
+        // A gain out of range: a message box, and the earlier results stay.
+        Type(*form, "Edit2", "20");
+        Type(*form, "Edit0", "2,5");
+        form->Button1Click();
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+        QVERIFY(!dialogs_->boxes[0].error);
+        QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("Попробуйте выбрать КУ в пределах 5 - 12 дБ"));
+        QCOMPARE(Child<QLineEdit>(form.get(), "Edit0")->text(), QStringLiteral("2.5"));  // separator rewritten
+        QCOMPARE(Child<QLineEdit>(form.get(), "Edit22")->text(), QStringLiteral("6"));
+        QVERIFY(Child<QPushButton>(form.get(), "Button2")->isEnabled());
+
+        // A radius that is not a number: the error box with the final full stop.
+        Type(*form, "Edit2", "8");
+        Type(*form, "Edit0", "abc");
+        form->Button1Click();
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{2});
+        QVERIFY(dialogs_->boxes[1].error);
+        QCOMPARE(dialogs_->boxes[1].text, QStringLiteral("'abc' is not a valid floating point value."));
+
+        // An empty field: its label's caption.
+        Type(*form, "Edit0", "5");
+        Child<QLineEdit>(form.get(), "Edit3")->clear();
+        form->Button1Click();
+        QCOMPARE(dialogs_->boxes.back().text, QStringLiteral("Введите значение min lambda, м"));
+    }
+
+    void editedCellsAndFieldsGoIntoTheReport()
+    {
+        auto form = MakeForm();
+        TypeExample(*form);
+        form->Button1Click();
+        auto* table = Child<QTableView>(form.get(), "StringGrid4");
+        QVERIFY(table->model()->setData(table->model()->index(0, 0), QStringLiteral("Номер"), Qt::EditRole));
+        Type(*form, "Edit23", "0,9");
+        QTemporaryDir folder;
+        dialogs_->saveAnswers = {folder.path() + "/antenna.txt"};
+        form->Button2Click();
+        const QByteArray report = ReadFile(folder.path() + "/antenna.txt");
+        QVERIFY(report.contains(QByteArray::fromStdString(kv::EncodeCp1251("L= 0,9 м\r\n"))));
+        QVERIFY(report.contains(QByteArray::fromStdString(kv::EncodeCp1251("Номер     l,м       X,м       \r\n"))));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
