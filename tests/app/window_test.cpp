@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(dialogs_->boxes[0].text, "Файл сохранён в " + dir + "/antenna.txt");
         QCOMPARE(dialogs_->boxes[1].text, "Файл сохранён в " + dir + "/antenna.maa");
         QCOMPARE(QDir::currentPath(), dir);
-        QCOMPARE(ReadFile(dir + "/antenna.txt"), ReadFile(GoldenPath("example_point.txt")));
+        QCOMPARE(ReadFile(dir + "/antenna.txt"), ReadFile(GoldenPath("example_point_report.txt")));
         QCOMPARE(ReadFile(dir + "/antenna.maa"), ReadFile(GoldenPath("example_point.maa")));
     }
 
@@ -306,6 +306,8 @@ private slots:
         for (const QString& name : existing)
             WriteFile(folder.path() + "/" + name, "keep");
         auto form = MakeForm();
+        TForm2 prompt(form->State(), form->DialogHost(), form.get());
+        form->SetPromptWindow(&prompt);
         TypeExample(*form);
         form->Button1Click();
         dialogs_->saveAnswers = {folder.path() + "/" + confirmed};
@@ -315,7 +317,7 @@ private slots:
         written.replace("<dir>", folder.path());
         QCOMPARE(dialogs_->boxes[0].text, "Файл сохранён в " + written);
         const QString path = written.startsWith('/') ? written : folder.path() + "/" + written;
-        QCOMPARE(ReadFile(path), ReadFile(GoldenPath("example_point.txt")));
+        QCOMPARE(ReadFile(path), ReadFile(GoldenPath("example_point_report.txt")));
         for (const QString& name : existing)
             QCOMPARE(ReadFile(folder.path() + "/" + name), QByteArray("keep"));
     }
