@@ -1,0 +1,52 @@
+// The NEC-2 input deck for a design: the antenna the numbers describe.
+//
+// Each dipole is a straight centre-fed wire of radius a along Z at X = x_k;
+// neighbouring dipoles are joined at their centre segments by transmission
+// lines (TL cards) of the line impedance, crossed (negative Z0), with their
+// length taken from the distance of the segments; the short at the rear end
+// is a shunt admittance on the line end at dipole 1, and the source is a
+// voltage source at the centre of dipole N. Free space. One RP card covers
+// the whole sphere, so that nec2c prints the average power gain (the power
+// check) and the gains forward (+X) and backward (-X) for every frequency.
+//
+// Card formats: NEC-2 User's Guide (G. J. Burke, A. J. Poggio, "Numerical
+// Electromagnetics Code - Method of Moments", Part III, 1981): GW, GE, PT,
+// TL, EX, FR, RP, EN.
+//
+// Why not the wire model the program saves for MMANA: its two tubes sit at
+// D / d = cosh(W / 120), about 1.1 to 1.4, nearly touching, where a thin-wire
+// solver no longer sees the right line impedance (nothing warns; only the
+// power check drifts to 0.6 or 1.4).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/nec/design.h"
+
+namespace kvnec {
+
+inline constexpr double kSpeedOfLight = 299.792458;  // m * MHz
+
+struct SolverSettings {
+    int segmentsPerHalfWave = 10;  // at the highest frequency of the band
+    int frequencies = 21;          // log-spaced from c / lambda_max to c / lambda_min
+    int patternStepDeg = 5;        // full-sphere pattern step
+    double shortSiemens = 1e6;     // shunt conductance of the rear short
+};
+
+struct Deck {
+    std::string text;
+    std::vector<int> segments;  // per dipole (odd)
+    int totalSegments = 0;
+    double minSegmentToRadius = 0;  // segment length / wire radius, smallest
+    std::vector<double> frequenciesMHz;
+};
+
+// Segments of a dipole of arm length l when segments of at most `maxSegment`
+// are wanted: odd (so that a centre segment carries the feed), at least 3.
+int SegmentsForDipole(double halfLength, double maxSegment);
+
+Deck WriteDeck(const Design& design, const SolverSettings& settings, const std::string& title);
+
+}  // namespace kvnec
