@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,7 @@ struct Block {
 struct Table {
     std::array<Block, 4> blocks;
     std::vector<std::string> extra;
+    std::size_t keepLines = SIZE_MAX;  // lines kept from the start (a short file)
     std::string lineBreak = "\r\n";
     bool finalBreak = true;
 
@@ -121,6 +123,8 @@ struct Table {
             lines.insert(lines.end(), b.addends.begin(), b.addends.end());
         }
         lines.insert(lines.end(), extra.begin(), extra.end());
+        if (lines.size() > keepLines)
+            lines.resize(keepLines);
         return lines;
     }
 
