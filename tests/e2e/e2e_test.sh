@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Drives the real program in a real X window (Xvfb), as a person would: types
+# into the fields, presses the buttons with the keyboard, saves the report and
+# the model through the real file dialogs, and compares the files byte for
+# byte with the golden ones. Leaves a screenshot of the window in the build
+# folder.
+#
+# usage: e2e_test.sh <kvarnis binary> <golden dir> <screenshot path>
+set -euo pipefail
+
+program=$1
+golden=$2
+screenshot=$3
+
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
+
+# The program and a design table whose block 50 gives tau = gain / 10.
+mkdir -p "$work/bin" "$work/Проекты антенн" "$work/config"
+cp "$program" "$work/bin/kvarnis"
+python3 - "$work/bin/datebase.txt" <<'PY'
+import sys
+lines = []
+for key in (50, 100, 200, 400):
+    lines += [str(key)] + ["описание"] * 9 + [str(5 + i) for i in range(8)] + ["99"] + ["10"] * 8 + ["1"] + ["0"] * 8
+open(sys.argv[1], "wb").write(("\r\n".join(lines) + "\r\n").encode("cp1251"))
+PY
+
+# A display of our own.
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+for _ in $(seq 100); do
+  read -r -t 0.1 display <&"$fd" || true
+  [ -n "$display" ] && break
+done
+[ -n "$display" ] || fail "Xvfb did not start"
+export DISPLAY=":$display"
+export XDG_CONFIG_HOME="$work/config"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+(cd "$work/bin" && exec ./kvarnis) >"$work/app.log" 2>&1 &
+app_pid=$!
+
+known=""
+# Waits for a window of the program that is not in $known; prints its id.
+wait_new_window() {
+  for _ in $(seq 200); do
+    for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true); do
+      case " $known " in *" $id "*) ;; *) echo "$id"; return 0 ;; esac
+    done
+    sleep 0.05
+  done
+  fail "no new window appeared ($1)"
+}
+# Waits until a window is gone.
+wait_gone() {
+  for _ in $(seq 200); do
+    xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.05
+  done
+  fail "window $1 stayed open ($2)"
+}
+key() { xdotool key --clearmodifiers --delay 30 "$@"; }
+typ() { xdotool type --delay 30 "$1"; }
+clip_in() { printf '%s' "$1" | xclip -selection clipboard -i 2>/dev/null; }
+clip_out() { xclip -selection clipboard -o 2>/dev/null || true; }
+
+main=$(wait_new_window "main window")
+known="$main"
+[ "$(xdotool getwindowname "$main")" = "Кварнис" ] || fail "caption is '$(xdotool getwindowname "$main")'"
+xdotool windowfocus --sync "$main"
+sleep 0.3
+
+# Focus starts in the gain field; Tab visits the wavelengths, the calculate
+# button, the tube diameter, the element table, the radius and the resistance.
+typ "8";  key Tab
+typ "1";  key Tab
+typ "2";  key Tab Tab          # over the calculate button
+typ "12"; key Tab Tab          # save button and result fields disabled: table, radius
+typ "5";  key Tab
+typ "75"; key Tab              # back to the gain field
+key Tab Tab Tab                # minimum, maximum wavelength, calculate
+key space
+sleep 0.5
+
+# Read the result fields back through the clipboard: from the calculate button,
+# Tab goes to the tube diameter, the save button, the table, then tau ... D.
+key Tab Tab Tab Tab
+results=()
+for _ in 1 2 3 4 5; do
+  clip_in ""
+  key ctrl+a ctrl+c
+  sleep 0.1
+  results+=("$(clip_out)")
+  key Tab
+done
+expected=("0.8" "6" "0.85" "104" "16.83")
+for i in 0 1 2 3 4; do
+  [ "${results[$i]}" = "${expected[$i]}" ] || fail "result field $i is '${results[$i]}', expected '${expected[$i]}'"
+done
+echo "e2e: results ${results[*]}"
+
+import -window "$main" "$screenshot" 2>/dev/null || echo "e2e: no screenshot (import failed)"
+
+# Save: from the radius field (where the Tab loop left us), back to the save
+# button with Shift+Tab.
+xdotool windowfocus --sync "$main"
+key Escape
+# Focus is on the radius field now: Shift+Tab x7 reaches the save button
+# (D, W, L, N, tau, table, save).
+key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+key space
+
+save_as() {  # $1 = full path to confirm in the file dialog
+  local dlg
+  dlg=$(wait_new_window "save dialog")
+  xdotool windowfocus --sync "$dlg"
+  sleep 0.5
+  clip_in "$1"
+  key ctrl+a ctrl+v
+  sleep 0.2
+  key Return
+  wait_gone "$dlg" "save dialog"
+}
+confirm_box() {  # the message box after a save
+  local box
+  box=$(wait_new_window "message box")
+  xdotool windowfocus --sync "$box"
+  sleep 0.2
+  key Return
+  wait_gone "$box" "message box"
+}
+
+folder="$work/Проекты антенн"
+save_as "$folder/antenna.txt"
+confirm_box
+prompt=$(wait_new_window "prompt window")
+[ "$(xdotool getwindowname "$prompt")" = "???" ] || fail "prompt caption is '$(xdotool getwindowname "$prompt")'"
+known="$known $prompt"
+xdotool windowfocus --sync "$prompt"
+sleep 0.2
+key space                      # "Да" has the focus
+save_as "$folder/antenna.maa"
+confirm_box
+wait_gone "$prompt" "prompt window"
+
+cmp "$folder/antenna.txt" "$golden/example_point_report.txt" || fail "report differs from the golden file"
+cmp "$folder/antenna.maa" "$golden/example_point.maa" || fail "model differs from the golden file"
+
+echo "e2e: report and model match the golden files; screenshot in $screenshot"
+echo "1 passed, 0 failed"
