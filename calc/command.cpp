@@ -50,11 +50,11 @@ std::uint64_t EstimatedTableBytes(std::int64_t n)
     if (n <= 0)
         return 0;
     const auto rows = static_cast<std::uint64_t>(n);
-    // A cell is a string object; texts longer than the in-place buffer take
-    // heap memory too, allowed for on average.
-    constexpr std::uint64_t kCell = sizeof(std::string) + 16;
-    // A wire line holds eight cells with ", " each.
-    constexpr std::uint64_t kModelLine = sizeof(std::string) + 8 * 18;
+    // A cell is a string object; the few texts longer than its in-place
+    // buffer take heap memory too, allowed for on average.
+    constexpr std::uint64_t kCell = sizeof(std::string) + 8;
+    // A wire line holds eight cells with ", " each, on the heap.
+    constexpr std::uint64_t kModelLine = sizeof(std::string) + 8 * 12 + 16;
     const std::uint64_t wire = (4 * rows + 1) * 9 * kCell;
     const std::uint64_t element = (rows + 1) * 3 * kCell;
     const std::uint64_t model = (4 * rows + 14) * kModelLine;

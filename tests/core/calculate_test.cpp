@@ -1,0 +1,204 @@
+// The calculation beyond the worked example: repeated runs, a single dipole,
+// the wavelength exchange, the decimal comma in the model text, and the
+// memory check before the tables grow.
+#include <gtest/gtest.h>
+
+#include "calc/command.h"
+#include "calc/numbers.h"
+#include "test_support.h"
+
+namespace {
+
+using kv::CalcOutcome;
+using Kind = CalcOutcome::Kind;
+using Inputs = std::array<std::string, 6>;
+
+void SetInputs(kv::DesignState& s, const Inputs& in)
+{
+    s.Edit0 = in[0];
+    s.Edit1 = in[1];
+    s.Edit2 = in[2];
+    s.Edit3 = in[3];
+    s.Edit4 = in[4];
+    s.Edit5 = in[5];
+}
+
+std::vector<std::vector<std::string>> GridRows(const kv::TextGrid& grid)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < grid.ColCount(); ++c)
+            row.push_back(grid.Cell(c, r));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class CalculateTest : public ::testing::Test {
+protected:
+    CalculateTest() { table.WriteTo(dir.path()); }
+
+    CalcOutcome Run(kv::DesignState& s, const Inputs& in, char sep = '.')
+    {
+        SetInputs(s, in);
+        return kv::Calculate(s, env(sep));
+    }
+    kv::CalcEnvironment env(char sep = '.') const { return {dir.path(), sep}; }
+
+    kvtest::TempDir dir;
+    kvtest::Table table;
+};
+
+const Inputs kExample = {"5", "75", "8", "1", "2", "12"};
+
+TEST_F(CalculateTest, SecondRunWithSmallerNLeavesNothingOfTheFirst)
+{
+    kv::DesignState s;
+    kv::WriteTableHeadings(s);
+    ASSERT_EQ(Run(s, kExample).kind, Kind::Completed);
+    ASSERT_EQ(s.Edit22.text, "6");
+
+    const Inputs narrower = {"5", "75", "8", "1", "1.2", "12"};  // N = 4
+    ASSERT_EQ(Run(s, narrower).kind, Kind::Completed);
+    kv::DesignState fresh;
+    kv::WriteTableHeadings(fresh);
+    ASSERT_EQ(Run(fresh, narrower).kind, Kind::Completed);
+
+    EXPECT_EQ(s.Edit22.text, "4");
+    EXPECT_EQ(s.StringGrid4.RowCount(), 5);
+    EXPECT_EQ(s.StringGrid2.RowCount(), 17);
+    EXPECT_EQ(s.Memo1.size(), 30u);
+    EXPECT_EQ(GridRows(s.StringGrid4), GridRows(fresh.StringGrid4));
+    EXPECT_EQ(GridRows(s.StringGrid2), GridRows(fresh.StringGrid2));
+    EXPECT_EQ(s.Memo1, fresh.Memo1);
+    // Rows cut off are gone, also when the row count grows again.
+    EXPECT_EQ(s.StringGrid4.Cell(1, 6), "");
+    EXPECT_EQ(s.StringGrid2.Cell(1, 24), "");
+    s.StringGrid4.SetRowCount(7);
+    EXPECT_EQ(s.StringGrid4.Cell(1, 6), "");
+}
+
+TEST_F(CalculateTest, SingleDipole)
+{
+    // tau = 8 / 160 = 0.05, below 1 / B^2 = 0.09.
+    table.blocks[0].divisors[4] = "160";
+    table.WriteTo(dir.path());
+    kv::DesignState s;
+    kv::WriteTableHeadings(s);
+    ASSERT_EQ(Run(s, kExample).kind, Kind::Completed);
+    EXPECT_EQ(s.Edit21.text, "0.05");
+    EXPECT_EQ(s.Edit22.text, "1");
+    EXPECT_EQ(s.Edit23.text, "0.01");  // (a * 2) / 1000 + x_1
+    const std::vector<std::vector<std::string>> elements = {{"No", "l,м", "X,м"}, {"1", "0.5", "0"}};
+    EXPECT_EQ(GridRows(s.StringGrid4), elements);
+    const auto wire = GridRows(s.StringGrid2);
+    ASSERT_EQ(wire.size(), 5u);
+    const std::string y = wire[2][2];
+    EXPECT_EQ(wire[1], (std::vector<std::string>{"1", "0", "0", "0.5", "0", "0", "0", "0.005", "-1"}));
+    EXPECT_EQ(wire[2], (std::vector<std::string>{"2", "0", y, "-0.5", "0", y, "0", "0.005", "-1"}));
+    EXPECT_EQ(wire[3], (std::vector<std::string>{"3", "0", y, "0", "0", "0", "0", "0.006", "-1"}));
+    EXPECT_EQ(wire[4], (std::vector<std::string>{"4", "0", y, "0", "0", "0", "0", "0.006", "-1"}));
+    EXPECT_EQ(s.Memo1.size(), 18u);
+    EXPECT_EQ(s.Memo1[4], "4");
+    EXPECT_EQ(s.Memo1[11], "w4c,\t0.0,\t1.0");
+}
+
+TEST_F(CalculateTest, WavelengthsExchangedAsTextAndNumber)
+{
+    kv::DesignState s;
+    kv::WriteTableHeadings(s);
+    ASSERT_EQ(Run(s, {"5", "75", "8", "3", "2,50", "12"}, ',').kind, Kind::Completed);
+    EXPECT_EQ(s.Edit3, "2,5");  // the kept value, formatted
+    EXPECT_EQ(s.Edit4, "3");    // the other field's text as it stood
+
+    ASSERT_EQ(Run(s, {"5", "75", "8", "2.0", "2", "12"}).kind, Kind::Completed);
+    EXPECT_EQ(s.Edit3, "2.0");  // equal: no exchange
+    EXPECT_EQ(s.Edit4, "2");
+}
+
+TEST_F(CalculateTest, DipoleDiameterEqualToTubeDiameterPasses)
+{
+    kv::DesignState s;
+    kv::WriteTableHeadings(s);
+    ASSERT_EQ(Run(s, {"2.5", "75", "8", "1", "2", "5,0"}, ',').kind, Kind::Completed);
+    EXPECT_EQ(s.Edit0, "2,5");
+    EXPECT_EQ(s.Edit5, "5,0");
+}
+
+TEST_F(CalculateTest, DecimalCommaStaysInFrequencyAndResistanceOnly)
+{
+    kv::DesignState s;
+    kv::WriteTableHeadings(s);
+    ASSERT_EQ(Run(s, {"5", "75.5", "8", "1", "1,6", "12"}, ',').kind, Kind::Completed);
+    EXPECT_EQ(s.Memo1[2], "243,75");  // 150 / 1 + 150 / 1.6
+    EXPECT_EQ(s.Memo1.back(), "0,\t20.0,\t0,\t75,5,\t120,\t60,\t0.0");
+    // Wire lines: no comma but the ", " after each value.
+    for (std::size_t i = 5; i + 9 < s.Memo1.size(); ++i)
+        EXPECT_EQ(kv::ReplaceAll(s.Memo1[i], ", ", "").find(','), std::string::npos) << s.Memo1[i];
+    EXPECT_EQ(s.Memo1[5], "0, 0, 0.4, 0, 0, 0, 0.005, -1, ");
+    // The element table keeps the user's separator.
+    EXPECT_EQ(s.StringGrid4.Cell(1, 1), "0,4");
+    EXPECT_EQ(s.StringGrid2.Cell(3, 1), "0.4");
+}
+
+TEST_F(CalculateTest, TablesThatDoNotFitStopBeforeTheyGrow)
+{
+    kv::DesignState s;
+    kv::WriteTableHeadings(s);
+    ASSERT_EQ(Run(s, kExample).kind, Kind::Completed);
+    const auto elements = GridRows(s.StringGrid4);
+    const auto wire = GridRows(s.StringGrid2);
+    const auto model = s.Memo1;
+
+    // The same design with a wider band (N = 10), just too large for the limit.
+    const std::uint64_t need = kv::EstimatedTableBytes(10);
+    kv::CalcEnvironment tight = env();
+    tight.availableMemory = [need] { return need - 1; };
+    SetInputs(s, {"5", "75", "8", "1", "4", "12"});
+    const CalcOutcome outcome = kv::Calculate(s, tight);
+    EXPECT_EQ(outcome.kind, Kind::ErrorBox);
+    EXPECT_EQ(outcome.text, "Out of memory.");
+    EXPECT_EQ(s.Edit22.text, "10");  // written before the check
+    EXPECT_EQ(s.Edit23.text, "0.85");
+    EXPECT_EQ(GridRows(s.StringGrid4), elements);
+    EXPECT_EQ(GridRows(s.StringGrid2), wire);
+    EXPECT_EQ(s.Memo1, model);
+
+    tight.availableMemory = [need] { return need; };
+    EXPECT_EQ(kv::Calculate(s, tight).kind, Kind::Completed);
+    EXPECT_EQ(s.StringGrid2.RowCount(), 41);
+}
+
+TEST_F(CalculateTest, WireCountBeyondThirtyTwoBitsIsOutOfMemory)
+{
+    // tau = 8 / 8.0000000176, so close to 1 that 4N + 1 exceeds 2^31 - 1.
+    table.blocks[0].divisors[4] = "8,0000000176";
+    table.WriteTo(dir.path());
+    kv::DesignState s;
+    kv::WriteTableHeadings(s);
+    kv::CalcEnvironment unlimited = env();
+    unlimited.availableMemory = [] { return UINT64_MAX; };
+    SetInputs(s, kExample);
+    const CalcOutcome outcome = kv::Calculate(s, unlimited);
+    EXPECT_EQ(outcome.text, "Out of memory.");
+    EXPECT_GT(std::stoll(s.Edit22.text), 536870911);
+    EXPECT_EQ(s.StringGrid2.RowCount(), 1);
+}
+
+TEST(EstimatedTableBytes, GrowsLinearly)
+{
+    EXPECT_EQ(kv::EstimatedTableBytes(0), 0u);
+    EXPECT_EQ(kv::EstimatedTableBytes(-5), 0u);
+    const std::uint64_t one = kv::EstimatedTableBytes(1001) - kv::EstimatedTableBytes(1000);
+    EXPECT_EQ(kv::EstimatedTableBytes(2001) - kv::EstimatedTableBytes(2000), one);
+    EXPECT_GE(one, 40 * sizeof(std::string));  // 36 wire cells, 3 element cells, 4 model lines
+}
+
+TEST(SystemAvailableMemory, ReadsProcMeminfo)
+{
+    const std::uint64_t bytes = kv::SystemAvailableMemory();
+    EXPECT_GT(bytes, 0u);
+}
+
+}  // namespace
