@@ -88,7 +88,8 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       dialogs_(std::move(dialogs)),
-      decimalSeparator_(SystemDecimalSeparator())
+      decimalSeparator_(SystemDecimalSeparator()),
+      programDir_(QCoreApplication::applicationDirPath())
 {
     BuildLayout();
     FormCreate();
@@ -246,7 +247,7 @@ void TForm1::Button1Click()
         BusyCursor busy;
         try {
             kv::CalcEnvironment env;
-            env.programDir = ToFsName(QCoreApplication::applicationDirPath());
+            env.programDir = ToFsName(programDir_);
             env.decimalSeparator = decimalSeparator_;
             outcome = kv::Calculate(state_, env);
         } catch (const std::bad_alloc&) {

@@ -26,6 +26,10 @@ public:
     // The prompt window the save command shows; created after this window.
     void SetPromptWindow(TForm2* form2) { form2_ = form2; }
 
+    // The folder every calculation reads "datebase.txt" from: the program's
+    // own folder unless a test or benchmark points it elsewhere.
+    void SetProgramDir(const QString& dir) { programDir_ = dir; }
+
     kv::DesignState& State() { return state_; }
     Dialogs& DialogHost() { return *dialogs_; }
     char DecimalSeparator() const { return decimalSeparator_; }
@@ -51,6 +55,7 @@ private:
     std::unique_ptr<Dialogs> dialogs_;
     kv::DesignState state_;
     char decimalSeparator_ = '.';
+    QString programDir_;
     TForm2* form2_ = nullptr;
 
     QLineEdit* Edit0 = nullptr;

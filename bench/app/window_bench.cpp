@@ -1,0 +1,149 @@
+// The window after a large calculation: the calculate command with N about
+// 100,000 dipoles, then the time until the element table first paints, and the
+// time to scroll to its end and paint again. Runs offscreen.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "app/Unit1.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Answers nothing: the benchmark's inputs never raise a box.
+class NoDialogs final : public Dialogs {
+public:
+    int boxes = 0;
+    void MessageBox(QWidget*, const QString&) override { ++boxes; }
+    void ErrorBox(QWidget*, const QString&) override { ++boxes; }
+    std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override { return std::nullopt; }
+    void ExecModal(QDialog*) override {}
+};
+
+// A design table whose block 50 gives, for a gain of 8 dB with wavelengths 1
+// and 2 m, the tau that makes about `n` dipoles.
+void WriteTable(const QString& dir, double n)
+{
+    const double u = std::log(2.0 / 0.6);
+    const double tau = std::exp(-u / (n - 1));
+    char m[64];
+    std::snprintf(m, sizeof m, "%.15g", 8.0 / tau);
+    QString divisor = QString::fromLatin1(m).replace('.', ',');
+    QStringList lines;
+    for (int key : {50, 100, 200, 400}) {
+        lines << QString::number(key);
+        for (int i = 1; i <= 9; ++i)
+            lines << QString();
+        for (int i = 0; i < 8; ++i)
+            lines << QString::number(5 + i);
+        lines << QStringLiteral("99");
+        for (int i = 0; i < 8; ++i)
+            lines << divisor;
+        lines << QStringLiteral("1");
+        for (int i = 0; i < 8; ++i)
+            lines << QStringLiteral("0");
+    }
+    QFile f(dir + "/datebase.txt");
+    f.open(QIODevice::WriteOnly);
+    f.write(lines.join("\r\n").toLatin1());
+}
+
+class PaintWatch final : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double WaitForPaint(PaintWatch& watch)
+{
+    const auto start = Clock::now();
+    watch.painted = false;
+    while (!watch.painted && Clock::now() - start < std::chrono::seconds(10))
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return Ms(Clock::now() - start);
+}
+
+void BM_WindowAfterLargeCalculation(benchmark::State& state)
+{
+    const double n = static_cast<double>(state.range(0));
+    QTemporaryDir dir;
+    WriteTable(dir.path(), n);
+
+    auto dialogs = std::make_unique<NoDialogs>();
+    NoDialogs* boxes = dialogs.get();
+    TForm1 form(std::move(dialogs));
+    form.SetProgramDir(dir.path());
+    const std::pair<const char*, const char*> inputs[] = {{"Edit0", "5"}, {"Edit1", "75"}, {"Edit2", "8"},
+                                                          {"Edit3", "1"}, {"Edit4", "2"},  {"Edit5", "12"}};
+    for (const auto& [name, text] : inputs)
+        form.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
+    form.show();
+    auto* table = form.findChild<QTableView*>(QStringLiteral("StringGrid4"));
+    PaintWatch watch;
+    table->viewport()->installEventFilter(&watch);
+    WaitForPaint(watch);
+
+    std::vector<double> command, firstPaint, scrollPaint;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        form.Button1Click();
+        const auto done = Clock::now();
+        const double paint = WaitForPaint(watch);
+        table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+        const double scroll = WaitForPaint(watch);
+        table->verticalScrollBar()->setValue(0);
+        WaitForPaint(watch);
+        command.push_back(Ms(done - start));
+        firstPaint.push_back(paint);
+        scrollPaint.push_back(scroll);
+        state.SetIterationTime(std::chrono::duration<double>(done - start).count() + paint / 1e3);
+    }
+    if (boxes->boxes != 0) {
+        state.SkipWithError("the calculation raised a box");
+        return;
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["N"] = static_cast<double>(table->model()->rowCount() - 1);
+    state.counters["command_ms"] = median(command);
+    state.counters["first_paint_ms"] = median(firstPaint);
+    state.counters["scroll_to_end_paint_ms"] = median(scrollPaint);
+}
+BENCHMARK(BM_WindowAfterLargeCalculation)->Arg(100000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
