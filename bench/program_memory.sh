@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Peak memory of the real program after a calculation with about 100,000
+# dipoles: the program runs in a real X window (Xvfb) under /usr/bin/time -v;
+# xdotool types the inputs and presses the calculate button; the program is
+# ended once the result fields show N. Target: under 250 MB.
+#
+# usage: bench/program_memory.sh [build dir] [dipoles]
+set -euo pipefail
+build=${1:-build}
+dipoles=${2:-100000}
+program="$(cd "$build" && pwd)/app/kvarnis"
+
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/bin"
+cp "$program" "$work/bin/kvarnis"
+# Block 50 gives, at 8 dB with wavelengths 1 and 2 m, the tau for that many dipoles.
+python3 - "$work/bin/datebase.txt" "$dipoles" <<'PY'
+import math, sys
+n = float(sys.argv[2])
+tau = math.exp(-math.log(2 / 0.6) / (n - 1))
+m = ("%.15g" % (8 / tau)).replace(".", ",")
+lines = []
+for key in (50, 100, 200, 400):
+    lines += [str(key)] + [""] * 9 + [str(5 + i) for i in range(8)] + ["99"] + [m] * 8 + ["1"] + ["0"] * 8
+open(sys.argv[1], "wb").write("\r\n".join(lines).encode("cp1251"))
+PY
+
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+display=""
+for _ in $(seq 100); do read -r -t 0.1 display <&"$fd" || true; [ -n "$display" ] && break; done
+export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+
+(cd "$work/bin" && exec /usr/bin/time -v -o "$work/time.txt" ./kvarnis) >/dev/null 2>&1 &
+app_pid=$!
+win=$(xdotool search --sync --onlyvisible --name "Кварнис" | head -1)
+xdotool windowfocus --sync "$win"
+sleep 0.3
+k() { xdotool key --delay 20 "$@"; }
+t() { xdotool type --delay 20 "$1"; }
+# gain, min, max, (calculate), d, (table), a, R, then gain -> calculate
+t 8; k Tab; t 1; k Tab; t 2; k Tab Tab; t 12; k Tab Tab; t 5; k Tab; t 75; k Tab Tab Tab Tab
+start=$(date +%s.%N)
+k space
+# Wait until N shows: Tab to the N field and copy it.
+k Tab Tab Tab Tab Tab
+n=""
+for _ in $(seq 600); do
+  printf '' | xclip -selection clipboard -i 2>/dev/null
+  k ctrl+a ctrl+c
+  n=$(xclip -selection clipboard -o 2>/dev/null || true)
+  [ -n "$n" ] && break
+  sleep 0.1
+done
+end=$(date +%s.%N)
+kill -TERM "$(pgrep -P "$(pgrep -f 'time -v -o' | head -1)" | head -1)" 2>/dev/null || true
+wait "$app_pid" 2>/dev/null || true
+rss_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+awk -v n="$n" -v s="$start" -v e="$end" -v kb="$rss_kb" 'BEGIN {
+  printf "N shown: %s (read back %.1f s after the key press)\n", n, e - s
+  printf "peak resident memory: %.0f MB (target: under 250 MB; ratio %.2f)\n", kb / 1024, kb / 1024 / 250
+}'
+
