@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "calc/extended.h"
 
@@ -10,6 +11,7 @@ namespace kv {
 namespace {
 
 using Ext = long double;
+static_assert(std::numeric_limits<Ext>::digits == 64 && sizeof(Ext) >= 10, "extended means the x87 80-bit format");
 
 // Powers of ten as the compiler rounds the literals: exact up to 1e27 (5^27
 // still fits in 64 bits), correctly rounded beyond.
@@ -28,17 +30,10 @@ constexpr Ext kPow10High[10] = {
 };
 constexpr int kExactPow10 = 27;
 
-// x * 10^k (k > 0) or x / 10^-k (k < 0). Up to 10^27 one exact power and one
-// rounding; beyond that the power is applied as up to three rounded factors
-// (more only for magnitudes far outside the extended range).
-Ext ScaleByPow10(Ext x, std::int64_t k)
+// ScaleByPow10 beyond 10^27: the power is applied as up to three rounded
+// factors (more only for magnitudes far outside the extended range).
+Ext ScaleByPow10General(Ext x, std::int64_t k)
 {
-    if (k == 0)
-        return x;
-    if (k > 0 && k <= kExactPow10)
-        return x * kPow10Low[k];
-    if (k < 0 && k >= -kExactPow10)
-        return x / kPow10Low[-k];
     const bool up = k > 0;
     std::uint64_t a = up ? static_cast<std::uint64_t>(k) : static_cast<std::uint64_t>(-k);
     auto apply = [up](Ext v, Ext f) { return up ? v * f : v / f; };
@@ -56,9 +51,46 @@ Ext ScaleByPow10(Ext x, std::int64_t k)
     return v;
 }
 
+// "00" "01" ... "99".
+constexpr char kTwoDigits[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// e with x = f * 2^e and 0.5 <= f < 1, for a positive finite x that is not
+// denormal, read from the bits of the x87 format (the sign and 15-bit biased
+// exponent follow the 64-bit significand).
+inline int BinaryExponent(Ext x)
+{
+    unsigned char bytes[sizeof(Ext)];
+    std::memcpy(bytes, &x, sizeof bytes);
+    const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7fff;
+    if (biased == 0) [[unlikely]] {
+        // A pseudo-denormal: leave it to the library.
+        int e = 0;
+        (void)std::frexp(x, &e);
+        return e;
+    }
+    return biased - 16382;
+}
+
+// x * 10^k (k > 0) or x / 10^-k (k < 0). Up to 10^27 one exact power and one
+// rounding.
+inline Ext ScaleByPow10(Ext x, std::int64_t k)
+{
+    if (k == 0)
+        return x;
+    if (k > 0 && k <= kExactPow10)
+        return x * kPow10Low[k];
+    if (k < 0 && k >= -kExactPow10)
+        return x / kPow10Low[-k];
+    return ScaleByPow10General(x, k);
+}
+
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool ParseImpl(std::string_view t, char sep, Ext& out)
+// The whole grammar: any number of digits, an exponent, spaces at the end.
+bool ParseGeneral(std::string_view t, char sep, Ext& out)
 {
     const char* p = t.data();
     const char* const end = p + t.size();
@@ -138,6 +170,62 @@ bool ParseImpl(std::string_view t, char sep, Ext& out)
         if (std::isinf(value))
             return false;
     }
+    out = negative ? -value : value;
+    return true;
+}
+
+// The common case first: [spaces][sign]digits[sep digits] with at most 19
+// digits in all, so that M is exact in 64 bits and one division by an exact
+// power of ten gives the value. Anything else (more digits, an exponent,
+// trailing spaces) goes to ParseGeneral, which gives the same value for the
+// texts both accept.
+inline bool ParseImpl(std::string_view t, char sep, Ext& out)
+{
+    const char* p = t.data();
+    const char* const end = p + t.size();
+    while (p != end && *p == ' ')
+        ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // M may wrap around here when there are too many digits; the count below
+    // sends such texts to the general path.
+    std::uint64_t m = 0;
+    const char* const intStart = p;
+    for (; p != end; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
+        if (d > 9)
+            break;
+        m = m * 10 + d;
+    }
+    std::ptrdiff_t digits = p - intStart;
+    std::ptrdiff_t fraction = 0;
+    bool took = digits != 0;
+    if (p != end && *p == sep) {
+        took = true;
+        ++p;
+        const char* const fracStart = p;
+        for (; p != end; ++p) {
+            const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
+            if (d > 9)
+                break;
+            m = m * 10 + d;
+        }
+        fraction = p - fracStart;
+        digits += fraction;
+    }
+    if (p != end || digits > 19) [[unlikely]] {
+        if (!took)
+            return false;
+        return ParseGeneral(t, sep, out);
+    }
+    if (!took)
+        return false;
+    Ext value = static_cast<Ext>(m);
+    if (fraction != 0)
+        value = value / kPow10Low[fraction];
     out = negative ? -value : value;
     return true;
 }
@@ -222,9 +310,9 @@ std::string FormatNumber(long double value, char decimalSeparator)
     // Estimate floor(log10 x) from the binary exponent (exact or one too high,
     // so the scaled value stays below 2^63), then correct it so
     // that x * 10^(17 - e10), rounded, has exactly 18 digits.
-    int e2 = 0;
-    (void)std::frexp(x, &e2);  // x = f * 2^e2, 0.5 <= f < 1
-    int e10 = static_cast<int>(std::floor(e2 * 0.30102999566398119521));
+    int e2 = BinaryExponent(x);  // x = f * 2^e2, 0.5 <= f < 1
+    // floor(e2 * log10 2), exact for every exponent of the extended range.
+    int e10 = static_cast<int>((static_cast<std::int64_t>(e2) * 1292913986LL) >> 32);
     constexpr std::int64_t kLow = 100000000000000000LL;    // 10^17
     constexpr std::int64_t kHigh = 1000000000000000000LL;  // 10^18
     std::int64_t n = 0;
@@ -241,20 +329,28 @@ std::string FormatNumber(long double value, char decimalSeparator)
     int P = e10 + 1;  // x = 0.d1d2... * 10^P
 
     // 18 digits to 15: the 16th digit decides, carries run to the left.
-    std::int64_t q = n / 1000;
+    std::uint64_t q = static_cast<std::uint64_t>(n / 1000);
     if (n % 1000 >= 500) {
         ++q;
-        if (q == 1000000000000000LL) {
-            q = 100000000000000LL;
+        if (q == 1000000000000000ULL) {
+            q = 100000000000000ULL;
             ++P;
         }
     }
+    // Fifteen digits as 7 + 8, two at a time.
     char digits[16];
-    int count = 15;
-    for (int i = 14; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + q % 10);
-        q /= 10;
+    auto high = static_cast<std::uint32_t>(q / 100000000);
+    auto low = static_cast<std::uint32_t>(q % 100000000);
+    for (int i = 14; i >= 8; i -= 2) {
+        std::memcpy(digits + i - 1, kTwoDigits + 2 * (low % 100), 2);
+        low /= 100;
     }
+    for (int i = 6; i >= 1; i -= 2) {
+        std::memcpy(digits + i - 1, kTwoDigits + 2 * (high % 100), 2);
+        high /= 100;
+    }
+    digits[0] = static_cast<char>('0' + high);
+    int count = 15;
     while (count > 1 && digits[count - 1] == '0')
         --count;
 
