@@ -95,12 +95,21 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
         for (int lo = 0; lo + width <= n && !found; ++lo) {
             const int hi = lo + width - 1;
             if (!std::all_of(clean.begin() + lo, clean.begin() + hi + 1, [](bool b) { return b; })) continue;
-            std::vector<std::pair<double, double>> xy;
+            // The curve follows the middle of the spread at each tau (the
+            // runs differ in band and Rвх, which the table cannot see), so
+            // that the largest miss either way is as small as it can be.
+            std::vector<std::pair<double, double>> xy, mid;
             for (int i = lo; i <= hi; ++i) {
-                for (const auto& p : byTau[taus[i]]) xy.push_back({p.tau - taus[lo], p.gainMean});
+                double gmin = 1e300, gmax = -1e300;
+                for (const auto& p : byTau[taus[i]]) {
+                    xy.push_back({p.tau - taus[lo], p.gainMean});
+                    gmin = std::min(gmin, p.gainMean);
+                    gmax = std::max(gmax, p.gainMean);
+                }
+                mid.push_back({taus[i] - taus[lo], 0.5 * (gmin + gmax)});
             }
             const int deg = width >= 4 ? 2 : 1;
-            std::array<double, 3> c = Fit(xy, deg);
+            std::array<double, 3> c = Fit(mid, deg);
             const double span = taus[hi] - taus[lo];
             // Rising over the range: the derivative at both ends is positive.
             if (!(c[1] > 0 && c[1] + 2 * c[2] * span > 0)) continue;

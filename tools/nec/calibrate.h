@@ -32,7 +32,7 @@ bool ParseSweepLine(const std::string& line, SweepPoint& p);
 bool MeetsShapeCriteria(const SweepPoint& p);
 
 struct FitOptions {
-    double residualLimit = 0.2;  // dB: largest |run - fit| accepted inside the range
+    double residualLimit = 0.25;  // dB: largest |run - fit| accepted inside the range
     int minPoints = 3;           // tau values a range needs at least
 };
 

@@ -73,7 +73,7 @@ std::string Verdict::Failures() const
 Verdict Judge(const BandFigures& f, double gainAsked, const Criteria& c)
 {
     Verdict v;
-    v.gain = std::fabs(f.gainMean - gainAsked) <= c.gainTolerance;
+    v.gain = std::fabs(f.gainMean - gainAsked) <= c.gainTolerance + 1e-9;
     // Summarise counts the frequencies at SWR <= 2.0, the limit of the criteria.
     v.swr = f.count > 0 && c.swrLimit == 2.0 && f.swrAtMost2 >= c.swrShare * f.count - 1e-9 &&
             f.swrMax <= c.swrCeiling;

@@ -1,0 +1,375 @@
+// Unit tests of kvarnis-nec: the design read back from the calculate
+// command, the NEC-2 deck, the reading of nec2c's printout, the band figures
+// and the table writer (read back by the program's own calculation).
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "calc/design_table.h"
+#include "calc/numbers.h"
+#include "tools/nec/deck.h"
+#include "tools/nec/design.h"
+#include "tools/nec/evaluate.h"
+#include "tools/nec/report.h"
+#include "tools/nec/solver.h"
+#include "tools/nec/table.h"
+
+namespace fs = std::filesystem;
+using namespace kvnec;
+
+namespace {
+
+// A scratch folder that holds one design table as "datebase.txt".
+class TableFolder {
+public:
+    explicit TableFolder(const std::vector<std::string>& lines)
+    {
+        std::string pattern = (fs::temp_directory_path() / "kvarnis-nec-test-XXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp");
+        dir_ = buf.data();
+        WriteTableFile(dir_ + "/datebase.txt", lines);
+    }
+    ~TableFolder() { fs::remove_all(dir_); }
+    const std::string& dir() const { return dir_; }
+    std::string file() const { return dir_ + "/datebase.txt"; }
+
+private:
+    std::string dir_;
+};
+
+// The worked example: tau 0.8, lambda 1..2 m, a 5 mm, Rвх 75, d 12 mm.
+Design ExampleDesign(const TableFolder& sweep) { return MakeDesign({"5", "75", "0.8", "1", "2", "12"}, sweep.dir()); }
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> v;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l)) v.push_back(l);
+    return v;
+}
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    std::string s;
+    while (in >> s) w.push_back(s);
+    return w;
+}
+
+}  // namespace
+
+TEST(Design, WorkedExampleComesFromTheCalculateCommand)
+{
+    TableFolder sweep(SweepTableLines());
+    const Design d = ExampleDesign(sweep);
+    ASSERT_EQ(d.dipoles.size(), 6u);
+    const double l[] = {0.5, 0.4, 0.32, 0.256, 0.2048, 0.16384};
+    const double x[] = {0, 0.25, 0.45, 0.61, 0.738, 0.8404};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_DOUBLE_EQ(d.dipoles[k].halfLength, l[k]) << k;
+        EXPECT_DOUBLE_EQ(d.dipoles[k].x, x[k]) << k;
+    }
+    EXPECT_DOUBLE_EQ(d.wShown, 104);
+    EXPECT_DOUBLE_EQ(d.spacingMm, 16.83);
+    // 120 acosh(16.83 / 12): within the 0.01 mm rounding of D of the
+    // unrounded 104.355 ohm.
+    EXPECT_NEAR(d.lineZ, 104.355, 0.06);
+    EXPECT_DOUBLE_EQ(d.rin, 75);
+    EXPECT_DOUBLE_EQ(d.lambdaMin, 1);
+    EXPECT_DOUBLE_EQ(d.lambdaMax, 2);
+}
+
+TEST(Design, SwappedWavelengthsAreReadAfterTheCommandOrderedThem)
+{
+    TableFolder sweep(SweepTableLines());
+    const Design d = MakeDesign({"5", "75", "0,8", "2", "1", "12"}, sweep.dir());
+    EXPECT_DOUBLE_EQ(d.lambdaMin, 1);
+    EXPECT_DOUBLE_EQ(d.lambdaMax, 2);
+    EXPECT_DOUBLE_EQ(d.dipoles[0].halfLength, 0.5);
+}
+
+TEST(Design, GainOutsideTheTableStopsWithTheProgramsMessage)
+{
+    TableFolder sweep(SweepTableLines());
+    try {
+        MakeDesign({"5", "75", "3", "1", "2", "12"}, sweep.dir());
+        FAIL() << "no stop";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("0.50 - 0.99"), std::string::npos) << e.what();
+    }
+}
+
+TEST(Deck, SegmentsAreOddAndNoLongerThanAsked)
+{
+    struct Case {
+        double halfLength, maxSegment;
+        int want;
+    } cases[] = {{0.5, 0.05, 21}, {0.4, 0.05, 17}, {0.25, 0.05, 11}, {0.2, 0.05, 9}, {0.01, 0.05, 3}, {0.075, 0.05, 3}};
+    for (const auto& c : cases) {
+        const int n = SegmentsForDipole(c.halfLength, c.maxSegment);
+        EXPECT_EQ(n, c.want) << c.halfLength;
+        EXPECT_EQ(n % 2, 1);
+        EXPECT_LE(2 * c.halfLength / n, c.maxSegment + 1e-12);
+    }
+}
+
+TEST(Deck, DipolesLineShortAndSourceOfTheWorkedExample)
+{
+    TableFolder sweep(SweepTableLines());
+    const Design d = ExampleDesign(sweep);
+    SolverSettings s;
+    const Deck deck = WriteDeck(d, s, "test");
+    std::vector<std::vector<std::string>> gw, tl, ex, fr, rp;
+    for (const auto& line : Lines(deck.text)) {
+        auto w = Words(line);
+        if (w.empty()) continue;
+        if (w[0] == "GW") gw.push_back(w);
+        if (w[0] == "TL") tl.push_back(w);
+        if (w[0] == "EX") ex.push_back(w);
+        if (w[0] == "FR") fr.push_back(w);
+        if (w[0] == "RP") rp.push_back(w);
+    }
+    ASSERT_EQ(gw.size(), 6u);
+    // Dipole 3: tag 3 along Z from -l to +l at X = x_3, radius a in metres.
+    EXPECT_EQ(gw[2][1], "3");
+    EXPECT_EQ(std::stoi(gw[2][2]), deck.segments[2]);
+    EXPECT_DOUBLE_EQ(std::stod(gw[2][3]), 0.45);
+    EXPECT_DOUBLE_EQ(std::stod(gw[2][5]), -0.32);
+    EXPECT_DOUBLE_EQ(std::stod(gw[2][8]), 0.32);
+    EXPECT_DOUBLE_EQ(std::stod(gw[2][9]), 0.005);
+    ASSERT_EQ(tl.size(), 5u);
+    for (std::size_t k = 0; k < tl.size(); ++k) {
+        EXPECT_EQ(std::stoi(tl[k][1]), static_cast<int>(k + 1));
+        EXPECT_EQ(std::stoi(tl[k][2]), (deck.segments[k] + 1) / 2);  // centre segment
+        EXPECT_EQ(std::stoi(tl[k][3]), static_cast<int>(k + 2));
+        EXPECT_EQ(std::stoi(tl[k][4]), (deck.segments[k + 1] + 1) / 2);
+        EXPECT_NEAR(std::stod(tl[k][5]), -d.lineZ, 1e-6);  // crossed
+        EXPECT_EQ(tl[k][6], "0");                          // length from the geometry
+        // The short only at dipole 1's end.
+        EXPECT_EQ(std::stod(tl[k][7]) > 1e3, k == 0);
+        EXPECT_EQ(std::stod(tl[k][9]), 0.0);
+    }
+    ASSERT_EQ(ex.size(), 1u);
+    EXPECT_EQ(ex[0][2], "6");
+    EXPECT_EQ(std::stoi(ex[0][3]), (deck.segments[5] + 1) / 2);
+    ASSERT_EQ(fr.size(), 1u);
+    EXPECT_EQ(fr[0][2], "21");
+    EXPECT_NEAR(std::stod(fr[0][5]), kSpeedOfLight / 2, 1e-6);
+    ASSERT_EQ(deck.frequenciesMHz.size(), 21u);
+    EXPECT_NEAR(deck.frequenciesMHz.back(), kSpeedOfLight, 1e-6);
+    ASSERT_EQ(rp.size(), 1u);
+    EXPECT_EQ(rp[0][2], "37");
+    EXPECT_EQ(rp[0][3], "73");
+    EXPECT_EQ(rp[0][4], "1001");
+}
+
+namespace {
+
+const char* kTwoFrequencies = R"(
+                               --------- FREQUENCY --------
+                                FREQUENCY : 1.4990E+02 MHz
+                        --------- ANTENNA INPUT PARAMETERS ---------
+  TAG   SEG       VOLTAGE (VOLTS)         CURRENT (AMPS)         IMPEDANCE (OHMS)        ADMITTANCE (MHOS)     POWER
+  No:   No:     REAL      IMAGINARY     REAL      IMAGINARY     REAL      IMAGINARY    REAL       IMAGINARY   (WATTS)
+    6    75  1.0000E+00  0.0000E+00  3.0612E-03 -1.0146E-02  2.7258E+01  9.0341E+01  3.0612E-03 -1.0146E-02  1.5306E-03
+
+                             ---------- RADIATION PATTERNS -----------
+
+ ---- ANGLES -----     ----- POWER GAINS -----       ---- POLARIZATION ----   ---- E(THETA) ----    ----- E(PHI) ------
+  THETA      PHI       VERTC    HORIZ    TOTAL       AXIAL      TILT  SENSE   MAGNITUDE    PHASE    MAGNITUDE     PHASE
+ DEGREES   DEGREES        DB       DB       DB       RATIO   DEGREES            VOLTS/M   DEGREES     VOLTS/M   DEGREES
+    0.00      0.00   -999.99  -999.99  -999.99      0.0000      0.00         0.0000E+00      0.00  0.0000E+00      0.00
+   90.00      0.00      7.10  -999.99     7.10      0.0000      0.00 LINEAR  6.8592E-01     54.86  0.0000E+00      0.00
+   60.00     90.00      7.90  -999.99     7.90      0.0000      0.00 LINEAR  6.8592E-01     54.86  0.0000E+00      0.00
+   90.00    180.00     -8.21  -999.99    -8.21      0.0000      0.00 LINEAR  1.1768E-01    -75.62  0.0000E+00      0.00
+
+  AVERAGE POWER GAIN:  9.9880E-01 - SOLID ANGLE USED IN AVERAGING: (+4.0000)*PI STERADIANS
+
+                               --------- FREQUENCY --------
+                                FREQUENCY : 2.9979E+02 MHz
+                        --------- ANTENNA INPUT PARAMETERS ---------
+  TAG   SEG       VOLTAGE (VOLTS)         CURRENT (AMPS)         IMPEDANCE (OHMS)        ADMITTANCE (MHOS)     POWER
+  No:   No:     REAL      IMAGINARY     REAL      IMAGINARY     REAL      IMAGINARY    REAL       IMAGINARY   (WATTS)
+    6    75  1.0000E+00  0.0000E+00  7.9019E-03 -1.1539E-03  1.2391E+02 -1.8095E+01  7.9019E-03 -1.1539E-03  3.9510E-03
+
+                             ---------- RADIATION PATTERNS -----------
+
+ ---- ANGLES -----     ----- POWER GAINS -----       ---- POLARIZATION ----   ---- E(THETA) ----    ----- E(PHI) ------
+  THETA      PHI       VERTC    HORIZ    TOTAL       AXIAL      TILT  SENSE   MAGNITUDE    PHASE    MAGNITUDE     PHASE
+ DEGREES   DEGREES        DB       DB       DB       RATIO   DEGREES            VOLTS/M   DEGREES     VOLTS/M   DEGREES
+   90.00      0.00      6.57  -999.99     6.57      0.0000      0.00 LINEAR  1.0372E+00     18.02  0.0000E+00      0.00
+   90.00    180.00     -7.76  -999.99    -7.76      0.0000      0.00 LINEAR  1.9916E-01    -85.06  0.0000E+00      0.00
+
+  AVERAGE POWER GAIN:  1.0150E+00 - SOLID ANGLE USED IN AVERAGING: (+4.0000)*PI STERADIANS
+)";
+
+}  // namespace
+
+TEST(NecOutput, ReadsImpedanceGainsAndPowerCheckPerFrequency)
+{
+    const auto r = ParseNecOutput(kTwoFrequencies);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_DOUBLE_EQ(r[0].mhz, 149.90);
+    EXPECT_DOUBLE_EQ(r[0].zin.real(), 27.258);
+    EXPECT_DOUBLE_EQ(r[0].zin.imag(), 90.341);
+    EXPECT_DOUBLE_EQ(r[0].forwardDbi, 7.10);
+    EXPECT_DOUBLE_EQ(r[0].backwardDbi, -8.21);
+    EXPECT_DOUBLE_EQ(r[0].peakDbi, 7.90);
+    EXPECT_DOUBLE_EQ(r[0].averageGain, 0.9988);
+    EXPECT_DOUBLE_EQ(r[1].zin.imag(), -18.095);
+    EXPECT_DOUBLE_EQ(r[1].forwardDbi, 6.57);
+    EXPECT_DOUBLE_EQ(r[1].averageGain, 1.015);
+}
+
+TEST(NecOutput, AFrequencyWithoutItsFiguresIsAnError)
+{
+    const std::string full = kTwoFrequencies;
+    const std::string cuts[] = {"AVERAGE POWER GAIN:  1.0150E+00", "   90.00    180.00     -7.76",
+                                "    6    75  1.0000E+00  0.0000E+00  7.9019E-03"};
+    for (const auto& cut : cuts) {
+        std::string text = full;
+        const auto at = text.find(cut);
+        ASSERT_NE(at, std::string::npos);
+        text.erase(at, text.find('\n', at) - at);
+        EXPECT_THROW(ParseNecOutput(text), std::runtime_error) << cut;
+    }
+    EXPECT_THROW(ParseNecOutput("nothing here\n"), std::runtime_error);
+}
+
+TEST(BandFigures, SwrMeanMedianAndPowerRange)
+{
+    EXPECT_NEAR(Swr({50, 0}, 50), 1.0, 1e-12);
+    EXPECT_NEAR(Swr({100, 0}, 50), 2.0, 1e-12);
+    EXPECT_NEAR(Swr({25, 0}, 50), 2.0, 1e-12);
+    EXPECT_NEAR(Swr({50, 50}, 50), 2.618, 1e-3);
+
+    std::vector<FrequencyResult> r(4);
+    const double fwd[] = {8, 9, 10, 11}, back[] = {-5, -2, -20, -3}, avg[] = {0.99, 1.0, 1.01, 0.985};
+    const std::complex<double> z[] = {{50, 0}, {100, 0}, {160, 0}, {50, 10}};
+    for (int i = 0; i < 4; ++i) {
+        r[i].forwardDbi = fwd[i];
+        r[i].backwardDbi = back[i];
+        r[i].averageGain = avg[i];
+        r[i].zin = z[i];
+        r[i].peakDbi = fwd[i];
+    }
+    const BandFigures f = Summarise(r, 50);
+    EXPECT_DOUBLE_EQ(f.gainMean, 9.5);
+    EXPECT_DOUBLE_EQ(f.gainMin, 8);
+    EXPECT_DOUBLE_EQ(f.gainMax, 11);
+    EXPECT_DOUBLE_EQ(f.fbMedian, 13.5);  // F/B 13, 11, 30, 14
+    EXPECT_DOUBLE_EQ(f.fbMin, 11);
+    EXPECT_EQ(f.swrAtMost2, 3);
+    EXPECT_NEAR(f.swrMax, 3.2, 1e-12);
+    EXPECT_DOUBLE_EQ(f.powerMin, 0.985);
+    EXPECT_DOUBLE_EQ(f.powerMax, 1.01);
+    const Verdict v = Judge(f, 9.5);
+    EXPECT_TRUE(v.gain);
+    EXPECT_FALSE(v.swr);  // 3 of 4 under 2 and one above 3
+    EXPECT_FALSE(v.fb);
+    EXPECT_TRUE(v.power);
+}
+
+TEST(BandFigures, CriteriaLimitsAreInclusiveAndTight)
+{
+    BandFigures f;
+    f.count = 20;
+    f.swrAtMost2 = 18;
+    f.swrMax = 3.0;
+    f.fbMedian = 15.0;
+    f.powerMin = 0.98;
+    f.powerMax = 1.02;
+    f.gainMean = 10.3;
+    EXPECT_TRUE(Judge(f, 10.0).All());
+    struct Case {
+        const char* what;
+        void (*spoil)(BandFigures&);
+    } cases[] = {
+        {"gain", [](BandFigures& b) { b.gainMean = 10.31; }},
+        {"SWR", [](BandFigures& b) { b.swrAtMost2 = 17; }},
+        {"SWR", [](BandFigures& b) { b.swrMax = 3.01; }},
+        {"F/B", [](BandFigures& b) { b.fbMedian = 14.99; }},
+        {"power", [](BandFigures& b) { b.powerMin = 0.979; }},
+        {"power", [](BandFigures& b) { b.powerMax = 1.021; }},
+    };
+    for (const auto& c : cases) {
+        BandFigures b = f;
+        c.spoil(b);
+        EXPECT_EQ(Judge(b, 10.0).Failures(), c.what);
+    }
+}
+
+TEST(Table, TheProgramReadsBackTheFittedTau)
+{
+    std::array<BlockFit, 4> blocks;
+    for (int b = 0; b < 4; ++b) {
+        blocks[b].key = kBlockKeys[b];
+        blocks[b].notes = {"Ключ блока " + std::to_string(kBlockKeys[b]), "КУ, дБи"};
+        for (int i = 0; i < 8; ++i) {
+            blocks[b].tau[i] = 0.9 + 0.01 * b + 0.005 * i;
+            blocks[b].gain[i] = 9.0 + b * 0.1 + 0.31 * i + 0.01 * i * i;  // rising, bent
+        }
+    }
+    const auto lines = TableLines(blocks);
+    ASSERT_EQ(lines.size(), 144u);
+    TableFolder folder(lines);
+
+    // On disk: Windows-1251, CR LF, commas.
+    std::ifstream file(folder.file(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("\xCA\xEB\xFE\xF7 \xE1\xEB\xEE\xEA\xE0 100\r\n"), std::string::npos);  // "Ключ блока 100"
+    EXPECT_EQ(bytes.find('.'), std::string::npos);
+    EXPECT_EQ(kv::ReadDesignTableFile(folder.file()).size(), 144u);
+
+    for (int b = 0; b < 4; ++b) {
+        const int s = 36 * b;
+        EXPECT_EQ(lines[s], std::to_string(kBlockKeys[b]));
+        const double g7 = static_cast<double>(kv::ParseNumber(lines[s + 17], ','));
+        EXPECT_GT(static_cast<double>(kv::ParseNumber(lines[s + 18], ',')), g7);
+        EXPECT_EQ(lines[s + 27], "1");
+        EXPECT_EQ(lines[s + 26], lines[s + 25]);  // m_7 = m_6
+        EXPECT_EQ(lines[s + 35], lines[s + 34]);  // c_7 = c_6
+
+        // Designs that land on this block: tau at every breakpoint, at G_7
+        // (segment 7) and half-way along every segment.
+        const Inputs base{InputText(RadiusForSlenderness(kBlockKeys[b], 1, 2)), "75", "", "1", "2", "100"};
+        for (int i = 0; i < 8; ++i) {
+            Inputs in = base;
+            in.gain = lines[s + 10 + i];
+            const Design d = MakeDesign(in, folder.dir());
+            EXPECT_NEAR(d.tauShown, blocks[b].tau[i], 1e-4) << "block " << b << " G_" << i;
+            if (i == 7) continue;
+            const double g0 = static_cast<double>(kv::ParseNumber(lines[s + 10 + i], ','));
+            const double g1 = static_cast<double>(kv::ParseNumber(lines[s + 11 + i], ','));
+            char text[32];
+            std::snprintf(text, sizeof text, "%.4f", 0.5 * (g0 + g1));
+            in.gain = text;
+            EXPECT_NEAR(MakeDesign(in, folder.dir()).tauShown, 0.5 * (blocks[b].tau[i] + blocks[b].tau[i + 1]), 1e-4)
+                << "block " << b << " segment " << i;
+        }
+    }
+}
+
+TEST(Solver, WorkedExampleRadiatesTowardTheSmallDipolesAndBalancesPower)
+{
+    TableFolder sweep(SweepTableLines());
+    const Design d = ExampleDesign(sweep);
+    const Deck deck = WriteDeck(d, SolverSettings{}, "worked example");
+    const auto r = RunNec(deck.text);
+    ASSERT_EQ(r.size(), 21u);
+    for (const auto& f : r) {
+        EXPECT_GT(f.forwardDbi, f.backwardDbi + 5) << f.mhz;  // main lobe toward +X
+        EXPECT_NEAR(f.averageGain, 1.0, 0.02) << f.mhz;
+    }
+    EXPECT_NEAR(r.front().mhz, kSpeedOfLight / 2, 0.01);
+    EXPECT_NEAR(r.back().mhz, kSpeedOfLight, 0.01);
+}
