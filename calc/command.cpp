@@ -120,6 +120,7 @@ private:
     Ext tau_ = 0;
     Ext sigma_ = 0;
     double cotAlpha_ = 0;
+    std::int64_t dipoles_ = 0;  // the rounded count before it is cut to 32 bits
     std::int32_t n_ = 0;
 };
 
@@ -246,9 +247,10 @@ void Command::Dimension()
     const Ext b = ext::Div(a, Num(s_.Edit3));
     const Ext u = ext::Ln(b);
     const Ext v = ext::Ln(ext::Div(1, tau_));
-    // The low 32 bits of the rounded value.
-    n_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(
-        static_cast<std::uint64_t>(RoundToInteger(ext::Add(ext::Div(u, v), 1)))));
+    // N is held in 32 bits: the low 32 bits of the rounded value. The whole
+    // value is kept for the memory check of step 12.
+    dipoles_ = RoundToInteger(ext::Add(ext::Div(u, v), 1));
+    n_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(dipoles_)));
 
     // Apex cotangent, cot alpha = 4 sigma / (1 - tau).
     cotAlpha_ = Round(ext::Div(ext::Mul(sigma_, 4), ext::Sub(1, tau_)), -5);
@@ -260,6 +262,10 @@ void Command::Dimension()
 // The tables must fit into memory before they grow.
 void Command::CheckMemoryFor(std::int64_t n) const
 {
+    // A count beyond 32 bits would leave a wrapped N of a few dipoles: a
+    // design for another antenna. No table of that many rows can be held.
+    if (dipoles_ != n_)
+        throw OutOfMemoryError();
     if (n <= 0)
         return;
     // The wire table's row count is a 32-bit integer.

@@ -186,6 +186,27 @@ TEST_F(CalculateTest, WireCountBeyondThirtyTwoBitsIsOutOfMemory)
     EXPECT_EQ(s.StringGrid2.RowCount(), 1);
 }
 
+TEST_F(CalculateTest, DipoleCountBeyondThirtyTwoBitsIsNotWrapped)
+{
+    // tau = 8 / 8.000000002242574101 gives N = 2^32 + 6 or near it; its low
+    // 32 bits would make a small, wrong design.
+    table.blocks[0].divisors[4] = "8,000000002242574101";
+    table.WriteTo(dir.path());
+    kv::DesignState s;
+    kv::WriteTableHeadings(s);
+    kv::CalcEnvironment unlimited = env();
+    unlimited.availableMemory = [] { return UINT64_MAX; };
+    SetInputs(s, kExample);
+    const CalcOutcome outcome = kv::Calculate(s, unlimited);
+    EXPECT_EQ(outcome.text, "Out of memory.");
+    const long long shown = std::stoll(s.Edit22.text);  // the low 32 bits, as N is held
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 100);
+    EXPECT_EQ(s.StringGrid2.RowCount(), 1);
+    EXPECT_TRUE(s.Memo1.empty());
+    EXPECT_FALSE(s.button2Enabled);
+}
+
 TEST(EstimatedTableBytes, GrowsLinearly)
 {
     EXPECT_EQ(kv::EstimatedTableBytes(0), 0u);
