@@ -1,5 +1,7 @@
 #include "app/Unit1.h"
 
+#include <limits>
+
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -128,6 +130,7 @@ void TForm1::BuildLayout()
         edit->setObjectName(QString::fromLatin1(name));
         edit->setFont(controlFont);
         edit->setGeometry(128, top, 113, 24);
+        edit->setMaxLength(std::numeric_limits<int>::max());  // a field holds whatever is pasted into it
         return edit;
     };
     Edit0 = makeEdit("Edit0", 8);

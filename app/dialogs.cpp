@@ -4,11 +4,19 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+QString BoxText(const QString& text)
+{
+    if (text.size() <= kBoxTextLimit)
+        return text;
+    const qsizetype tail = 400;
+    return text.left(kBoxTextLimit - tail) + QStringLiteral(" … ") + text.right(tail);
+}
+
 namespace {
 
 void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 {
-    QMessageBox box(icon, kAppTitle, text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, kAppTitle, BoxText(text), QMessageBox::Ok, parent);
     box.exec();
 }
 

@@ -29,6 +29,13 @@ public:
     virtual void ExecModal(QDialog* dialog) = 0;
 };
 
+// The text a box shows: a message of more than kBoxTextLimit characters (a
+// conversion error quoting a pasted text of a million characters, say) keeps
+// its beginning and its end around an ellipsis, so the box stays readable and
+// opens at once.
+inline constexpr qsizetype kBoxTextLimit = 2000;
+QString BoxText(const QString& text);
+
 class QtDialogs final : public Dialogs {
 public:
     void MessageBox(QWidget* parent, const QString& text) override;

@@ -407,6 +407,24 @@ private slots:
         QCOMPARE(dialogs_->boxes.back().text, QStringLiteral("Введите значение min lambda, м"));
     }
 
+    void millionCharacterFieldIsKeptAndItsErrorBoxStaysShort()
+    {
+        auto form = MakeForm();
+        TypeExample(*form);
+        const QString pasted(1000000, QLatin1Char('9'));
+        Child<QLineEdit>(form.get(), "Edit2")->setText(pasted);
+        form->Button1Click();
+        QCOMPARE(Child<QLineEdit>(form.get(), "Edit2")->text().size(), pasted.size());  // nothing cut off
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+        const QString full = "'" + pasted + "' is not a valid floating point value.";
+        QCOMPARE(dialogs_->boxes[0].text, full);
+        const QString shown = BoxText(full);
+        QVERIFY(shown.size() <= kBoxTextLimit + 3);
+        QVERIFY(shown.startsWith("'999"));
+        QVERIFY(shown.endsWith("999' is not a valid floating point value."));
+        QCOMPARE(BoxText(QStringLiteral("Floating point overflow.")), QStringLiteral("Floating point overflow."));
+    }
+
     void editedCellsAndFieldsGoIntoTheReport()
     {
         auto form = MakeForm();

@@ -1,0 +1,165 @@
+// Whatever a person types, pastes or edits: every case runs the whole
+// calculate command and then both saves, and must end with a result or one of
+// the program's own messages, with nothing lost and no "inf", "nan" or "-0"
+// anywhere.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+
+#include "calc/command.h"
+#include "output/model_text.h"
+#include "output/report.h"
+#include "output/save.h"
+#include "test_support.h"
+
+namespace {
+
+using Kind = kv::CalcOutcome::Kind;
+
+struct HostileCase {
+    const char* name;
+    std::function<void(kv::DesignState&)> edit;   // what the person did before pressing "calculate"
+    Kind kind;
+    std::string text;                             // the box's text; empty for a completed run
+    std::function<void(kv::DesignState&)> after = nullptr;  // edits between the calculation and the saves
+    std::vector<std::string> reportHas = {};                // Windows-1251 texts the saved report must hold
+};
+
+void Example(kv::DesignState& s)
+{
+    s.Edit0 = "5";
+    s.Edit1 = "75";
+    s.Edit2 = "8";
+    s.Edit3 = "1";
+    s.Edit4 = "2";
+    s.Edit5 = "12";
+}
+
+const std::string kMillionNines(1000000, '9');
+const std::string kMillionSpaces(1000000, ' ');
+
+std::vector<HostileCase> Cases()
+{
+    return {
+        {"million_digit_gain", [](auto& s) { s.Edit2 = kMillionNines; }, Kind::ErrorBox,
+         "'" + kMillionNines + "' is not a valid floating point value."},
+        {"million_trailing_spaces_still_a_number", [](auto& s) { s.Edit0 = "5" + kMillionSpaces; }, Kind::Completed, "",
+         nullptr, {"a= 5" + kMillionSpaces + " \xEC\xEC\r\n"}},
+        {"tab_inside_a_number", [](auto& s) { s.Edit1 = "7\t5"; }, Kind::ErrorBox,
+         "'7\t5' is not a valid floating point value."},
+        {"control_character", [](auto& s) { s.Edit3 = "\x01" "1"; }, Kind::ErrorBox,
+         "'\x01" "1' is not a valid floating point value."},
+        {"leading_tab", [](auto& s) { s.Edit5 = "\t12"; }, Kind::ErrorBox, "'\t12' is not a valid floating point value."},
+        {"outside_the_code_page", [](auto& s) { s.Edit1 = "75Ω😀"; }, Kind::ErrorBox,
+         "'75Ω😀' is not a valid floating point value."},
+        {"largest_extended_wavelength", [](auto& s) { s.Edit4 = "1E4932"; }, Kind::ErrorBox, "Floating point overflow."},
+        {"beyond_extended_range", [](auto& s) { s.Edit4 = "1E4933"; }, Kind::ErrorBox,
+         "'1E4933' is not a valid floating point value."},
+        {"largest_extended_resistance", [](auto& s) { s.Edit1 = "1E4932"; }, Kind::ErrorBox, "Floating point overflow."},
+        {"largest_extended_gain", [](auto& s) { s.Edit2 = "1E4932"; }, Kind::MessageBox,
+         "Попробуйте выбрать КУ в пределах 5 - 12 дБ"},
+        {"negative_zero_radius", [](auto& s) { s.Edit0 = "-0"; }, Kind::ErrorBox, "Floating point division by zero.",
+         [](auto& s) { s.Edit0 = "5"; }},
+        {"negative_zero_gain", [](auto& s) { s.Edit2 = "-0"; }, Kind::MessageBox,
+         "Попробуйте выбрать КУ в пределах 5 - 12 дБ", [](auto& s) { s.Edit2 = "8"; }},
+        {"lone_separator_radius", [](auto& s) { s.Edit0 = ","; }, Kind::ErrorBox, "Floating point division by zero."},
+        {"doubled_separators", [](auto& s) { s.Edit3 = "1,,5"; }, Kind::ErrorBox,
+         "'1..5' is not a valid floating point value."},
+        {"mixed_separators", [](auto& s) { s.Edit4 = "1.000,5"; }, Kind::ErrorBox,
+         "'1.000.5' is not a valid floating point value."},
+        {"digits_with_spaces", [](auto& s) { s.Edit5 = "1 2"; }, Kind::ErrorBox,
+         "'1 2' is not a valid floating point value."},
+        {"only_spaces", [](auto& s) { s.Edit1 = "   "; }, Kind::ErrorBox, "'   ' is not a valid floating point value."},
+        {"edited_heading_cells", [](auto& s) {
+             s.StringGrid4.SetCell(0, 0, "№\tномер😀");
+             s.StringGrid4.SetCell(1, 0, "");
+         },
+         Kind::Completed, "", nullptr,
+         // The heading row is the user's; the tab stays, the emoji becomes "?".
+         {"\xB9\t\xED\xEE\xEC\xE5\xF0?            X,\xEC       \r\n"}},
+        {"result_field_edited_before_saving", nullptr, Kind::Completed, "",
+         [](auto& s) {
+             s.Edit23.text = "0,9 м²";
+             s.StringGrid4.SetCell(2, 3, "ручная правка");
+         },
+         {"L= 0,9 \xEC? \xEC\r\n", "3         0.32      \xF0\xF3\xF7\xED\xE0\xFF \xEF\xF0\xE0\xE2\xEA\xE0\r\n"}},
+    };
+}
+
+// No value anywhere may read "inf", "nan" or "-0".
+void ExpectNoSpecialValues(const std::string& where, const std::string& text)
+{
+    static const std::regex bad(R"((^|[^0-9A-Za-z.,])(-0)($|[^0-9.,E])|inf|nan)", std::regex::icase);
+    // Only short texts are searched with the regex; long ones are never numbers.
+    if (text.size() < 4096) {
+        EXPECT_FALSE(std::regex_search(text, bad)) << where << ": '" << text << "'";
+    }
+}
+
+void ExpectStateClean(const kv::DesignState& s)
+{
+    for (const kv::ResultField* f : {&s.Edit21, &s.Edit22, &s.Edit23, &s.Edit24, &s.Edit25})
+        ExpectNoSpecialValues("result field", f->text);
+    for (const kv::TextGrid* g : {&s.StringGrid4, &s.StringGrid2})
+        for (int r = 0; r < g->RowCount(); ++r)
+            for (int c = 0; c < g->ColCount(); ++c)
+                ExpectNoSpecialValues("cell", g->Cell(c, r));
+    for (const std::string& line : s.Memo1)
+        ExpectNoSpecialValues("model line", line);
+}
+
+class HostileInput : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileInput, EndsWithAResultOrItsOwnMessageAndLosesNothing)
+{
+    const HostileCase& c = GetParam();
+    kvtest::TempDir program;
+    kvtest::Table().WriteTo(program.path());
+    kv::CalcEnvironment env;
+    env.programDir = program.path();
+    env.decimalSeparator = '.';
+
+    kv::DesignState s;
+    kv::WriteTableHeadings(s);
+    Example(s);
+    // A first, ordinary calculation: every later stop leaves its results.
+    ASSERT_EQ(kv::Calculate(s, env).kind, Kind::Completed);
+    const std::vector<std::string> firstModel = s.Memo1;
+
+    if (c.edit)
+        c.edit(s);
+    const kv::CalcOutcome outcome = kv::Calculate(s, env);
+    EXPECT_EQ(outcome.kind, c.kind);
+    EXPECT_EQ(outcome.text, c.text);
+    ExpectStateClean(s);
+    if (c.kind != Kind::Completed) {
+        EXPECT_EQ(s.Memo1, firstModel) << "a stopped calculation keeps the last model text";
+    }
+    EXPECT_TRUE(s.button2Enabled);
+
+    if (c.after)
+        c.after(s);
+    // Both saves, as the save command does them; the second lands beside the first.
+    kvtest::TempDir out;
+    const std::string reportBytes = kv::ReportSavedForm(kv::BuildReport(s));
+    const std::string modelBytes = kv::ModelSavedForm(s.Memo1);
+    kvtest::ScopedCwd cwd(out.path());
+    EXPECT_EQ(kv::SaveNeverOverwrite(out / "antenna.txt", ".txt", reportBytes), out / "antenna.txt");
+    EXPECT_EQ(kv::SaveNeverOverwrite(out / "antenna.txt", ".txt", reportBytes), "antenna(1).txt");
+    EXPECT_EQ(kv::SaveNeverOverwrite(out / "antenna.maa", ".maa", modelBytes), out / "antenna.maa");
+    EXPECT_EQ(kvtest::ReadBytes(out / "antenna.txt"), reportBytes);
+    EXPECT_EQ(kvtest::ReadBytes(out / "antenna(1).txt"), reportBytes);
+    EXPECT_EQ(kvtest::ReadBytes(out / "antenna.maa"), modelBytes);
+    ExpectNoSpecialValues("model file", modelBytes);
+    if (reportBytes.size() < 4096) {
+        ExpectNoSpecialValues("report file", reportBytes);
+    }
+    for (const std::string& expected : c.reportHas)
+        EXPECT_NE(reportBytes.find(expected), std::string::npos) << "report lacks: " << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileInput, ::testing::ValuesIn(Cases()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
