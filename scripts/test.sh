@@ -10,3 +10,6 @@ echo "== main build (gcc)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
+
+echo "== fuzzing (clang, sanitizers), 60 s per target"
+./scripts/fuzz.sh 60
