@@ -51,7 +51,7 @@ inline Ext Sqrt(Ext x)
 {
     if (x < 0) [[unlikely]]
         ThrowInvalid();
-    return std::sqrt(x);
+    return Checked(std::sqrt(x));  // a NaN operand stays an invalid operation
 }
 
 // Natural logarithm, ln x = ln 2 * log2 x.
@@ -62,10 +62,7 @@ Ext Exp(Ext x);
 // Narrowing to double, to nearest; beyond the double range is an overflow.
 inline double ToDouble(Ext x)
 {
-    double d = static_cast<double>(x);
-    if (std::isinf(d)) [[unlikely]]
-        ThrowOverflow();
-    return d;
+    return static_cast<double>(Checked(static_cast<double>(x)));
 }
 
 }  // namespace kv::ext

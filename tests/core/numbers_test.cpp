@@ -533,6 +533,13 @@ TEST(Extended, InvalidOperation)
     ExpectError<kv::InvalidOperation>([] { return kv::ext::Div(0, 0); }, msg);
     ExpectError<kv::InvalidOperation>([] { return kv::ext::Div(-0.0L, 0); }, msg);
     ExpectError<kv::InvalidOperation>([] { return kv::RoundToInteger(1e19L); }, msg);
+    // A NaN never passes a helper.
+    const Ext nan = std::numeric_limits<Ext>::quiet_NaN();
+    ExpectError<kv::InvalidOperation>([&] { return kv::ext::Add(nan, 1); }, msg);
+    ExpectError<kv::InvalidOperation>([&] { return kv::ext::Sqrt(nan); }, msg);
+    ExpectError<kv::InvalidOperation>([&] { return kv::ext::Ln(nan); }, msg);
+    ExpectError<kv::InvalidOperation>([&] { return kv::ext::Exp(nan); }, msg);
+    ExpectError<kv::InvalidOperation>([&] { return kv::ext::ToDouble(nan); }, msg);
 }
 
 TEST(Extended, DivisionByZero)
