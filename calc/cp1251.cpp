@@ -110,24 +110,31 @@ std::string DecodeCp1251(std::string_view bytes)
     return out;
 }
 
-std::string EncodeCp1251(std::string_view utf8)
+void AppendCp1251(std::string& out, std::string_view utf8)
 {
-    std::string out;
-    out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        const auto b0 = static_cast<unsigned char>(utf8[i]);
-        if (b0 < 0x80) {
-            out += static_cast<char>(b0);
-            ++i;
-            continue;
-        }
+        // Runs of ASCII go over as they are.
+        std::size_t run = i;
+        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80)
+            ++run;
+        out.append(utf8.data() + i, run - i);
+        i = run;
+        if (i == utf8.size())
+            break;
         const std::uint32_t cp = NextCodePoint(utf8, i);
         std::uint8_t byte = 0;
         if (cp < kReverse.byCode.size())
             byte = kReverse.byCode[cp];
         out += byte != 0 ? static_cast<char>(byte) : '?';
     }
+}
+
+std::string EncodeCp1251(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    AppendCp1251(out, utf8);
     return out;
 }
 

@@ -14,6 +14,8 @@ std::string DecodeCp1251(std::string_view bytes);
 // UTF-8 to Windows-1251 bytes. A character the code page cannot hold, and any
 // malformed UTF-8 sequence, is written as "?".
 std::string EncodeCp1251(std::string_view utf8);
+// The same, appended to `out`.
+void AppendCp1251(std::string& out, std::string_view utf8);
 
 // The number of characters of a UTF-8 text (not bytes).
 std::size_t Utf8Length(std::string_view utf8);

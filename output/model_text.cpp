@@ -76,7 +76,7 @@ std::string ModelSavedForm(const std::vector<std::string>& lines)
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i != 0)
             out += "\r\n";
-        out += EncodeCp1251(lines[i]);
+        AppendCp1251(out, lines[i]);
     }
     return out;
 }

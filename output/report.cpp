@@ -1,5 +1,7 @@
 #include "output/report.h"
 
+#include <algorithm>
+
 #include "calc/cp1251.h"
 
 namespace kv {
@@ -12,16 +14,16 @@ namespace {
 std::string TableLine(const TextGrid& table, int row)
 {
     std::string line;
+    line.reserve(32);
     std::size_t length = 0;  // in characters
     for (int c = 0; c < 3; ++c) {
         const std::string& cell = table.Cell(c, row);
         line += cell;
         length += Utf8Length(cell);
         const std::size_t end = 10 * static_cast<std::size_t>(c) + 10;
-        for (int blanks = 0; blanks < 10 && length < end; ++blanks) {
-            line += ' ';
-            ++length;
-        }
+        const std::size_t blanks = length < end ? std::min<std::size_t>(end - length, 10) : 0;
+        line.append(blanks, ' ');
+        length += blanks;
     }
     return line;
 }
@@ -53,7 +55,7 @@ std::string ReportSavedForm(const std::vector<std::string>& lines)
     std::string out;
     out.reserve(size);
     for (const std::string& line : lines) {
-        out += EncodeCp1251(line);
+        AppendCp1251(out, line);
         out += "\r\n";
     }
     return out;
