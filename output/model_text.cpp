@@ -8,14 +8,42 @@
 
 namespace kv {
 
+namespace {
+
+// Writes the model text into the lines it already has, reusing their memory
+// (a model of 100,000 dipoles has 400,014 lines); what is left over at the end
+// is cut off, so the result is as if the text had been emptied first.
+class LineWriter {
+public:
+    explicit LineWriter(std::vector<std::string>& lines) : lines_(lines) {}
+    ~LineWriter() { lines_.resize(used_); }
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
+
+    std::string& Next()
+    {
+        if (used_ == lines_.size())
+            lines_.emplace_back();
+        std::string& line = lines_[used_++];
+        line.clear();
+        return line;
+    }
+    void Add(std::string_view text) { Next().assign(text); }
+
+private:
+    std::vector<std::string>& lines_;
+    std::size_t used_ = 0;
+};
+
+}  // namespace
+
 void BuildModelText(DesignState& state, std::int32_t n, char decimalSeparator)
 {
-    std::vector<std::string>& memo = state.Memo1;
     TextGrid& wire = state.StringGrid2;
     const std::int64_t wires = n > 0 ? 4 * static_cast<std::int64_t>(n) : 0;
 
-    // 1. The model text is emptied.
-    memo.clear();
+    // 1. The model text is emptied (the writer replaces every line).
+    LineWriter memo(state.Memo1);
 
     // 2. The analysis program reads points only: every "," of the wire rows
     // becomes "." in the table itself.
@@ -25,45 +53,40 @@ void BuildModelText(DesignState& state, std::int32_t n, char decimalSeparator)
             std::replace(cell.begin(), cell.end(), ',', '.');
         }
 
-    memo.reserve(static_cast<std::size_t>(wires) + 14);
+    state.Memo1.reserve(static_cast<std::size_t>(wires) + 14);
     // 3. Title.
-    memo.emplace_back("Логопериодическая антенна");
-    memo.emplace_back("*");
+    memo.Add("Логопериодическая антенна");
+    memo.Add("*");
     // 4. Centre frequency in MHz, the mean of 300 / lambda_min and
     // 300 / lambda_max, with the user's separator.
     const long double lambdaMin = ParseNumber(state.Edit3, decimalSeparator);
     const long double lambdaMax = ParseNumber(state.Edit4, decimalSeparator);
     const long double f = ext::Add(ext::Div(150, lambdaMin), ext::Div(150, lambdaMax));
-    memo.push_back(FormatNumber(f, decimalSeparator));
+    memo.Add(FormatNumber(f, decimalSeparator));
     // 5. Wire count.
     const std::string wireCount = FormatNumber(static_cast<long double>(wires), decimalSeparator);
-    memo.emplace_back("***Wires***");
-    memo.push_back(wireCount);
+    memo.Add("***Wires***");
+    memo.Add(wireCount);
     // 6. One line per wire: X1, Y1, Z1, X2, Y2, Z2, radius, segments, each
     // followed by ", ".
     for (std::int64_t r = 1; r <= wires; ++r) {
-        std::string line;
-        std::size_t size = 0;
-        for (int c = 1; c <= 8; ++c)
-            size += wire.Cell(c, r).size() + 2;
-        line.reserve(size);
+        std::string& line = memo.Next();
         for (int c = 1; c <= 8; ++c) {
             line += wire.Cell(c, r);
             line += ", ";
         }
-        memo.push_back(std::move(line));
     }
     // 7. Source on the last wire, no loads, segmentation, ground and the
     // reference resistance as typed.
-    memo.emplace_back("***Source***");
-    memo.emplace_back("1,\t1");
-    memo.push_back("w" + wireCount + "c,\t0.0,\t1.0");
-    memo.emplace_back("***Load***");
-    memo.emplace_back("0,\t1");
-    memo.emplace_back("***Segmentation***");
-    memo.emplace_back("200,\t20,\t2.0,\t1");
-    memo.emplace_back("***G/H/M/R/AzEl/X***");
-    memo.push_back("0,\t20.0,\t0,\t" + state.Edit1 + ",\t120,\t60,\t0.0");
+    memo.Add("***Source***");
+    memo.Add("1,\t1");
+    memo.Add("w" + wireCount + "c,\t0.0,\t1.0");
+    memo.Add("***Load***");
+    memo.Add("0,\t1");
+    memo.Add("***Segmentation***");
+    memo.Add("200,\t20,\t2.0,\t1");
+    memo.Add("***G/H/M/R/AzEl/X***");
+    memo.Add("0,\t20.0,\t0,\t" + state.Edit1 + ",\t120,\t60,\t0.0");
 }
 
 std::string ModelSavedForm(const std::vector<std::string>& lines)
