@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -44,9 +45,10 @@ namespace {
 
 const char* kUsage =
     "usage:\n"
-    "  kvarnis-nec check A RIN GAIN LAMBDA_MIN LAMBDA_MAX D [--table FILE] [--spw N] [--freqs N] [--keep]\n"
+    "  kvarnis-nec check A RIN GAIN LAMBDA_MIN LAMBDA_MAX D [--table FILE] [--spw N] [--freqs N] [--keep] [--tau]\n"
     "      makes the design for the six window inputs (a mm, Rвх ohm, gain dB, lambda m, lambda m, d mm)\n"
-    "      with the design table FILE, runs nec2c and prints gain, F/B, impedance, SWR and the power check\n"
+    "      with the design table FILE, runs nec2c and prints gain, F/B, impedance, SWR and the power check;\n"
+    "      --tau: GAIN is the tau wanted (no table; the gain criterion is then void)\n"
     "  kvarnis-nec calibrate [--out FILE] [--raw FILE] [--taus LIST] [--ratios LIST] [--spw N] [--freqs N]\n"
     "                        [--jobs N] [--residual DB]\n"
     "      sweeps tau for each block key, fits the table and writes it (Windows-1251, CR LF)\n"
@@ -148,8 +150,18 @@ int Check(const Args& a)
 {
     if (a.positional.size() != 6) throw std::runtime_error("check needs the six inputs: a Rвх gain lambda_min lambda_max d");
     const SolverSettings settings = Settings(a);
-    const std::string tableFile = a.options.count("--table") ? a.options.at("--table") : KVNEC_DEFAULT_TABLE;
-    TableDir table(tableFile);
+    std::string tableFile = a.options.count("--table") ? a.options.at("--table") : KVNEC_DEFAULT_TABLE;
+    std::unique_ptr<TableDir> tableOwner;
+    if (a.flags.count("--tau")) {
+        // The gain field carries tau: every block of this table gives tau = G.
+        tableOwner = std::make_unique<TableDir>();
+        tableOwner->MakeScratch();
+        WriteTableFile(tableOwner->dir + "/datebase.txt", SweepTableLines());
+        tableFile = "(tau given as the gain)";
+    } else {
+        tableOwner = std::make_unique<TableDir>(tableFile);
+    }
+    const TableDir& table = *tableOwner;
     Inputs in{a.positional[0], a.positional[1], a.positional[2], a.positional[3], a.positional[4], a.positional[5]};
     const Design design = MakeDesign(in, table.dir);
     const Deck deck = WriteDeck(design, settings,
@@ -161,8 +173,10 @@ int Check(const Args& a)
     std::cout.flush();
     std::string kept;
     const auto results = RunNec(deck.text, "", a.flags.count("--keep") ? &kept : nullptr);
-    const double asked = static_cast<double>(kv::ParseNumber(kv::ReplaceAll(in.gain, ",", "."), '.'));
     const BandFigures f = Summarise(results, design.rin);
+    const double asked =
+        a.flags.count("--tau") ? f.gainMean
+                               : static_cast<double>(kv::ParseNumber(kv::ReplaceAll(in.gain, ",", "."), '.'));
     const Verdict v = Judge(f, asked);
     std::cout << FormatReport(design, deck, results, f, asked, v);
     if (!kept.empty()) std::cout << "deck and nec2c output kept in " << kept << "\n";
@@ -353,15 +367,16 @@ int Verify(const Args& a)
                 for (double r : {1.5, 2.0, 3.0, 4.0})
                     for (double rin : {50.0, 75.0}) specs.push_back({b, w, r, rin, 1.0});
     } else {
-        // Both ends of every block, the bands from 1.5 to 4 and both Rвх
-        // spread over them, and radii from the thick to the thin side of
-        // each key. High tau on wide bands makes long arrays; the sample
-        // keeps the solver time near a minute.
+        // Both ends of every block, with the bands from 1.5 to 4 and both
+        // Rвх spread over them; the radius puts the slenderness estimate on
+        // the block key. High tau on wide bands makes long arrays, so the
+        // widest bands go with the low ends: the solver time stays near a
+        // minute on one core.
         specs = {
-            {0, 0.0, 4.0, 50, 1.0}, {0, 1.0, 1.5, 75, 0.8},
-            {1, 0.0, 3.0, 75, 1.3}, {1, 1.0, 2.0, 50, 1.0},
-            {2, 0.0, 2.0, 50, 0.8}, {2, 1.0, 1.5, 75, 1.3},
-            {3, 0.0, 1.5, 75, 1.0}, {3, 1.0, 2.5, 50, 1.2},
+            {0, 0.0, 4.0, 50, 1.0}, {0, 1.0, 1.5, 75, 1.0},
+            {1, 0.0, 3.0, 75, 1.0}, {1, 1.0, 2.0, 50, 1.0},
+            {2, 0.0, 1.5, 50, 1.0}, {2, 1.0, 3.0, 75, 1.0},
+            {3, 0.0, 2.0, 75, 1.0}, {3, 1.0, 2.5, 50, 1.0},
         };
     }
     std::vector<Inputs> inputs;
@@ -434,7 +449,7 @@ int main(int argc, char** argv)
     const std::string command = argv[1];
     try {
         if (command == "check") {
-            return Check(ParseArgs(argc, argv, 2, {"--table", "--spw", "--freqs"}, {"--keep"}));
+            return Check(ParseArgs(argc, argv, 2, {"--table", "--spw", "--freqs"}, {"--keep", "--tau"}));
         }
         if (command == "calibrate") {
             return Calibrate(ParseArgs(argc, argv, 2,
