@@ -120,7 +120,9 @@ void BM_FormatAndParseCellsOnly(benchmark::State& bench)
 }
 BENCHMARK(BM_FormatAndParseCellsOnly)->DenseRange(1, 2)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's real time per iteration, to print the targets' ratios.
+// Keeps each run's CPU time per iteration, to print the targets' ratios (CPU
+// time, since the work is single-threaded and wall time suffers from whatever
+// else the machine runs).
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
@@ -128,7 +130,7 @@ public:
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                seconds[run.benchmark_name()] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
         ConsoleReporter::ReportRuns(runs);
     }
 };
