@@ -342,8 +342,8 @@ void Command::ArmRows()
         element.SetCell(2, k, x);
 
         // Even dipoles point to -Z on the first conductor: the sign is added
-        // to the text.
-        if (k % 2 == 0)
+        // to the text. An arm that rounds to nothing stays "0", never "-0".
+        if (k % 2 == 0 && wire.Cell(3, k) != "0")
             wire.SetCell(3, k, "-" + wire.Cell(3, k));
         // The mirror arm on the second conductor.
         const std::int64_t mirror = n + k;

@@ -140,10 +140,18 @@ std::string EncodeCp1251(std::string_view utf8)
 
 std::size_t Utf8Length(std::string_view utf8)
 {
+    // Counted as AppendCp1251 reads the text, so that the count is the number
+    // of bytes it writes: broken UTF-8 gives one "?" per byte that starts no
+    // character.
     std::size_t n = 0;
-    for (char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++n;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80)
+            ++i;
+        else
+            NextCodePoint(utf8, i);
+        ++n;
+    }
     return n;
 }
 

@@ -17,7 +17,9 @@ std::string EncodeCp1251(std::string_view utf8);
 // The same, appended to `out`.
 void AppendCp1251(std::string& out, std::string_view utf8);
 
-// The number of characters of a UTF-8 text (not bytes).
+// The number of characters of a UTF-8 text (not bytes), which is the number
+// of bytes EncodeCp1251 makes of it: in broken UTF-8 every byte that starts no
+// character counts as one, as it is written as one "?".
 std::size_t Utf8Length(std::string_view utf8);
 
 }  // namespace kv

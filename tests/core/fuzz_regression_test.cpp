@@ -1,0 +1,81 @@
+// Inputs the fuzz targets found faults with, kept as cases.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "calc/command.h"
+#include "calc/cp1251.h"
+#include "calc/state.h"
+#include "output/model_text.h"
+#include "output/report.h"
+#include "test_support.h"
+
+namespace {
+
+// A character count must be the number of bytes the text takes in
+// Windows-1251, or the report's columns slip in the saved file.
+struct BrokenUtf8 {
+    const char* name;
+    std::string text;
+    std::string saved;
+};
+
+class CharacterCount : public ::testing::TestWithParam<BrokenUtf8> {};
+
+TEST_P(CharacterCount, IsTheSavedLength)
+{
+    const BrokenUtf8& c = GetParam();
+    EXPECT_EQ(kv::EncodeCp1251(c.text), c.saved);
+    EXPECT_EQ(kv::Utf8Length(c.text), c.saved.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CharacterCount,
+    ::testing::Values(BrokenUtf8{"lone_continuation_bytes", "\x80\x80" "a", "??a"},
+                      BrokenUtf8{"invalid_byte_then_continuation", "\xFF\x80" "abc", "??abc"},
+                      BrokenUtf8{"cut_short_lead", "\xE2\x84", "??"},
+                      BrokenUtf8{"overlong_slash", "\xC0\xAF", "??"},
+                      BrokenUtf8{"surrogate", "\xED\xA0\x80", "???"},
+                      BrokenUtf8{"beyond_unicode", "\xF4\x90\x80\x80", "????"},
+                      BrokenUtf8{"valid_between_broken", "\x80м\x80", "?\xEC?"},
+                      BrokenUtf8{"valid_outside_the_code_page", "😀λ", "??"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ReportColumns, HoldWithBrokenUtf8InACell)
+{
+    kv::DesignState s;
+    kv::WriteTableHeadings(s);
+    s.StringGrid4.SetRowCount(3);
+    s.StringGrid4.SetCell(0, 2, "2");
+    s.StringGrid4.SetCell(1, 2, "\xFF\x80" "abc");
+    s.StringGrid4.SetCell(2, 2, "0.25");
+    const std::string saved = kv::ReportSavedForm(kv::BuildReport(s));
+    EXPECT_NE(saved.find("\r\n2         ??abc     0.25      \r\n"), std::string::npos) << saved;
+}
+
+// Wavelengths of 10 micrometres: every arm rounds to 0 m. The sign of an
+// even dipole must not make it "-0" in the wire table or the model file.
+TEST(ZeroArms, AreNeverNegativeZero)
+{
+    kvtest::TempDir program;
+    kvtest::Table().WriteTo(program.path());
+    kv::CalcEnvironment env;
+    env.programDir = program.path();
+    kv::DesignState s;
+    kv::WriteTableHeadings(s);
+    s.Edit0 = "5";
+    s.Edit1 = "75";
+    s.Edit2 = "8";
+    s.Edit3 = "1E-5";
+    s.Edit4 = "1E-5";
+    s.Edit5 = "12";
+    ASSERT_EQ(kv::Calculate(s, env).kind, kv::CalcOutcome::Kind::Completed);
+    ASSERT_EQ(s.Edit22.text, "3");
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(s.StringGrid2.Cell(3, k), "0") << "arm row " << k;
+        EXPECT_EQ(s.StringGrid2.Cell(3, 3 + k), "0") << "mirror row " << k;
+    }
+    EXPECT_EQ(kv::ModelSavedForm(s.Memo1).find("-0,"), std::string::npos);
+}
+
+}  // namespace
