@@ -11,5 +11,19 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 
+echo "== sanitizer build (gcc, address and undefined behaviour) in build-asan"
+# The core and its tests once more, instrumented. Every report is fatal: ASan
+# aborts on the first error, UBSan halts instead of printing and going on, so
+# the test that triggered it fails. The solver test is left to the main build:
+# it checks the shipped design table through nec2c, which the sanitizers do
+# not watch, and would only be slower here.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON \
+  -DKV_BUILD_APP=OFF -DKV_BUILD_BENCH=OFF
+cmake --build build-asan -j "$jobs"
+(cd build-asan &&
+  ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --output-on-failure -j "$jobs" -LE solver)
+
 echo "== fuzzing (clang, sanitizers), 60 s per target"
 ./scripts/fuzz.sh 60
