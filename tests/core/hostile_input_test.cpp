@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
+#include <string_view>
 
 #include "calc/command.h"
 #include "output/model_text.h"
@@ -87,13 +87,42 @@ std::vector<HostileCase> Cases()
     };
 }
 
+// True when `text` holds "inf" or "nan" (any case), or a "-0" that stands as
+// a value of its own ("-0" not followed by a digit, a separator or "E").
+bool HasSpecialValue(std::string_view text)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
+        const char a = lower(text[i]), b = lower(text[i + 1]), c = lower(text[i + 2]);
+        if ((a == 'i' && b == 'n' && c == 'f') || (a == 'n' && b == 'a' && c == 'n'))
+            return true;
+    }
+    auto isValueChar = [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == 'E'; };
+    for (std::size_t i = 0; i + 2 <= text.size(); ++i) {
+        if (text[i] != '-' || text[i + 1] != '0')
+            continue;
+        const bool startsValue = i == 0 || !(isValueChar(text[i - 1]) || (text[i - 1] >= 'A' && text[i - 1] <= 'z'));
+        const bool endsValue = i + 2 == text.size() || !isValueChar(text[i + 2]);
+        if (startsValue && endsValue)
+            return true;
+    }
+    return false;
+}
+
+TEST(HostileInputCheck, SpotsSpecialValuesOnly)
+{
+    for (const char* bad : {"-0", "0, -0, 1", "inf", "-NaN", "x=-0\r\n"})
+        EXPECT_TRUE(HasSpecialValue(bad)) << bad;
+    for (const char* good : {"-0.5", "-0,25", "1E-05", "0", "10", "-10", "0, 0, 0.5, "})
+        EXPECT_FALSE(HasSpecialValue(good)) << good;
+}
+
 // No value anywhere may read "inf", "nan" or "-0".
 void ExpectNoSpecialValues(const std::string& where, const std::string& text)
 {
-    static const std::regex bad(R"((^|[^0-9A-Za-z.,])(-0)($|[^0-9.,E])|inf|nan)", std::regex::icase);
-    // Only short texts are searched with the regex; long ones are never numbers.
+    // Long texts are the user's own (a million blanks); they hold no values.
     if (text.size() < 4096) {
-        EXPECT_FALSE(std::regex_search(text, bad)) << where << ": '" << text << "'";
+        EXPECT_FALSE(HasSpecialValue(text)) << where << ": '" << text << "'";
     }
 }
 
