@@ -102,7 +102,9 @@ bool HasSpecialValue(std::string_view text)
         if (text[i] != '-' || text[i + 1] != '0')
             continue;
         const bool startsValue = i == 0 || !(isValueChar(text[i - 1]) || (text[i - 1] >= 'A' && text[i - 1] <= 'z'));
-        const bool endsValue = i + 2 == text.size() || !isValueChar(text[i + 2]);
+        // A comma followed by a blank or a tab separates values in the model text.
+        const bool listComma = i + 3 < text.size() && text[i + 2] == ',' && (text[i + 3] == ' ' || text[i + 3] == '\t');
+        const bool endsValue = i + 2 == text.size() || !isValueChar(text[i + 2]) || listComma;
         if (startsValue && endsValue)
             return true;
     }
