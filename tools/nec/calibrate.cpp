@@ -80,24 +80,39 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
     for (const auto& p : points) {
         if (p.key == key) byTau[std::round(p.tau * 1e5) / 1e5].push_back(p);
     }
+    // Only taus run with every band and Rвх the block was swept with take
+    // part, so that a range is never judged on fewer designs than the rest.
+    std::size_t full = 0;
+    for (const auto& [t, runs] : byTau) full = std::max(full, runs.size());
     std::vector<double> taus;
     std::vector<bool> clean;
     for (const auto& [t, runs] : byTau) {
+        if (runs.size() < full) continue;
         taus.push_back(t);
         clean.push_back(std::all_of(runs.begin(), runs.end(), MeetsShapeCriteria));
     }
-    // Try every contiguous run of clean taus, widest first; keep the first
-    // whose fit is rising and close to every run.
+    // Try every contiguous run of clean taus, the widest in tau first (then
+    // the one with more runs); keep the first whose fit is rising and close
+    // to every run.
     KeyFit best;
     bool found = false;
     const int n = static_cast<int>(taus.size());
-    for (int width = n; width >= options.minPoints && !found; --width) {
-        for (int lo = 0; lo + width <= n && !found; ++lo) {
-            const int hi = lo + width - 1;
-            if (!std::all_of(clean.begin() + lo, clean.begin() + hi + 1, [](bool b) { return b; })) continue;
-            // The curve follows the middle of the spread at each tau (the
-            // runs differ in band and Rвх, which the table cannot see), so
-            // that the largest miss either way is as small as it can be.
+    std::vector<std::pair<int, int>> candidates;
+    for (int lo = 0; lo < n; ++lo) {
+        for (int hi = lo + options.minPoints - 1; hi < n; ++hi) {
+            if (!std::all_of(clean.begin() + lo, clean.begin() + hi + 1, [](bool b) { return b; })) break;
+            candidates.push_back({lo, hi});
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
+        const double wa = taus[a.second] - taus[a.first], wb = taus[b.second] - taus[b.first];
+        if (std::fabs(wa - wb) > 1e-9) return wa > wb;
+        return a.second - a.first > b.second - b.first;
+    });
+    for (const auto& [lo, hi] : candidates) {
+        if (found) break;
+        const int width = hi - lo + 1;
+        {
             std::vector<std::pair<double, double>> xy, mid;
             for (int i = lo; i <= hi; ++i) {
                 double gmin = 1e300, gmax = -1e300;
@@ -108,7 +123,7 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
                 }
                 mid.push_back({taus[i] - taus[lo], 0.5 * (gmin + gmax)});
             }
-            const int deg = width >= 4 ? 2 : 1;
+            const int deg = width >= 4 ? 2 : 1;  // a straight line through two or three
             std::array<double, 3> c = Fit(mid, deg);
             const double span = taus[hi] - taus[lo];
             // Rising over the range: the derivative at both ends is positive.
@@ -125,10 +140,25 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
     }
     if (!found) throw std::runtime_error("block " + std::to_string(key) + ": no tau range meets the criteria");
     best.block.key = key;
+    // The ends are whole hundredths of a dB inside the range (the program
+    // shows them in its gain message); tau at each end solves fit = G.
+    const double span = best.tauHigh - best.tauLow;
+    const double g0 = std::ceil(Eval(best.poly, 0) * 100 - 1e-9) / 100;
+    const double g7 = std::floor(Eval(best.poly, span) * 100 + 1e-9) / 100;
+    if (!(g7 > g0)) throw std::runtime_error("block " + std::to_string(key) + ": the range is under 0.01 dB wide");
+    auto tauFor = [&](double g) {
+        double lo = 0, hi = span;  // the fit rises over the range
+        for (int it = 0; it < 100; ++it) {
+            const double mid = 0.5 * (lo + hi);
+            (Eval(best.poly, mid) < g ? lo : hi) = mid;
+        }
+        return best.tauLow + 0.5 * (lo + hi);
+    };
+    const double t0 = tauFor(g0), t7 = tauFor(g7);
     for (int i = 0; i < 8; ++i) {
-        const double t = best.tauLow + (best.tauHigh - best.tauLow) * i / 7.0;
+        const double t = t0 + (t7 - t0) * i / 7.0;
         best.block.tau[i] = t;
-        best.block.gain[i] = Eval(best.poly, t - best.tauLow);
+        best.block.gain[i] = i == 0 ? g0 : i == 7 ? g7 : Eval(best.poly, t - best.tauLow);
     }
     char buf[256];
     std::snprintf(buf, sizeof buf, "key %d: tau %.3f..%.3f, gain %.2f..%.2f dBi, worst residual %.3f dB", key,

@@ -32,8 +32,8 @@ bool ParseSweepLine(const std::string& line, SweepPoint& p);
 bool MeetsShapeCriteria(const SweepPoint& p);
 
 struct FitOptions {
-    double residualLimit = 0.25;  // dB: largest |run - fit| accepted inside the range
-    int minPoints = 3;           // tau values a range needs at least
+    double residualLimit = 0.28;  // dB: largest |run - fit| accepted inside the range
+    int minPoints = 2;           // tau values a range needs at least
 };
 
 // The fit of one block: the tau range whose runs all meet the criteria and

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -50,8 +51,9 @@ const char* kUsage =
     "      with the design table FILE, runs nec2c and prints gain, F/B, impedance, SWR and the power check;\n"
     "      --tau: GAIN is the tau wanted (no table; the gain criterion is then void)\n"
     "  kvarnis-nec calibrate [--out FILE] [--raw FILE] [--taus LIST] [--ratios LIST] [--spw N] [--freqs N]\n"
-    "                        [--jobs N] [--residual DB]\n"
-    "      sweeps tau for each block key, fits the table and writes it (Windows-1251, CR LF)\n"
+    "                        [--keys LIST] [--jobs N] [--residual DB]\n"
+    "      sweeps tau for each block key (--keys: only these; 0: none, refit the runs of --raw),\n"
+    "      fits the table and writes it (Windows-1251, CR LF)\n"
     "  kvarnis-nec verify [--table FILE] [--spw N] [--freqs N] [--jobs N] [--full]\n"
     "      checks designs of the table against the criteria; exit status 1 when one fails\n"
     "options: --spw segments per half-wave at the highest frequency (10), --freqs frequencies (21),\n"
@@ -212,14 +214,15 @@ int Calibrate(const Args& a)
     const int jobs = IntOption(a, "--jobs", 1);
     std::vector<double> taus = ListOption(a, "--taus", {});
     if (taus.empty()) {
-        for (int i = 86; i <= 97; ++i) taus.push_back(i / 100.0);
+        for (int i = 0; i <= 12; ++i) taus.push_back(0.9 + 0.005 * i);  // 0.900 .. 0.960
     }
     const std::vector<double> ratios = ListOption(a, "--ratios", {1.5, 2.5, 4});
     const std::vector<double> rins = {50, 75};
     FitOptions fitOptions;
     if (a.options.count("--residual")) fitOptions.residualLimit = std::stod(a.options.at("--residual"));
 
-    // Earlier runs with the same settings are kept in the raw file and reused.
+    // Earlier runs with the same settings are kept in the raw file and reused;
+    // the fit takes every run of the file, not only those asked for now.
     std::map<std::string, SweepPoint> known;
     const std::string settingsTag =
         "# spw " + std::to_string(settings.segmentsPerHalfWave) + " freqs " + std::to_string(settings.frequencies);
@@ -233,11 +236,6 @@ int Calibrate(const Args& a)
             if (same && ParseSweepLine(line, p)) known[PointKey(p.key, p.tau, p.ratio, p.rin)] = p;
         }
     }
-    std::ofstream rawOut;
-    if (!raw.empty()) {
-        rawOut.open(raw, std::ios::app);
-        rawOut << settingsTag << "\n" << SweepHeader() << "\n";
-    }
 
     TableDir sweep;
     sweep.MakeScratch();
@@ -246,15 +244,15 @@ int Calibrate(const Args& a)
     std::vector<SweepPoint> points;
     std::vector<Inputs> todo;
     std::vector<SweepPoint> todoMeta;
+    const std::vector<double> sweepKeys =
+        ListOption(a, "--keys", std::vector<double>(kBlockKeys.begin(), kBlockKeys.end()));
     for (int key : kBlockKeys) {
+        if (std::find(sweepKeys.begin(), sweepKeys.end(), key) == sweepKeys.end()) continue;
         for (double tau : taus) {
             for (double ratio : ratios) {
                 for (double rin : rins) {
                     auto it = known.find(PointKey(key, tau, ratio, rin));
-                    if (it != known.end()) {
-                        points.push_back(it->second);
-                        continue;
-                    }
+                    if (it != known.end()) continue;
                     todo.push_back(SampleInputs(key, 1.0, ratio, rin, InputText(tau, 5)));
                     SweepPoint m;
                     m.key = key;
@@ -266,7 +264,14 @@ int Calibrate(const Args& a)
             }
         }
     }
-    std::cerr << "calibrate: " << points.size() << " runs reused, " << todo.size() << " to do\n";
+    for (const auto& [k, p] : known) points.push_back(p);
+    std::ofstream rawOut;
+    if (!raw.empty() && !todo.empty()) {
+        rawOut.open(raw, std::ios::app);
+        rawOut << settingsTag << "\n" << SweepHeader() << "\n";
+    }
+    std::cerr << "calibrate: " << points.size() << " runs from " << (raw.empty() ? "-" : raw) << ", " << todo.size()
+              << " to do\n";
     std::size_t index = 0;
     EvaluateAll(todo, sweep.dir, settings, jobs, [&](const Evaluation& e) {
         SweepPoint p = todoMeta[index++];
@@ -298,24 +303,27 @@ int Calibrate(const Args& a)
         const int key = kBlockKeys[b];
         KeyFit fit = FitKey(key, points, fitOptions);
         std::cerr << fit.summary << "\n";
+        auto comma = [](std::string t) {
+            for (char& ch : t) {
+                if (ch == '.') ch = ',';
+            }
+            return t;
+        };
         char range[128];
-        std::snprintf(range, sizeof range, "tau %.3f..%.3f", fit.tauLow, fit.tauHigh);
-        char model[200];
-        std::snprintf(model, sizeof model,
-                      "nec2c: %d сегм. на полуволну при lambda_min, %d частот, свободное пространство",
-                      settings.segmentsPerHalfWave, settings.frequencies);
+        std::snprintf(range, sizeof range, "tau %.4f - %.4f", fit.tauLow, fit.tauHigh);
         std::string ratioText;
-        for (double r : ratios) ratioText += (ratioText.empty() ? "" : ", ") + InputText(r, 2);
+        for (double r : ratios) ratioText += (ratioText.empty() ? "" : " / ") + comma(InputText(r, 2));
         fit.block.notes = {
-            "Ключ блока " + std::to_string(key) + ": стройность вибраторов, длина плеча / радиус",
-            "КУ: средний по полосе КУ вперёд, дБи (свободное пространство)",
-            "tau = (КУ + c_i) / m_i между точками КУ_i и КУ_(i+1)",
-            "Подобрано по расчётам МоМ (NEC-2) проектов самой программы:",
-            "прямые вибраторы с питанием в центре, линия - карты TL (перекрещенная),",
+            "Ключ " + std::to_string(key) + ": стройность вибраторов (длина плеча / радиус)",
+            "КУ: средний по полосе КУ вперёд, дБи, свободное пространство",
+            "tau = (КУ + c_i) / m_i для КУ_i <= КУ < КУ_(i+1); отрезок 7 = отрезок 6",
+            "Подогнано по расчётам nec2c (NEC-2) проектов самой программы:",
+            "прямые вибраторы с питанием в центре, линия - перекрещенные карты TL,",
             "Z линии 120 acosh(D/d), замыкание у вибратора 1, источник у вибратора N;",
-            std::string(model),
-            "lambda_max/lambda_min " + ratioText + "; Rвх 50 и 75 Ом; " + std::string(range),
-            "Сделано: kvarnis-nec calibrate",
+            std::to_string(settings.segmentsPerHalfWave) + " сегм. на полуволну при lambda_min, частот " +
+                std::to_string(settings.frequencies) + " (лог. шаг), диаграмма через 5 град.",
+            "полосы lambda_max/lambda_min " + ratioText + "; Rвх 50 и 75 Ом; " + comma(range),
+            "Критерии: КУ +-0,3 дБ, КСВ <= 2 на 90 % частот и <= 3, КЗД >= 15 дБ",
         };
         blocks[b] = fit.block;
     }
@@ -453,7 +461,8 @@ int main(int argc, char** argv)
         }
         if (command == "calibrate") {
             return Calibrate(ParseArgs(argc, argv, 2,
-                                       {"--out", "--raw", "--taus", "--ratios", "--spw", "--freqs", "--jobs", "--residual"},
+                                       {"--out", "--raw", "--taus", "--ratios", "--keys", "--spw", "--freqs", "--jobs",
+                                        "--residual"},
                                        {}));
         }
         if (command == "verify") {

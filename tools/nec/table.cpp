@@ -24,6 +24,13 @@ std::string Comma(double v, int decimals)
     return s;
 }
 
+// "10,140" -> "10,14", "11,000" -> "11,0".
+std::string Trimmed(std::string s)
+{
+    while (s.size() > 2 && s.back() == '0' && s[s.size() - 2] != ',') s.pop_back();
+    return s;
+}
+
 // The value a written text reads back as.
 double Reread(const std::string& text) { return static_cast<double>(kv::ParseNumber(text, ',')); }
 
@@ -39,7 +46,7 @@ std::vector<std::string> TableLines(const std::array<BlockFit, 4>& blocks)
         std::array<std::string, 8> g;
         std::array<double, 8> gv{};
         for (int i = 0; i < 8; ++i) {
-            g[i] = Comma(b.gain[i], 2);
+            g[i] = Trimmed(Comma(b.gain[i], 3));
             gv[i] = Reread(g[i]);
             if (i > 0 && !(gv[i] > gv[i - 1])) throw std::runtime_error("gain breakpoints do not rise");
             if (i > 0 && !(b.tau[i] > b.tau[i - 1])) throw std::runtime_error("tau breakpoints do not rise");

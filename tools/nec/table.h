@@ -24,7 +24,8 @@ struct BlockFit {
 // tau = (G + c_i) / m_i with m_i = (G_(i+1) - G_i) / (tau_(i+1) - tau_i) and
 // c_i = m_i tau_i - G_i. Segment 7 serves only G = G_7 and repeats segment 6,
 // so it gives tau_7; line S + 18 (the stop value) holds a number above G_7
-// and line S + 27 a harmless divisor of 1. Fractions use a comma.
+// and line S + 27 a harmless divisor of 1. Fractions use a comma; gains
+// have up to three decimals, slopes and addends six.
 std::vector<std::string> TableLines(const std::array<BlockFit, 4>& blocks);
 
 // A table whose every block gives tau = G for 0.5 <= G <= 0.99: typing the
