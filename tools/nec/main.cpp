@@ -378,13 +378,17 @@ int Verify(const Args& a)
         // Both ends of every block, with the bands from 1.5 to 4 and both
         // Rвх spread over them; the radius puts the slenderness estimate on
         // the block key. High tau on wide bands makes long arrays, so the
-        // widest bands go with the low ends: the solver time stays near a
+        // widest bands go with the low ends: the solver time stays under a
         // minute on one core.
         specs = {
             {0, 0.0, 4.0, 50, 1.0}, {0, 1.0, 1.5, 75, 1.0},
             {1, 0.0, 3.0, 75, 1.0}, {1, 1.0, 2.0, 50, 1.0},
             {2, 0.0, 1.5, 50, 1.0}, {2, 1.0, 3.0, 75, 1.0},
             {3, 0.0, 2.0, 75, 1.0}, {3, 1.0, 2.5, 50, 1.0},
+            // and the middle of every block, on the band and Rвх that lie
+            // farthest from the fitted curve there
+            {0, 0.5, 3.0, 50, 1.0}, {1, 0.5, 1.5, 75, 1.0},
+            {2, 0.5, 4.0, 50, 1.0}, {3, 0.5, 1.5, 75, 1.0},
         };
     }
     std::vector<Inputs> inputs;
