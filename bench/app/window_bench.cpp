@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -28,8 +29,9 @@ using Clock = std::chrono::steady_clock;
 class NoDialogs final : public Dialogs {
 public:
     int boxes = 0;
-    void MessageBox(QWidget*, const QString&) override { ++boxes; }
-    void ErrorBox(QWidget*, const QString&) override { ++boxes; }
+    QString last;
+    void MessageBox(QWidget*, const QString& text) override { ++boxes, last = text; }
+    void ErrorBox(QWidget*, const QString& text) override { ++boxes, last = text; }
     std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override { return std::nullopt; }
     void ExecModal(QDialog*) override {}
 };
@@ -91,6 +93,7 @@ void BM_WindowAfterLargeCalculation(benchmark::State& state)
     const double n = static_cast<double>(state.range(0));
     QTemporaryDir dir;
     WriteTable(dir.path(), n);
+    QDir::setCurrent(dir.path());  // the start-up load reads the working directory
 
     auto dialogs = std::make_unique<NoDialogs>();
     NoDialogs* boxes = dialogs.get();
@@ -122,7 +125,7 @@ void BM_WindowAfterLargeCalculation(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(done - start).count() + paint / 1e3);
     }
     if (boxes->boxes != 0) {
-        state.SkipWithError("the calculation raised a box");
+        state.SkipWithError(("the calculation raised a box: " + boxes->last.toStdString()).c_str());
         return;
     }
     auto median = [](std::vector<double> v) {
