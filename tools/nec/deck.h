@@ -9,6 +9,8 @@
 // the whole sphere, so that nec2c prints the average power gain (the power
 // check) and the gains forward (+X) and backward (-X) for every frequency.
 //
+// The transposed feeder is that of the classical LPDA (R. L. Carrel, "The
+// design of log-periodic dipole antennas", IRE Int. Conv. Rec., 1961).
 // Card formats: NEC-2 User's Guide (G. J. Burke, A. J. Poggio, "Numerical
 // Electromagnetics Code - Method of Moments", Part III, 1981): GW, GE, PT,
 // TL, EX, FR, RP, EN.
