@@ -1,9 +1,12 @@
-// Quits the application at the first paint of a widget: "the window is shown".
+// Ends the process at the first paint of a widget: "the window is shown".
+// The process exits there and then, so tearing the program down afterwards
+// does not count toward its start-up.
 #pragma once
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+
+#include <unistd.h>
 
 class QuitOnFirstPaint final : public QObject {
 public:
@@ -12,13 +15,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !done_) {
-            done_ = true;
-            QCoreApplication::quit();
-        }
+        if (event->type() == QEvent::Paint)
+            _exit(0);
         return QObject::eventFilter(watched, event);
     }
-
-private:
-    bool done_ = false;
 };
