@@ -75,7 +75,12 @@ void BM_CalculateAndSave(benchmark::State& bench)
     state.Edit5 = "12";
     const kv::CalcEnvironment env{dir, '.'};
 
-    std::size_t bytes = 0;
+    // One untimed run first: the first calculation in a process also pays for
+    // the first touch of the tables' memory (at 100,000 dipoles about 200 MB,
+    // some 45,000 page faults, which triples that run); the runs measured here
+    // are the steady state of a window that has calculated before.
+    kv::Calculate(state, env);
+    std::size_t bytes = kv::ModelSavedForm(state.Memo1).size() + kv::ReportSavedForm(kv::BuildReport(state)).size();
     for (auto _ : bench) {
         const kv::CalcOutcome outcome = kv::Calculate(state, env);
         if (outcome.kind != kv::CalcOutcome::Kind::Completed || state.Edit22.text != std::to_string(size.n)) {
