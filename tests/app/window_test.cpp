@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 
 #include <unistd.h>
@@ -242,6 +243,28 @@ private slots:
         QCOMPARE(moveTo(140, 25), QStringLiteral("Расстояние между центрами N-ного и наибольшего вибратора"));
         QCOMPARE(moveTo(200, 25), QStringLiteral("Расстояние между центрами N-ного и наибольшего вибратора"));
         QCOMPARE(moveTo(70, 300), QStringLiteral("Расстояние между центрами N-ного и наибольшего вибратора"));
+    }
+
+    void tableTooltipShowsTheWindowHint()
+    {
+        auto form = MakeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto* viewport = Child<QTableView>(form.get(), "StringGrid4")->viewport();
+        auto askForTooltip = [&] {
+            const QPoint at(70, 25);
+            QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+            QApplication::sendEvent(viewport, &help);
+        };
+        askForTooltip();  // the hint is still empty: no pop-up
+        QVERIFY(!QToolTip::isVisible());
+        QMouseEvent move(QEvent::MouseMove, QPointF(70, 25), viewport->mapToGlobal(QPointF(70, 25)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        askForTooltip();
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("Длина плеча"));
+        QToolTip::hideText();
     }
 
     void calculateShowsResultsAndSaveWritesBothFiles()
