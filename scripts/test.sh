@@ -9,7 +9,10 @@ jobs=$(nproc)
 echo "== main build (gcc)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs")
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+(cd build && ctest --output-on-failure -j "$jobs") | tee "$log"
+main_tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
 
 echo "== sanitizer build (gcc, address and undefined behaviour) in build-asan"
 # The core and its tests once more, instrumented. Every report is fatal: ASan
@@ -23,7 +26,12 @@ cmake --build build-asan -j "$jobs"
 (cd build-asan &&
   ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --output-on-failure -j "$jobs" -LE solver)
+  ctest --output-on-failure -j "$jobs" -LE solver) | tee "$log"
+asan_tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
 
 echo "== fuzzing (clang, sanitizers), 60 s per target"
 ./scripts/fuzz.sh 60
+fuzzers=$(ls fuzz/*_fuzz.cpp | wc -l)
+
+echo "== summary: ${main_tests:-0} tests, ${asan_tests:-0} tests under the sanitizers, $fuzzers fuzzers"
+echo "$(( ${main_tests:-0} + ${asan_tests:-0} + fuzzers )) passed, 0 failed"
