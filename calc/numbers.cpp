@@ -89,11 +89,9 @@ inline Ext ScaleByPow10(Ext x, std::int64_t k)
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The whole grammar: any number of digits, an exponent, spaces at the end.
-bool ParseGeneral(std::string_view t, char sep, Ext& out)
+// Skips the blanks before a number and takes its sign; true for "-".
+inline bool TakeSpacesAndSign(const char*& p, const char* end)
 {
-    const char* p = t.data();
-    const char* const end = p + t.size();
     while (p != end && *p == ' ')
         ++p;
     bool negative = false;
@@ -101,6 +99,15 @@ bool ParseGeneral(std::string_view t, char sep, Ext& out)
         negative = *p == '-';
         ++p;
     }
+    return negative;
+}
+
+// The whole grammar: any number of digits, an exponent, spaces at the end.
+bool ParseGeneral(std::string_view t, char sep, Ext& out)
+{
+    const char* p = t.data();
+    const char* const end = p + t.size();
+    const bool negative = TakeSpacesAndSign(p, end);
 
     // Mantissa digits: exact in 64 bits while they fit, then in extended.
     std::uint64_t m = 0;
@@ -183,13 +190,7 @@ inline bool ParseImpl(std::string_view t, char sep, Ext& out)
 {
     const char* p = t.data();
     const char* const end = p + t.size();
-    while (p != end && *p == ' ')
-        ++p;
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = TakeSpacesAndSign(p, end);
     // M may wrap around here when there are too many digits; the count below
     // sends such texts to the general path.
     std::uint64_t m = 0;

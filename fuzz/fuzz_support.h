@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "fuzz/number_shape.h"
 #include <vector>
 
 #include "calc/command.h"
@@ -138,40 +140,6 @@ struct Typed {
     std::map<std::pair<int, int>, std::string> cells;  // element table (column, row)
     std::map<int, std::string> results;                 // 21..25
 };
-
-// The shape every number the program writes has: [-]digits[sep digits]
-// [E[-]digits], no trailing zero after the separator, no needless leading
-// zero, never "-0". So no "inf", "nan" or "-0" either.
-inline bool WellFormed(std::string_view s, char sep)
-{
-    std::size_t i = 0;
-    if (i < s.size() && s[i] == '-')
-        ++i;
-    const std::size_t intStart = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-        ++i;
-    const std::size_t intDigits = i - intStart;
-    if (intDigits == 0 || (intDigits > 1 && s[intStart] == '0'))
-        return false;
-    if (i < s.size() && s[i] == sep) {
-        const std::size_t fracStart = ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-            ++i;
-        if (i == fracStart || s[i - 1] == '0')
-            return false;
-    }
-    if (i < s.size() && s[i] == 'E') {
-        ++i;
-        if (i < s.size() && s[i] == '-')
-            ++i;
-        const std::size_t expStart = i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-            ++i;
-        if (i == expStart || s[expStart] == '0')
-            return false;
-    }
-    return i == s.size() && s != "-0";
-}
 
 // A wire-table cell: a number of the program (with the user's separator, or
 // with "." once the model text has been built), or an arm length with the

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "calc/numbers.h"
+#include "fuzz/number_shape.h"
 
 namespace {
 
@@ -38,40 +39,6 @@ bool MessageIs(const char* what, std::string_view text, const char* tail)
 
 bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
-// The shape FormatNumber promises: [-]digits[sep digits][E[-]digits], no
-// trailing zero after the separator, no leading zero before a longer integer
-// part; "0" is never signed.
-bool WellFormed(const std::string& s, char sep)
-{
-    std::size_t i = 0;
-    if (i < s.size() && s[i] == '-')
-        ++i;
-    const std::size_t intStart = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-        ++i;
-    const std::size_t intDigits = i - intStart;
-    if (intDigits == 0 || (intDigits > 1 && s[intStart] == '0'))
-        return false;
-    if (i < s.size() && s[i] == sep) {
-        const std::size_t fracStart = ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-            ++i;
-        if (i == fracStart || s[i - 1] == '0')
-            return false;
-    }
-    if (i < s.size() && s[i] == 'E') {
-        ++i;
-        if (i < s.size() && s[i] == '-')
-            ++i;
-        const std::size_t expStart = i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-            ++i;
-        if (i == expStart || s[expStart] == '0')
-            return false;
-    }
-    return i == s.size() && s != "-0";
-}
-
 // v is written, read back and written again to the same text. The one
 // exception lies at the bottom of the normal range: a value just above the
 // smallest normal one is written with 15 digits below it, reads back as a
@@ -79,7 +46,7 @@ bool WellFormed(const std::string& s, char sep)
 void CheckWritten(long double v, char sep, std::string_view origin)
 {
     const std::string s = kv::FormatNumber(v, sep);
-    Require(WellFormed(s, sep), "malformed text", s);
+    Require(kvfuzz::WellFormed(s, sep), "malformed text", s);
     long double back = 0;
     Require(kv::TryParseNumber(s, sep, back), "written text does not read", s);
     const std::string again = kv::FormatNumber(back, sep);

@@ -9,6 +9,8 @@
 
 namespace {
 
+using kvtest::GridRows;
+
 using kv::CalcOutcome;
 using Kind = CalcOutcome::Kind;
 using Inputs = std::array<std::string, 6>;
@@ -23,17 +25,6 @@ void SetInputs(kv::DesignState& s, const Inputs& in)
     s.Edit5 = in[5];
 }
 
-std::vector<std::vector<std::string>> GridRows(const kv::TextGrid& grid)
-{
-    std::vector<std::vector<std::string>> rows;
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        std::vector<std::string> row;
-        for (int c = 0; c < grid.ColCount(); ++c)
-            row.push_back(grid.Cell(c, r));
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 class CalculateTest : public ::testing::Test {
 protected:

@@ -15,21 +15,11 @@ namespace {
 
 using kv::CalcOutcome;
 using Kind = CalcOutcome::Kind;
-using Rows = std::vector<std::vector<std::string>>;
+using kvtest::Rows;
+using kvtest::GridRows;
 using Inputs = std::array<std::string, 6>;
 using Results = std::array<std::string, 5>;
 
-Rows GridRows(const kv::TextGrid& grid)
-{
-    Rows rows;
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        std::vector<std::string> row;
-        for (int c = 0; c < grid.ColCount(); ++c)
-            row.push_back(grid.Cell(c, r));
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 const Inputs kExample = {"5", "75", "8", "1", "2", "12"};
 const Results kOldResults = {"old21", "old22", "old23", "old24", "old25"};

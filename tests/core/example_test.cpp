@@ -12,19 +12,9 @@
 namespace {
 
 using kv::CalcOutcome;
-using Rows = std::vector<std::vector<std::string>>;
+using kvtest::Rows;
+using kvtest::GridRows;
 
-Rows GridRows(const kv::TextGrid& grid)
-{
-    Rows rows;
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        std::vector<std::string> row;
-        for (int c = 0; c < grid.ColCount(); ++c)
-            row.push_back(grid.Cell(c, r));
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 // Compares with the golden file byte for byte; KV_UPDATE_GOLDEN=1 rewrites it.
 void ExpectGolden(const std::string& name, const std::string& bytes)

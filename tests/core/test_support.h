@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/cp1251.h"
+#include "calc/grid.h"
 
 namespace kvtest {
 
@@ -65,6 +66,20 @@ public:
 private:
     std::filesystem::path old_;
 };
+
+// Every row of a grid, as texts, up to its row count.
+using Rows = std::vector<std::vector<std::string>>;
+inline Rows GridRows(const kv::TextGrid& grid)
+{
+    Rows rows;
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < grid.ColCount(); ++c)
+            row.push_back(grid.Cell(c, r));
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
