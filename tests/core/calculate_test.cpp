@@ -13,17 +13,9 @@ using kvtest::GridRows;
 
 using kv::CalcOutcome;
 using Kind = CalcOutcome::Kind;
-using Inputs = std::array<std::string, 6>;
-
-void SetInputs(kv::DesignState& s, const Inputs& in)
-{
-    s.Edit0 = in[0];
-    s.Edit1 = in[1];
-    s.Edit2 = in[2];
-    s.Edit3 = in[3];
-    s.Edit4 = in[4];
-    s.Edit5 = in[5];
-}
+using kvtest::Inputs;
+using kvtest::kExample;
+using kvtest::SetInputs;
 
 
 class CalculateTest : public ::testing::Test {
@@ -41,7 +33,6 @@ protected:
     kvtest::Table table;
 };
 
-const Inputs kExample = {"5", "75", "8", "1", "2", "12"};
 
 TEST_F(CalculateTest, SecondRunWithSmallerNLeavesNothingOfTheFirst)
 {

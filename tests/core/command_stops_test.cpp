@@ -17,11 +17,11 @@ using kv::CalcOutcome;
 using Kind = CalcOutcome::Kind;
 using kvtest::Rows;
 using kvtest::GridRows;
-using Inputs = std::array<std::string, 6>;
+using kvtest::Inputs;
+using kvtest::kExample;
 using Results = std::array<std::string, 5>;
 
 
-const Inputs kExample = {"5", "75", "8", "1", "2", "12"};
 const Results kOldResults = {"old21", "old22", "old23", "old24", "old25"};
 const Rows kOldElements = {{"No", "l,м", "X,м"}, {"old", "old", "old"}};
 const Rows kExampleElements = {

@@ -77,12 +77,7 @@ TEST_P(WorkedExample, EveryFieldTableAndFile)
     kvtest::Table().WriteTo(dir.path());
     kv::DesignState state;
     kv::WriteTableHeadings(state);
-    state.Edit0 = "5";
-    state.Edit1 = "75";
-    state.Edit2 = "8";
-    state.Edit3 = "1";
-    state.Edit4 = "2";
-    state.Edit5 = "12";
+    kvtest::SetInputs(state, kvtest::kExample);
 
     const CalcOutcome outcome = kv::Calculate(state, {dir.path(), sep});
     ASSERT_EQ(outcome.kind, CalcOutcome::Kind::Completed) << outcome.text;

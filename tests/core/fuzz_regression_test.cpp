@@ -63,12 +63,7 @@ TEST(ZeroArms, AreNeverNegativeZero)
     env.programDir = program.path();
     kv::DesignState s;
     kv::WriteTableHeadings(s);
-    s.Edit0 = "5";
-    s.Edit1 = "75";
-    s.Edit2 = "8";
-    s.Edit3 = "1E-5";
-    s.Edit4 = "1E-5";
-    s.Edit5 = "12";
+    kvtest::SetInputs(s, {"5", "75", "8", "1E-5", "1E-5", "12"});
     ASSERT_EQ(kv::Calculate(s, env).kind, kv::CalcOutcome::Kind::Completed);
     ASSERT_EQ(s.Edit22.text, "3");
     for (int k = 1; k <= 3; ++k) {

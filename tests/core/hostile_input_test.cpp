@@ -26,16 +26,6 @@ struct HostileCase {
     std::vector<std::string> reportHas = {};                // Windows-1251 texts the saved report must hold
 };
 
-void Example(kv::DesignState& s)
-{
-    s.Edit0 = "5";
-    s.Edit1 = "75";
-    s.Edit2 = "8";
-    s.Edit3 = "1";
-    s.Edit4 = "2";
-    s.Edit5 = "12";
-}
-
 const std::string kMillionNines(1000000, '9');
 const std::string kMillionSpaces(1000000, ' ');
 
@@ -153,7 +143,7 @@ TEST_P(HostileInput, EndsWithAResultOrItsOwnMessageAndLosesNothing)
 
     kv::DesignState s;
     kv::WriteTableHeadings(s);
-    Example(s);
+    kvtest::SetInputs(s, kvtest::kExample);
     // A first, ordinary calculation: every later stop leaves its results.
     ASSERT_EQ(kv::Calculate(s, env).kind, Kind::Completed);
     const std::vector<std::string> firstModel = s.Memo1;

@@ -23,12 +23,7 @@ CalcRun Calculate(const kvtest::Table& table, std::array<std::string, 6> inputs,
     table.WriteTo(dir.path());
     CalcRun run;
     kv::WriteTableHeadings(run.state);
-    run.state.Edit0 = inputs[0];
-    run.state.Edit1 = inputs[1];
-    run.state.Edit2 = inputs[2];
-    run.state.Edit3 = inputs[3];
-    run.state.Edit4 = inputs[4];
-    run.state.Edit5 = inputs[5];
+    kvtest::SetInputs(run.state, inputs);
     run.outcome = kv::Calculate(run.state, {dir.path(), sep});
     return run;
 }

@@ -16,6 +16,7 @@
 
 #include "calc/cp1251.h"
 #include "calc/grid.h"
+#include "calc/state.h"
 
 namespace kvtest {
 
@@ -66,6 +67,22 @@ public:
 private:
     std::filesystem::path old_;
 };
+
+// The six input fields in their order: a, Rвх, КУ, lambda min, lambda max, d.
+using Inputs = std::array<std::string, 6>;
+// The worked example: a 5 mm, Rвх 75, 8 dB (tau 0.8 with the default table),
+// wavelengths 1 and 2 m, d 12 mm.
+inline const Inputs kExample = {"5", "75", "8", "1", "2", "12"};
+
+inline void SetInputs(kv::DesignState& s, const Inputs& in)
+{
+    s.Edit0 = in[0];
+    s.Edit1 = in[1];
+    s.Edit2 = in[2];
+    s.Edit3 = in[3];
+    s.Edit4 = in[4];
+    s.Edit5 = in[5];
+}
 
 // Every row of a grid, as texts, up to its row count.
 using Rows = std::vector<std::vector<std::string>>;
