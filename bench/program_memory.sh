@@ -10,13 +10,9 @@ build=${1:-build}
 dipoles=${2:-100000}
 program="$(cd "$build" && pwd)/app/kvarnis"
 
+source "$(dirname "$0")/../scripts/x-session.sh"
 work=$(mktemp -d)
-cleanup() {
-  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_x_session; rm -rf "$work"' EXIT
 
 mkdir -p "$work/bin"
 cp "$program" "$work/bin/kvarnis"
@@ -32,14 +28,7 @@ for key in (50, 100, 200, 400):
 open(sys.argv[1], "wb").write("\r\n".join(lines).encode("cp1251"))
 PY
 
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 100); do read -r -t 0.1 display <&"$fd" || true; [ -n "$display" ] && break; done
-export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
+start_x_session "$work" || { echo "Xvfb did not start" >&2; exit 1; }
 
 (cd "$work/bin" && exec /usr/bin/time -v -o "$work/time.txt" ./kvarnis) >/dev/null 2>&1 &
 app_pid=$!
@@ -63,7 +52,7 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 end=$(date +%s.%N)
-kill -TERM "$(pgrep -P "$(pgrep -f 'time -v -o' | head -1)" | head -1)" 2>/dev/null || true
+pkill -TERM -P "$app_pid" || true  # the program, below /usr/bin/time
 wait "$app_pid" 2>/dev/null || true
 rss_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
 awk -v n="$n" -v s="$start" -v e="$end" -v kb="$rss_kb" 'BEGIN {

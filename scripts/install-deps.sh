@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
-  xvfb xauth xfonts-base xdotool xclip x11-utils imagemagick time python3
+  xvfb xauth xfonts-base xdotool xclip x11-utils imagemagick time procps python3
   nec2c
 )
 

@@ -12,18 +12,14 @@ program=$1
 golden=$2
 screenshot=$3
 
+source "$(dirname "$0")/../../scripts/x-session.sh"
 work=$(mktemp -d)
-cleanup() {
-  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_x_session; rm -rf "$work"' EXIT
 
 fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
 
 # The program and a design table whose block 50 gives tau = gain / 10.
-mkdir -p "$work/bin" "$work/Проекты антенн" "$work/config"
+mkdir -p "$work/bin" "$work/Проекты антенн"
 cp "$program" "$work/bin/kvarnis"
 python3 - "$work/bin/datebase.txt" <<'PY'
 import sys
@@ -34,20 +30,7 @@ open(sys.argv[1], "wb").write(("\r\n".join(lines) + "\r\n").encode("cp1251"))
 PY
 
 # A display of our own.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 100); do
-  read -r -t 0.1 display <&"$fd" || true
-  [ -n "$display" ] && break
-done
-[ -n "$display" ] || fail "Xvfb did not start"
-export DISPLAY=":$display"
-export XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
+start_x_session "$work" || fail "Xvfb did not start"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 (cd "$work/bin" && exec ./kvarnis) >"$work/app.log" 2>&1 &
