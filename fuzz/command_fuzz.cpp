@@ -14,11 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool tableWritten = [] {
-        kvfuzz::ProgramDir::Get().WriteTable(kvfuzz::ValidTable());
-        return true;
-    }();
-    (void)tableWritten;
+    kvfuzz::UseValidTable();
     kvfuzz::Session session(std::string_view(reinterpret_cast<const char*>(data), size));
     session.Play(4);
     return 0;

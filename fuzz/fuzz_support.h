@@ -18,6 +18,7 @@
 #include <string_view>
 #include <utility>
 
+#include "calc/cp1251.h"
 #include "fuzz/number_shape.h"
 #include <vector>
 
@@ -99,19 +100,21 @@ inline std::string ValidTable()
                                  "10", "10", "10", "10", "10,0", "10", "10", "10", "1",
                                  "0,5", "0", "0", "0", "0", "0", "0", "0"};
         for (const char* line : lines) {
-            // Windows-1251 for the two Cyrillic words of the free lines.
-            if (std::strcmp(line, "блок") == 0)
-                out += "\xE1\xEB\xEE\xEA";
-            else if (std::strcmp(line, "свободно") == 0)
-                out += "\xF1\xE2\xEE\xE1\xEE\xE4\xED\xEE";
-            else if (std::strcmp(line, "конец") == 0)
-                out += "\xEA\xEE\xED\xE5\xF6";
-            else
-                out += line;
+            out += kv::EncodeCp1251(line);
             out += "\r\n";
         }
     }
     return out;
+}
+
+// Writes the valid table into the program folder, once per process.
+inline void UseValidTable()
+{
+    static const bool written = [] {
+        ProgramDir::Get().WriteTable(ValidTable());
+        return true;
+    }();
+    (void)written;
 }
 
 // The start of a state as the window has it after start-up.

@@ -140,11 +140,7 @@ void CheckSame(const std::string& got, const std::string& expected, const char* 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool tableWritten = [] {
-        kvfuzz::ProgramDir::Get().WriteTable(kvfuzz::ValidTable());
-        return true;
-    }();
-    (void)tableWritten;
+    kvfuzz::UseValidTable();
     kvfuzz::Session session(std::string_view(reinterpret_cast<const char*>(data), size));
     // The session up to "save" calculates; what follows only edits.
     std::vector<std::string_view> edits;
