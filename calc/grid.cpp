@@ -54,4 +54,10 @@ void TextGrid::Reserve(std::int64_t rows)
         cells_.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns_));
 }
 
+void TextGrid::Release(int rows)
+{
+    SetRowCount(rows < rows_ ? rows : rows_);
+    cells_.shrink_to_fit();
+}
+
 }  // namespace kv

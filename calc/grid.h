@@ -34,6 +34,10 @@ public:
     // reallocate on the way.
     void Reserve(std::int64_t rows);
 
+    // Cuts the grid to its first `rows` rows and gives back the memory of
+    // the rest, as far as the allocator lets go of it.
+    void Release(int rows);
+
 private:
     int columns_;
     int rows_;
