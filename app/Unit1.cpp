@@ -199,9 +199,8 @@ void TForm1::FormCreate()
     setFixedSize(489, 393);
     kv::WriteTableHeadings(state_);
     state_.designTable.clear();
-    const QString path = QDir::current().absoluteFilePath(QStringLiteral("datebase.txt"));
     try {
-        state_.designTable = kv::ReadDesignTableFile(ToFsName(path));
+        state_.designTable = kv::ReadDesignTableFile("datebase.txt");
     } catch (const kv::Error& e) {
         dialogs_->ErrorBox(nullptr, QString::fromStdString(kv::ErrorBoxText(e.what())));
         return;

@@ -13,37 +13,18 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "calc/design_table.h"
 #include "calc/errors.h"
 #include "calc/extended.h"
 #include "calc/numbers.h"
+#include "output/files.h"
 #include "output/model_text.h"
 
 namespace kv {
 
 using ext::Ext;
-
-std::uint64_t SystemAvailableMemory()
-{
-    std::FILE* f = std::fopen("/proc/meminfo", "re");
-    if (f == nullptr)
-        return UINT64_MAX;
-    std::uint64_t result = UINT64_MAX;
-    char line[256];
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-        unsigned long long kib = 0;
-        if (std::strncmp(line, "MemAvailable:", 13) == 0 && std::sscanf(line + 13, "%llu", &kib) == 1) {
-            result = static_cast<std::uint64_t>(kib) * 1024u;
-            break;
-        }
-    }
-    std::fclose(f);
-    return result;
-}
 
 std::uint64_t EstimatedTableBytes(std::int64_t n)
 {
@@ -63,8 +44,6 @@ std::uint64_t EstimatedTableBytes(std::int64_t n)
 
 namespace {
 
-constexpr std::int64_t kDesignTableLines = 144;
-
 class Command {
 public:
     Command(DesignState& state, const CalcEnvironment& env)
@@ -80,12 +59,7 @@ private:
     // RoundToDigits of an extended result: narrowed to double first.
     static double Round(Ext value, std::int8_t digit) { return RoundToDigits(ext::ToDouble(value), digit); }
 
-    const std::string& Line(std::int64_t n) const
-    {
-        if (n < 0 || n >= static_cast<std::int64_t>(s_.designTable.size()))
-            throw ListIndexError(n);
-        return s_.designTable[static_cast<std::size_t>(n)];
-    }
+    std::string Line(std::int64_t n) const { return s_.designTable.Line(n); }
     Ext LineNum(std::int64_t n) const { return Num(Line(n)); }
 
     std::string& Edit(int n) { return *FindEdit(s_, "Edit" + FormatInteger(n)); }
@@ -158,12 +132,7 @@ void Command::LoadDesignTable()
 {
     s_.designTable = {};
     s_.designTable = ReadDesignTableFile(env_.programDir + "/datebase.txt");
-    for (std::int64_t n = 0; n < kDesignTableLines; ++n) {
-        if (n >= static_cast<std::int64_t>(s_.designTable.size()))
-            throw ListIndexError(n);
-        std::string& line = s_.designTable[static_cast<std::size_t>(n)];
-        line = ReplaceAll(line, ",", sepText_);
-    }
+    s_.designTable.Normalise(sep_);
 }
 
 // Step 6: g = sqrt((lambda_min * 37500) * lambda_max) / a, the ratio of arm
@@ -183,11 +152,12 @@ void Command::ChooseKeyBlock(Ext g)
     blockKey_ = 50;
     blockStart_ = 0;
     Ext best = std::fabs(ext::Sub(g, LineNum(0)));
-    for (int k = 1; k <= 3; ++k) {
-        const Ext dk = std::fabs(ext::Sub(g, LineNum(36 * k)));
+    for (int k = 1; k < table::kBlocks; ++k) {
+        const std::int64_t key = table::kBlockLines * k + table::kKey;
+        const Ext dk = std::fabs(ext::Sub(g, LineNum(key)));
         if (dk < best) {
-            blockStart_ = 36 * k;
-            blockKey_ = ParseInteger(Line(36 * k));
+            blockStart_ = table::kBlockLines * k;
+            blockKey_ = ParseInteger(Line(key));
             best = dk;
         }
     }
@@ -196,12 +166,13 @@ void Command::ChooseKeyBlock(Ext g)
 // Step 8: G_0 <= gain <= G_7 of the chosen block.
 bool Command::GainInRange(CalcOutcome& stop)
 {
-    const std::int64_t s = blockStart_;
-    bool inside = !(Num(s_.Edit2) < LineNum(s + 10));
+    const std::int64_t first = blockStart_ + table::kBreakpoints;
+    const std::int64_t last = first + table::kSegments - 1;
+    bool inside = !(Num(s_.Edit2) < LineNum(first));
     if (inside)
-        inside = !(Num(s_.Edit2) > LineNum(s + 17));
+        inside = !(Num(s_.Edit2) > LineNum(last));
     if (!inside) {
-        stop = Message("Попробуйте выбрать КУ в пределах " + Line(s + 10) + " - " + Line(s + 17) + " дБ");
+        stop = Message("Попробуйте выбрать КУ в пределах " + Line(first) + " - " + Line(last) + " дБ");
         return false;
     }
     return true;
@@ -227,11 +198,11 @@ void Command::ChooseTau()
 {
     const std::int64_t s = blockStart_;
     for (std::int64_t i = 0;; ++i) {
-        const Ext breakpoint = LineNum(s + 10 + i);
+        const Ext breakpoint = LineNum(s + table::kBreakpoints + i);
         if (!(breakpoint <= Num(s_.Edit2)))
             break;
-        const Ext sum = ext::Add(Num(s_.Edit2), LineNum(s + 28 + i));
-        tau_ = ext::Div(sum, LineNum(s + 19 + i));
+        const Ext sum = ext::Add(Num(s_.Edit2), LineNum(s + table::kAddends + i));
+        tau_ = ext::Div(sum, LineNum(s + table::kDivisors + i));
     }
 }
 
@@ -271,7 +242,7 @@ void Command::CheckMemoryFor(std::int64_t n) const
     // The wire table's row count is a 32-bit integer.
     if (4 * n + 1 > INT_MAX)
         throw OutOfMemoryError();
-    const std::uint64_t available = env_.availableMemory ? env_.availableMemory() : SystemAvailableMemory();
+    const std::uint64_t available = env_.availableMemory ? env_.availableMemory() : AvailableMemory();
     if (EstimatedTableBytes(n) > available)
         throw OutOfMemoryError();
 }

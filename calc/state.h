@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/design_table.h"
 #include "calc/grid.h"
 
 namespace kv {
@@ -38,7 +39,7 @@ struct DesignState {
     TextGrid StringGrid4{3, 2};  // element table: "No", "l,м", "X,м"
     TextGrid StringGrid2{9, 1};  // wire table, never shown
     std::vector<std::string> Memo1;        // model text, never shown
-    std::vector<std::string> designTable;  // lines of "datebase.txt"
+    DesignTable designTable;               // "datebase.txt" as last loaded
 
     std::string hint;  // the window's Hint, shown by the element table
     bool button1Enabled = false;  // calculate

@@ -205,7 +205,7 @@ TEST_P(CalculateStops, OutcomeAndWhatWasWritten)
         s.StringGrid2.SetCell(col, 1, "old");
     const Rows oldWire = GridRows(s.StringGrid2);
     s.Memo1 = {"old model"};
-    s.designTable = {"old"};
+    s.designTable = kv::DesignTable("old");
     kv::ResultField* results[] = {&s.Edit21, &s.Edit22, &s.Edit23, &s.Edit24, &s.Edit25};
     for (std::size_t i = 0; i < 5; ++i)
         results[i]->text = kOldResults[i];
