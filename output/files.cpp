@@ -65,16 +65,14 @@ std::string FolderOf(const std::string& name)
     return slash == 0 ? "/" : name.substr(0, slash);
 }
 
-// A file size limit must fail the write (EFBIG), not kill the program.
+// A file size limit must fail the write (EFBIG), not kill the program. Set
+// on every save, since nothing else of the program would restore it.
 void IgnoreFileSizeSignal()
 {
-    static const bool ignored = [] {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        ::sigemptyset(&ignore.sa_mask);
-        return ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
-    }();
-    (void)ignored;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 // What one way of creating a file came to.

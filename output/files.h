@@ -50,8 +50,8 @@ enum class CreateWay {
 // that name. The first two ways publish the name only once the file is
 // complete and flushed to disk, so a killed process or a full disk never
 // leaves a partial file under it; the third removes what it wrote when a
-// write fails. A file-size limit is a failed write (SIGXFSZ is ignored from
-// the first call on).
+// write fails. A file-size limit is a failed write: the call sets SIGXFSZ
+// to be ignored, for good.
 // Returns 0 when the file stands complete under `name`, otherwise the errno
 // why the name could not be created (EEXIST: something has that name), with
 // nothing left behind. Throws StreamWriteError when writing or flushing
