@@ -433,12 +433,16 @@ CalcOutcome Command::Run()
 
 CalcOutcome Calculate(DesignState& state, const CalcEnvironment& env)
 {
+    // When memory has run out, even an error's text may not fit: the outer
+    // handler answers with a text short enough to need no allocation.
     try {
-        return Command(state, env).Run();
-    } catch (const Error& e) {
-        return {CalcOutcome::Kind::ErrorBox, ErrorBoxText(e.what())};
+        try {
+            return Command(state, env).Run();
+        } catch (const Error& e) {
+            return {CalcOutcome::Kind::ErrorBox, ErrorBoxText(e.what())};
+        }
     } catch (const std::bad_alloc&) {
-        return {CalcOutcome::Kind::ErrorBox, ErrorBoxText(OutOfMemoryError().what())};
+        return {CalcOutcome::Kind::ErrorBox, ErrorBoxText(OutOfMemoryError::kText)};
     }
 }
 
