@@ -1,6 +1,8 @@
 #include "app/Unit1.h"
 
+#include <array>
 #include <limits>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -17,13 +19,15 @@
 #include <QToolTip>
 
 #include "app/Unit2.h"
+#include "app/busy_cursor.h"
 #include "app/element_model.h"
 #include "app/file_names.h"
-#include "calc/command.h"
+#include "app/save_flow.h"
 #include "calc/design_table.h"
 #include "calc/errors.h"
+#include "command/command.h"
+#include "output/files.h"
 #include "output/report.h"
-#include "output/save.h"
 
 namespace {
 
@@ -37,21 +41,59 @@ QFont ControlFont()
     return f;
 }
 
-// The wait cursor for as long as a command works.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
+// The labels: each names the field beside it and explains it in its hint.
+// The input labels' captions are the ones the empty-field message quotes.
+struct LabelText {
+    const char* name;
+    QString caption;
+    QString hint;
+    int top;
 };
 
-// A result field's background: the window colour once a calculation has
-// readied it, the menu-bar colour before.
-void SetFieldColour(QLineEdit* edit, bool windowColour)
+QString InputCaption(std::size_t i)
+{
+    const std::string_view caption = kv::kInputCaptions[i].caption;
+    return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+}
+
+std::vector<LabelText> Labels()
+{
+    return {
+        {"Label0", InputCaption(0), QStringLiteral("Радиус вибраторов"), 16},
+        {"Label1", InputCaption(1), QStringLiteral("Входное сопротивление"), 40},
+        {"Label2", InputCaption(2), QStringLiteral("Коэффициент усиления антенны"), 64},
+        {"Label3", InputCaption(3), QStringLiteral("Наименьшая длина волны рабочей полосы частот"), 88},
+        {"Label4", InputCaption(4), QStringLiteral("Наибольшая длина волны рабочей полосы частот"), 112},
+        {"Label5", InputCaption(5), QStringLiteral("Диаметр трубок двухпроводной линии"), 136},
+        {"Label21", QStringLiteral("tau"), QStringLiteral("Коэффициент подобия"), 160},
+        {"Label22", QStringLiteral("N"), QStringLiteral("Число вибраторов"), 184},
+        {"Label23", QStringLiteral("L, м"), QStringLiteral("Длина ЛПА"), 208},
+        {"Label24", QStringLiteral("W, Ом"), QStringLiteral("Волновое вопротивление"), 232},
+        {"Label25", QStringLiteral("D, мм"), QStringLiteral("Расстояние между центрами проводников двухпроводной линии"), 256},
+    };
+}
+
+// The hint of an element-table column; empty for no column.
+QString ColumnHint(int column)
+{
+    switch (column) {
+    case 0:
+        return QStringLiteral("Номер вибратора");
+    case 1:
+        return QStringLiteral("Длина плеча");
+    case 2:
+        return QStringLiteral("Расстояние между центрами N-ного и наибольшего вибратора");
+    default:
+        return {};
+    }
+}
+
+// A result field's background: the entry colour once a calculation has
+// readied it, the window's own colour before.
+void SetFieldColour(QLineEdit* edit, bool entryColour)
 {
     const QPalette app = QApplication::palette();
-    const QColor colour = windowColour ? app.color(QPalette::Active, QPalette::Base)
+    const QColor colour = entryColour ? app.color(QPalette::Active, QPalette::Base)
                                        : app.color(QPalette::Active, QPalette::Window);
     QPalette p = edit->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
@@ -70,7 +112,7 @@ void ShowResultField(QLineEdit* edit, const kv::ResultField& field)
 {
     ShowField(edit, field.text);
     edit->setEnabled(field.enabled);
-    SetFieldColour(edit, field.windowColour);
+    SetFieldColour(edit, field.entryColour);
 }
 
 }  // namespace
@@ -114,14 +156,12 @@ void TForm1::BuildLayout()
     const QFont controlFont = ControlFont();
 
     // Labels size themselves to their caption; each shows its own hint.
-    for (const kv::LabelInfo& info : kv::kLabels) {
-        auto* label = new QLabel(QString::fromUtf8(info.caption.data(), static_cast<qsizetype>(info.caption.size())), this);
-        label->setObjectName(QString::fromUtf8(info.name.data(), static_cast<qsizetype>(info.name.size())));
+    for (const LabelText& text : Labels()) {
+        auto* label = new QLabel(text.caption, this);
+        label->setObjectName(QString::fromLatin1(text.name));
         label->setFont(controlFont);
-        label->setToolTip(QString::fromUtf8(info.hint.data(), static_cast<qsizetype>(info.hint.size())));
-        const int number = label->objectName().mid(5).toInt();
-        const int top = number < 21 ? 16 + 24 * number : 160 + 24 * (number - 21);
-        label->move(8, top);
+        label->setToolTip(text.hint);
+        label->move(8, text.top);
         label->adjustSize();
     }
 
@@ -163,7 +203,7 @@ void TForm1::BuildLayout()
     StringGrid4->setObjectName(QStringLiteral("StringGrid4"));
     StringGrid4->setFont(controlFont);
     StringGrid4->setGeometry(264, 8, 215, 345);
-    elementModel_ = new ElementTableModel(state_.StringGrid4, this);
+    elementModel_ = new ElementTableModel(state_.elements, this);
     StringGrid4->setModel(elementModel_);
     StringGrid4->horizontalHeader()->hide();
     StringGrid4->verticalHeader()->hide();
@@ -199,45 +239,48 @@ void TForm1::FormCreate()
     setFixedSize(489, 393);
     kv::WriteTableHeadings(state_);
     state_.designTable.clear();
-    try {
+    // Only whether the table loads matters here: every calculation loads it
+    // afresh from the program's folder.
+    state_.canCalculate = RunShowingFailure(nullptr, *dialogs_, [&] {
         state_.designTable = kv::ReadDesignTableFile("datebase.txt");
-    } catch (const kv::Error& e) {
-        dialogs_->ErrorBox(nullptr, QString::fromStdString(kv::ErrorBoxText(e.what())));
-        return;
-    }
-    state_.button1Enabled = true;
+    });
+}
+
+std::array<TForm1::InputWidget, 6> TForm1::InputWidgets() const
+{
+    return {{{Edit0, &kv::DesignInputs::radius},
+             {Edit1, &kv::DesignInputs::inputResistance},
+             {Edit2, &kv::DesignInputs::gain},
+             {Edit3, &kv::DesignInputs::lambdaMin},
+             {Edit4, &kv::DesignInputs::lambdaMax},
+             {Edit5, &kv::DesignInputs::tubeDiameter}}};
+}
+
+std::array<TForm1::ResultWidget, 5> TForm1::ResultWidgets() const
+{
+    return {{{Edit21, &kv::DesignResults::tau},
+             {Edit22, &kv::DesignResults::dipoleCount},
+             {Edit23, &kv::DesignResults::length},
+             {Edit24, &kv::DesignResults::lineImpedance},
+             {Edit25, &kv::DesignResults::tubeSpacing}}};
 }
 
 void TForm1::PullFields()
 {
-    state_.Edit0 = Edit0->text().toStdString();
-    state_.Edit1 = Edit1->text().toStdString();
-    state_.Edit2 = Edit2->text().toStdString();
-    state_.Edit3 = Edit3->text().toStdString();
-    state_.Edit4 = Edit4->text().toStdString();
-    state_.Edit5 = Edit5->text().toStdString();
-    state_.Edit21.text = Edit21->text().toStdString();
-    state_.Edit22.text = Edit22->text().toStdString();
-    state_.Edit23.text = Edit23->text().toStdString();
-    state_.Edit24.text = Edit24->text().toStdString();
-    state_.Edit25.text = Edit25->text().toStdString();
+    for (const InputWidget& w : InputWidgets())
+        state_.inputs.*w.field = w.edit->text().toStdString();
+    for (const ResultWidget& w : ResultWidgets())
+        (state_.results.*w.field).text = w.edit->text().toStdString();
 }
 
 void TForm1::ShowState()
 {
-    ShowField(Edit0, state_.Edit0);
-    ShowField(Edit1, state_.Edit1);
-    ShowField(Edit2, state_.Edit2);
-    ShowField(Edit3, state_.Edit3);
-    ShowField(Edit4, state_.Edit4);
-    ShowField(Edit5, state_.Edit5);
-    ShowResultField(Edit21, state_.Edit21);
-    ShowResultField(Edit22, state_.Edit22);
-    ShowResultField(Edit23, state_.Edit23);
-    ShowResultField(Edit24, state_.Edit24);
-    ShowResultField(Edit25, state_.Edit25);
-    Button1->setEnabled(state_.button1Enabled);
-    Button2->setEnabled(state_.button2Enabled);
+    for (const InputWidget& w : InputWidgets())
+        ShowField(w.edit, state_.inputs.*w.field);
+    for (const ResultWidget& w : ResultWidgets())
+        ShowResultField(w.edit, state_.results.*w.field);
+    Button1->setEnabled(state_.canCalculate);
+    Button2->setEnabled(state_.canSave);
     elementModel_->Refresh();
 }
 
@@ -245,18 +288,16 @@ void TForm1::Button1Click()
 {
     PullFields();
     kv::CalcOutcome outcome;
-    {
+    const bool shown = RunShowingFailure(this, *dialogs_, [&] {
         BusyCursor busy;
-        try {
-            kv::CalcEnvironment env;
-            env.programDir = ToFsName(programDir_);
-            env.decimalSeparator = decimalSeparator_;
-            outcome = kv::Calculate(state_, env);
-        } catch (const std::bad_alloc&) {
-            outcome = {kv::CalcOutcome::Kind::ErrorBox, kv::ErrorBoxText(kv::OutOfMemoryError().what())};
-        }
+        kv::CalcEnvironment env;
+        env.programDir = ToFsName(programDir_);
+        env.decimalSeparator = decimalSeparator_;
+        outcome = kv::Calculate(state_, env);
         ShowState();
-    }
+    });
+    if (!shown)
+        return;
     const QString text = QString::fromStdString(outcome.text);
     switch (outcome.kind) {
     case kv::CalcOutcome::Kind::Completed:
@@ -273,33 +314,25 @@ void TForm1::Button1Click()
 void TForm1::Button2Click()
 {
     PullFields();
-    const std::vector<std::string> report = kv::BuildReport(state_);
-    const std::optional<QString> path = dialogs_->SaveFileName(this, QStringLiteral("antenna.txt"), kReportFilter);
-    if (path) {
-        // Like the platform's own dialog, a confirmed dialog leaves the current
-        // directory at the chosen file's folder: replacement names land there.
-        QDir::setCurrent(QFileInfo(*path).absolutePath());
-        std::string written;
-        try {
-            BusyCursor busy;
-            written = kv::SaveNeverOverwrite(ToFsName(*path), ".txt", kv::ReportSavedForm(report));
-        } catch (const kv::Error& e) {
-            dialogs_->ErrorBox(this, QString::fromStdString(kv::ErrorBoxText(e.what())));
-            return;
-        }
-        dialogs_->MessageBox(this, QStringLiteral("Файл сохранён в ") + FromFsName(written));
-    }
+    std::vector<std::string> report;
+    if (!RunShowingFailure(this, *dialogs_, [&] { report = kv::BuildReport(state_); }))
+        return;
+    const SavedFile file{QStringLiteral("antenna.txt"), kReportFilter, ".txt",
+                         [&] { return kv::ReportSavedForm(report); }};
+    if (SaveThroughDialog(this, *dialogs_, file) == SaveOutcome::Failed)
+        return;
     if (form2_)
         dialogs_->ExecModal(form2_);
 }
 
 void TForm1::StringGrid4MouseMove(int x, int y)
 {
-    int column = StringGrid4->columnAt(x);
-    const int row = StringGrid4->rowAt(y);
-    if (column < 0 || row < 0)
-        column = -1;  // a point in no cell
-    kv::StringGrid4MouseMove(state_, column);
+    // A point in no cell leaves the hint as it was.
+    if (StringGrid4->rowAt(y) < 0)
+        return;
+    const QString hint = ColumnHint(StringGrid4->columnAt(x));
+    if (!hint.isEmpty())
+        hint_ = hint;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -312,10 +345,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             // The table has no hint of its own: it shows the window's hint, and
             // the whole table is one hint area.
             const auto* he = static_cast<QHelpEvent*>(event);
-            if (state_.hint.empty()) {
+            if (hint_.isEmpty()) {
                 QToolTip::hideText();
             } else if (!QToolTip::isVisible()) {
-                QToolTip::showText(he->globalPos(), QString::fromStdString(state_.hint), StringGrid4->viewport(),
+                QToolTip::showText(he->globalPos(), hint_, StringGrid4->viewport(),
                                    StringGrid4->viewport()->rect());
             }
             return true;

@@ -2,7 +2,9 @@
 // the calculate and save commands.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <string>
 
 #include <QWidget>
 
@@ -31,6 +33,9 @@ public:
     void SetProgramDir(const QString& dir) { programDir_ = dir; }
 
     kv::DesignState& State() { return state_; }
+    // The window's hint: what the element-table column last under the
+    // pointer shows; the table's tooltip.
+    const QString& Hint() const { return hint_; }
     Dialogs& DialogHost() { return *dialogs_; }
     char DecimalSeparator() const { return decimalSeparator_; }
 
@@ -47,6 +52,18 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The field widgets and the state's texts they show.
+    struct InputWidget {
+        QLineEdit* edit;
+        std::string kv::DesignInputs::*field;
+    };
+    struct ResultWidget {
+        QLineEdit* edit;
+        kv::ResultField kv::DesignResults::*field;
+    };
+    std::array<InputWidget, 6> InputWidgets() const;
+    std::array<ResultWidget, 5> ResultWidgets() const;
+
     void BuildLayout();
     void FormCreate();
     void PullFields();
@@ -54,6 +71,7 @@ private:
 
     std::unique_ptr<Dialogs> dialogs_;
     kv::DesignState state_;
+    QString hint_;
     char decimalSeparator_ = '.';
     QString programDir_;
     TForm2* form2_ = nullptr;

@@ -1,15 +1,11 @@
 #include "app/Unit2.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
 #include "app/dialogs.h"
-#include "app/file_names.h"
-#include "calc/errors.h"
+#include "app/save_flow.h"
 #include "output/model_text.h"
-#include "output/save.h"
 
 namespace {
 const QString kModelFilter = QStringLiteral("MMANA*.maa (*.maa)");
@@ -54,22 +50,11 @@ TForm2::TForm2(const kv::DesignState& state, Dialogs& dialogs, QWidget* parent)
 
 void TForm2::Button1Click()
 {
-    const std::optional<QString> path = dialogs_.SaveFileName(this, QStringLiteral("antenna.maa"), kModelFilter);
-    if (!path) {
+    const SavedFile file{QStringLiteral("antenna.maa"), kModelFilter, ".maa",
+                         [&] { return kv::ModelSavedForm(state_.modelLines); }};
+    // After a failure the window stays open: the user can try again or decline.
+    if (SaveThroughDialog(this, dialogs_, file) != SaveOutcome::Failed)
         close();
-        return;
-    }
-    QDir::setCurrent(QFileInfo(*path).absolutePath());
-    std::string written;
-    try {
-        written = kv::SaveNeverOverwrite(ToFsName(*path), ".maa", kv::ModelSavedForm(state_.Memo1));
-    } catch (const kv::Error& e) {
-        // The window stays open: the user can try again or decline.
-        dialogs_.ErrorBox(this, QString::fromStdString(kv::ErrorBoxText(e.what())));
-        return;
-    }
-    dialogs_.MessageBox(this, QStringLiteral("Файл сохранён в ") + FromFsName(written));
-    close();
 }
 
 void TForm2::Button2Click()

@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "calc/command.h"
+#include "command/command.h"
 #include "calc/numbers.h"
 #include "output/model_text.h"
 #include "output/report.h"
@@ -67,12 +67,12 @@ void BM_CalculateAndSave(benchmark::State& bench)
     const std::string dir = WriteTable(size.addend);
     kv::DesignState state;
     kv::WriteTableHeadings(state);
-    state.Edit0 = "5";
-    state.Edit1 = "75";
-    state.Edit2 = "8";
-    state.Edit3 = "1";
-    state.Edit4 = "2";
-    state.Edit5 = "12";
+    state.inputs.radius = "5";
+    state.inputs.inputResistance = "75";
+    state.inputs.gain = "8";
+    state.inputs.lambdaMin = "1";
+    state.inputs.lambdaMax = "2";
+    state.inputs.tubeDiameter = "12";
     const kv::CalcEnvironment env{dir, '.'};
 
     // One untimed run first: the first calculation in a process also pays for
@@ -80,14 +80,14 @@ void BM_CalculateAndSave(benchmark::State& bench)
     // some 45,000 page faults, which triples that run); the runs measured here
     // are the steady state of a window that has calculated before.
     kv::Calculate(state, env);
-    std::size_t bytes = kv::ModelSavedForm(state.Memo1).size() + kv::ReportSavedForm(kv::BuildReport(state)).size();
+    std::size_t bytes = kv::ModelSavedForm(state.modelLines).size() + kv::ReportSavedForm(kv::BuildReport(state)).size();
     for (auto _ : bench) {
         const kv::CalcOutcome outcome = kv::Calculate(state, env);
-        if (outcome.kind != kv::CalcOutcome::Kind::Completed || state.Edit22.text != std::to_string(size.n)) {
-            bench.SkipWithError(("unexpected outcome: " + outcome.text + " N=" + state.Edit22.text).c_str());
+        if (outcome.kind != kv::CalcOutcome::Kind::Completed || state.results.dipoleCount.text != std::to_string(size.n)) {
+            bench.SkipWithError(("unexpected outcome: " + outcome.text + " N=" + state.results.dipoleCount.text).c_str());
             break;
         }
-        const std::string model = kv::ModelSavedForm(state.Memo1);
+        const std::string model = kv::ModelSavedForm(state.modelLines);
         const std::string report = kv::ReportSavedForm(kv::BuildReport(state));
         bytes = model.size() + report.size();
         benchmark::DoNotOptimize(model.data());

@@ -9,15 +9,15 @@
 
 namespace kv {
 
-std::vector<std::string> DesignTableLines(const std::array<DesignBlock, table::kBlocks>& blocks)
+std::vector<std::string> DesignTableLines(const std::array<DesignBlock, layout::kBlocks>& blocks)
 {
     std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(table::kLines));
+    lines.reserve(static_cast<std::size_t>(layout::kLines));
     for (const DesignBlock& b : blocks) {
-        if (b.notes.size() > table::kFreeLines)
+        if (b.notes.size() > layout::kFreeLines)
             throw std::invalid_argument("a key block has at most nine free lines");
         lines.push_back(b.key);
-        for (std::size_t i = 0; i < table::kFreeLines; ++i)
+        for (std::size_t i = 0; i < layout::kFreeLines; ++i)
             lines.push_back(i < b.notes.size() ? b.notes[i] : std::string());
         lines.insert(lines.end(), b.breakpoints.begin(), b.breakpoints.end());
         lines.push_back(b.stop);
@@ -74,7 +74,7 @@ std::string_view DesignTable::RawLine(std::size_t n) const
 std::string DesignTable::operator[](std::size_t n) const
 {
     std::string line = DecodeCp1251(RawLine(n));
-    if (normalised_ && n < static_cast<std::size_t>(table::kLines))
+    if (normalised_ && n < static_cast<std::size_t>(layout::kLines))
         line = ReplaceAll(line, ",", std::string(1, separator_));
     return line;
 }
@@ -90,7 +90,7 @@ void DesignTable::Normalise(char separator)
 {
     normalised_ = true;
     separator_ = separator;
-    if (lineCount_ < static_cast<std::size_t>(table::kLines))
+    if (lineCount_ < static_cast<std::size_t>(layout::kLines))
         throw ListIndexError(static_cast<std::int64_t>(lineCount_));
 }
 

@@ -20,7 +20,7 @@
 
 namespace kv {
 
-namespace table {
+namespace layout {
 inline constexpr int kBlocks = 4;
 inline constexpr std::int64_t kBlockLines = 36;
 inline constexpr std::int64_t kLines = kBlocks * kBlockLines;  // 144: the lines a load normalises
@@ -34,22 +34,22 @@ inline constexpr std::int64_t kStop = 18;
 inline constexpr std::int64_t kDivisors = 19;
 inline constexpr std::int64_t kLine27 = 27;
 inline constexpr std::int64_t kAddends = 28;
-}  // namespace table
+}  // namespace layout
 
 // One key block as texts (UTF-8), in the file's own form (decimal commas).
 struct DesignBlock {
     std::string key;
     std::vector<std::string> notes;  // the free lines, at most nine; missing ones are empty
-    std::array<std::string, table::kSegments> breakpoints;
+    std::array<std::string, layout::kSegments> breakpoints;
     std::string stop;
-    std::array<std::string, table::kSegments> divisors;
+    std::array<std::string, layout::kSegments> divisors;
     std::string line27;
-    std::array<std::string, table::kSegments> addends;
+    std::array<std::string, layout::kSegments> addends;
 };
 
 // The 144 lines of a table of four blocks, in the file's order. Throws
 // std::invalid_argument for a block of more than nine free lines.
-std::vector<std::string> DesignTableLines(const std::array<DesignBlock, table::kBlocks>& blocks);
+std::vector<std::string> DesignTableLines(const std::array<DesignBlock, layout::kBlocks>& blocks);
 
 // A loaded design table. It keeps the file's bytes and finds a line when it is
 // asked for, so that a table costs little more memory than its file, however

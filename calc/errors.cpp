@@ -1,6 +1,7 @@
 #include "calc/errors.h"
 
 #include <cstring>
+#include <new>
 
 namespace kv {
 
@@ -45,6 +46,13 @@ FileError FileError::CannotOpen(std::string_view path, int errnoValue)
 FileError FileError::CannotCreate(std::string_view path, int errnoValue)
 {
     return FileError("Cannot create file \"" + std::string(path) + "\". " + SystemErrorText(errnoValue));
+}
+
+std::string ErrorBoxTextFor(const std::exception& failure)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr)
+        return ErrorBoxText(OutOfMemoryError::kText);
+    return ErrorBoxText(failure.what());
 }
 
 std::string ErrorBoxText(std::string_view message)

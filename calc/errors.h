@@ -77,6 +77,10 @@ public:
 // breaks and full stops ("No such file or directory").
 std::string SystemErrorText(int errnoValue);
 
+// The error box's text for anything a command can throw: a failure's own
+// message, "Out of memory." when memory ran out.
+std::string ErrorBoxTextFor(const std::exception& failure);
+
 // The text of the error box for a failure's message: a "." is added when the
 // last character has a greater code than "." ("... value" gets one,
 // "List index out of bounds (3)" does not).

@@ -1,10 +1,11 @@
-// The state of one design as the main window holds it. The window shows and
-// edits this struct; the calculate command runs on it; nothing here knows
-// about widgets.
+// The state of one design: the six inputs as typed, the five results as
+// shown, the element table, the wire table, the model text and the design
+// table of the last load. Every value is text, as the window holds it. The
+// window shows and edits this struct; the calculate command runs on it.
 #pragma once
 
+#include <array>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "calc/design_table.h"
@@ -12,60 +13,54 @@
 
 namespace kv {
 
-// A result field: its text, whether it can be edited, and whether it has the
-// window colour (true) or still the menu-bar colour of start-up (false).
+// The six values a person types, in the order the window shows them.
+struct DesignInputs {
+    std::string radius;           // a, dipole radius, mm
+    std::string inputResistance;  // Rвх, ohm
+    std::string gain;             // КУ, the gain asked for, dB
+    std::string lambdaMin;        // shortest wavelength of the band, m
+    std::string lambdaMax;        // longest wavelength of the band, m
+    std::string tubeDiameter;     // d, tube diameter of the two-wire line, mm
+};
+
+// A result: its text, whether it can be edited, and whether it has the entry
+// background a calculation gives it (false: the window's background, as
+// before the first calculation).
 struct ResultField {
     std::string text;
     bool enabled = false;
-    bool windowColour = false;
+    bool entryColour = false;
+};
+
+struct DesignResults {
+    ResultField tau;            // scale factor
+    ResultField dipoleCount;    // N
+    ResultField length;         // L, m
+    ResultField lineImpedance;  // W, ohm
+    ResultField tubeSpacing;    // D, centre spacing of the line's tubes, mm
+
+    std::array<ResultField*, 5> All() { return {&tau, &dipoleCount, &length, &lineImpedance, &tubeSpacing}; }
+    std::array<const ResultField*, 5> All() const
+    {
+        return {&tau, &dipoleCount, &length, &lineImpedance, &tubeSpacing};
+    }
 };
 
 struct DesignState {
-    // Input fields, as typed.
-    std::string Edit0;  // a, dipole radius, mm
-    std::string Edit1;  // Rвх, input resistance, ohm
-    std::string Edit2;  // КУ, gain, dB
-    std::string Edit3;  // min lambda, m
-    std::string Edit4;  // max lambda, m
-    std::string Edit5;  // d, tube diameter of the line, mm
+    DesignInputs inputs;
+    DesignResults results;
 
-    // Result fields.
-    ResultField Edit21;  // tau
-    ResultField Edit22;  // N
-    ResultField Edit23;  // L, m
-    ResultField Edit24;  // W, ohm
-    ResultField Edit25;  // D, mm
+    TextGrid elements{3, 2};  // element table: "No", "l,м", "X,м"; row k is dipole k
+    TextGrid wires{9, 1};     // wire table of the model, one row per straight wire
+    std::vector<std::string> modelLines;   // the model text (.maa)
+    DesignTable designTable;               // "datebase.txt" as the last load left it
 
-    TextGrid StringGrid4{3, 2};  // element table: "No", "l,м", "X,м"
-    TextGrid StringGrid2{9, 1};  // wire table, never shown
-    std::vector<std::string> Memo1;        // model text, never shown
-    DesignTable designTable;               // "datebase.txt" as last loaded
-
-    std::string hint;  // the window's Hint, shown by the element table
-    bool button1Enabled = false;  // calculate
-    bool button2Enabled = false;  // save
+    bool canCalculate = false;  // the start-up load found a design table
+    bool canSave = false;       // a calculation completed
 };
 
-// The labels of the window, by control name, with their captions and hints.
-struct LabelInfo {
-    std::string_view name;
-    std::string_view caption;
-    std::string_view hint;
-};
-extern const LabelInfo kLabels[11];
-
-// Finds a control by name, comparing the letters A-Z without regard to case
-// ("edit3" finds Edit3). Null when there is no such control.
-std::string* FindEdit(DesignState& state, std::string_view name);
-ResultField* FindResultField(DesignState& state, std::string_view name);
-const LabelInfo* FindLabel(std::string_view name);
-
-// FormCreate's part on the state: the heading rows of both tables and the
-// model text emptied.
+// The state of a new window: the heading rows of both tables, an empty model
+// text.
 void WriteTableHeadings(DesignState& state);
-
-// The window's Hint for the element-table column under the pointer; other
-// columns (-1: no cell) leave it unchanged.
-void StringGrid4MouseMove(DesignState& state, int column);
 
 }  // namespace kv

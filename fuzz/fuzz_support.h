@@ -22,7 +22,7 @@
 #include "fuzz/number_shape.h"
 #include <vector>
 
-#include "calc/command.h"
+#include "command/command.h"
 #include "calc/errors.h"
 #include "calc/numbers.h"
 #include "calc/state.h"
@@ -127,12 +127,7 @@ inline kv::DesignState FreshState()
 
 inline void SetExample(kv::DesignState& s)
 {
-    s.Edit0 = "5";
-    s.Edit1 = "75";
-    s.Edit2 = "8";
-    s.Edit3 = "1";
-    s.Edit4 = "2";
-    s.Edit5 = "12";
+    s.inputs = {"5", "75", "8", "1", "2", "12"};
 }
 
 // ---------------------------------------------------------------------------
@@ -161,7 +156,7 @@ inline bool WireCellOk(std::string_view cell, char sep)
 // Every text the program wrote into the state is one of its numbers.
 inline void CheckState(const kv::DesignState& s, char sep, const Typed& typed)
 {
-    const kv::ResultField* results[] = {&s.Edit21, &s.Edit22, &s.Edit23, &s.Edit24, &s.Edit25};
+    const auto results = s.results.All();
     for (int n = 21; n <= 25; ++n) {
         const std::string& text = results[n - 21]->text;
         const auto it = typed.results.find(n);
@@ -169,7 +164,7 @@ inline void CheckState(const kv::DesignState& s, char sep, const Typed& typed)
             continue;
         Require(text.empty() || WellFormed(text, sep), "result field", text);
     }
-    const kv::TextGrid& element = s.StringGrid4;
+    const kv::TextGrid& element = s.elements;
     for (int r = 0; r < element.RowCount(); ++r)
         for (int c = 0; c < element.ColCount(); ++c) {
             const std::string& cell = element.Cell(c, r);
@@ -183,28 +178,28 @@ inline void CheckState(const kv::DesignState& s, char sep, const Typed& typed)
                 Require(cell.empty() || WellFormed(cell, sep), "element cell", cell);
             }
         }
-    const kv::TextGrid& wire = s.StringGrid2;
+    const kv::TextGrid& wire = s.wires;
     for (int r = 1; r < wire.RowCount(); ++r)
         for (int c = 0; c < wire.ColCount(); ++c)
             Require(WireCellOk(wire.Cell(c, r), sep), "wire cell", wire.Cell(c, r));
     // The model text: fixed lines, the centre frequency, the wire count and
-    // the wire lines of program numbers; the last line carries Edit1 as
+    // the wire lines of program numbers; the last line carries Rвх as
     // typed, which is the person's.
-    if (!s.Memo1.empty()) {
-        Require(s.Memo1.size() >= 14, "model text too short");
-        Require(WellFormed(s.Memo1[2], sep), "centre frequency", s.Memo1[2]);
-        Require(WellFormed(s.Memo1[4], sep), "wire count", s.Memo1[4]);
-        for (std::size_t i = 5; i + 9 < s.Memo1.size(); ++i) {
-            std::string_view line = s.Memo1[i];
+    if (!s.modelLines.empty()) {
+        Require(s.modelLines.size() >= 14, "model text too short");
+        Require(WellFormed(s.modelLines[2], sep), "centre frequency", s.modelLines[2]);
+        Require(WellFormed(s.modelLines[4], sep), "wire count", s.modelLines[4]);
+        for (std::size_t i = 5; i + 9 < s.modelLines.size(); ++i) {
+            std::string_view line = s.modelLines[i];
             for (int c = 1; c <= 8; ++c) {
                 const std::size_t end = line.find(", ");
-                Require(end != std::string_view::npos, "wire line", s.Memo1[i]);
-                Require(WireCellOk(line.substr(0, end), '.'), "wire line value", s.Memo1[i]);
+                Require(end != std::string_view::npos, "wire line", s.modelLines[i]);
+                Require(WireCellOk(line.substr(0, end), '.'), "wire line value", s.modelLines[i]);
                 line.remove_prefix(end + 2);
             }
-            Require(line.empty(), "wire line tail", s.Memo1[i]);
+            Require(line.empty(), "wire line tail", s.modelLines[i]);
         }
-        Require(s.Memo1.back().rfind("0,\t20.0,\t0,\t", 0) == 0, "last model line", s.Memo1.back());
+        Require(s.modelLines.back().rfind("0,\t20.0,\t0,\t", 0) == 0, "last model line", s.modelLines.back());
     }
 }
 
@@ -234,9 +229,11 @@ inline bool IsConversionMessage(const std::string& box, const kv::DesignState& s
         long double unused = 0;
         return matches(text, kFloat) && !kv::TryParseNumber(text, sep, unused);
     };
-    for (const std::string* field : {&s.Edit0, &s.Edit1, &s.Edit2, &s.Edit3, &s.Edit4, &s.Edit5, &s.Edit25.text})
-        if (notFloat(*field))
+    for (const kv::InputCaption& input : kv::kInputCaptions)
+        if (notFloat(s.inputs.*input.field))
             return true;
+    if (notFloat(s.results.tubeSpacing.text))
+        return true;
     for (std::size_t i = 0; i < s.designTable.size(); ++i) {
         if (notFloat(s.designTable[i]))
             return true;
@@ -248,7 +245,7 @@ inline bool IsConversionMessage(const std::string& box, const kv::DesignState& s
             }
         }
     }
-    for (const kv::TextGrid* grid : {&s.StringGrid4, &s.StringGrid2})
+    for (const kv::TextGrid* grid : {&s.elements, &s.wires})
         for (int r = 0; r < grid->RowCount(); ++r)
             for (int c = 0; c < grid->ColCount(); ++c)
                 if (notFloat(grid->Cell(c, r)))
@@ -284,12 +281,12 @@ inline void CheckOutcome(const kv::CalcOutcome& outcome, const kv::DesignState& 
     const std::string& box = outcome.text;
     switch (outcome.kind) {
     case Kind::Completed:
-        Require(box.empty() && s.button2Enabled, "completed with a text", box);
-        Require(s.StringGrid4.RowCount() >= 2 && !s.Memo1.empty(), "completed without tables");
+        Require(box.empty() && s.canSave, "completed with a text", box);
+        Require(s.elements.RowCount() >= 2 && !s.modelLines.empty(), "completed without tables");
         return;
     case Kind::MessageBox: {
-        for (int n = 0; n <= 5; ++n)
-            if (box == "Введите значение " + std::string(kv::FindLabel("label" + kv::FormatInteger(n))->caption))
+        for (const kv::InputCaption& input : kv::kInputCaptions)
+            if (box == "Введите значение " + std::string(input.caption))
                 return;
         if (box == "Диаметр вибраторов не должен превышать диаметр трубок двухпроводной линии")
             return;
@@ -349,10 +346,9 @@ struct Session {
         }
         if (all[0].find(',') != std::string_view::npos)
             separator = ',';
-        std::string* fields[] = {&state.Edit0, &state.Edit1, &state.Edit2, &state.Edit3, &state.Edit4, &state.Edit5};
-        for (std::size_t n = 0; n < 6; ++n)
+        for (std::size_t n = 0; n < kv::kInputCaptions.size(); ++n)
             if (n + 1 < all.size())
-                fields[n]->assign(all[n + 1]);
+                (state.inputs.*kv::kInputCaptions[n].field).assign(all[n + 1]);
         if (all.size() > 7)
             lines.assign(all.begin() + 7, all.end());
     }
@@ -394,18 +390,18 @@ struct Session {
         case 'a':
             if (!Number(line, ':', n) || n > 5)
                 return false;
-            *kv::FindEdit(state, "Edit" + kv::FormatInteger(n)) = std::string(line);
+            state.inputs.*kv::kInputCaptions[static_cast<std::size_t>(n)].field = std::string(line);
             return true;
         case 'e':
-            if (!Number(line, ',', n) || !Number(line, ':', row) || n > 2 || row >= state.StringGrid4.RowCount())
+            if (!Number(line, ',', n) || !Number(line, ':', row) || n > 2 || row >= state.elements.RowCount())
                 return false;
-            state.StringGrid4.SetCell(n, row, std::string(line));
+            state.elements.SetCell(n, row, std::string(line));
             typed.cells[{n, row}] = std::string(line);
             return true;
         case 'r': {
             if (!Number(line, ':', n) || n < 21 || n > 25)
                 return false;
-            kv::ResultField* field = kv::FindResultField(state, "Edit" + kv::FormatInteger(n));
+            kv::ResultField* field = state.results.All()[static_cast<std::size_t>(n - 21)];
             if (!field->enabled)
                 return false;
             field->text = std::string(line);

@@ -46,9 +46,9 @@ std::int64_t BudgetOf(std::string_view firstLine)
 
 void CutBackTables(kv::DesignState& s)
 {
-    s.StringGrid2.SetRowCount(1);
-    s.StringGrid4.SetRowCount(2);
-    s.Memo1.clear();
+    s.wires.SetRowCount(1);
+    s.elements.SetRowCount(2);
+    s.modelLines.clear();
 }
 
 void Calculate(kvfuzz::Session& session, std::int64_t budget)
@@ -71,7 +71,7 @@ void SavedForms(const kv::DesignState& s, std::int64_t budget)
     const Budget limit(budget);
     try {
         const std::string report = kv::ReportSavedForm(kv::BuildReport(s));
-        const std::string model = kv::ModelSavedForm(s.Memo1);
+        const std::string model = kv::ModelSavedForm(s.modelLines);
         (void)report;
         (void)model;
     } catch (const std::bad_alloc&) {

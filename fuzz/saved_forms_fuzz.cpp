@@ -90,22 +90,22 @@ std::string ExpectedReport(const kv::DesignState& s)
 {
     const CodePage& cp = Cp1251();
     std::vector<std::string> lines = {
-        "lambda min= " + s.Edit3 + " м, lambda max= " + s.Edit4 + " м",
-        "Rвх= " + s.Edit1 + " Ом",
-        "a= " + s.Edit0 + " мм",
-        "d= " + s.Edit5 + " мм",
-        "D= " + s.Edit25.text + " мм",
-        "L= " + s.Edit23.text + " м",
+        "lambda min= " + s.inputs.lambdaMin + " м, lambda max= " + s.inputs.lambdaMax + " м",
+        "Rвх= " + s.inputs.inputResistance + " Ом",
+        "a= " + s.inputs.radius + " мм",
+        "d= " + s.inputs.tubeDiameter + " мм",
+        "D= " + s.results.tubeSpacing.text + " мм",
+        "L= " + s.results.length.text + " м",
         "Плечи антенны",
     };
     std::string out;
     for (const std::string& line : lines)
         out += cp.Encode(line) + "\r\n";
-    for (int r = 0; r < s.StringGrid4.RowCount(); ++r) {
+    for (int r = 0; r < s.elements.RowCount(); ++r) {
         // Each cell, then blanks (at most 10) up to its column's end.
         std::string line;
         for (int c = 0; c < 3; ++c) {
-            line += cp.Encode(s.StringGrid4.Cell(c, r));
+            line += cp.Encode(s.elements.Cell(c, r));
             const std::size_t end = 10 * static_cast<std::size_t>(c + 1);
             if (line.size() < end)
                 line.append(std::min<std::size_t>(end - line.size(), 10), ' ');
@@ -157,6 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const kv::DesignState& s = session.state;
     CheckSame(kv::ReportSavedForm(kv::BuildReport(s)), ExpectedReport(s), "report");
-    CheckSame(kv::ModelSavedForm(s.Memo1), ExpectedModel(s.Memo1), "model");
+    CheckSame(kv::ModelSavedForm(s.modelLines), ExpectedModel(s.modelLines), "model");
     return 0;
 }

@@ -1,7 +1,5 @@
 #include "output/model_text.h"
 
-#include <algorithm>
-
 #include "calc/cp1251.h"
 #include "calc/extended.h"
 #include "calc/numbers.h"
@@ -39,35 +37,24 @@ private:
 
 void BuildModelText(DesignState& state, std::int32_t n, char decimalSeparator)
 {
-    TextGrid& wire = state.StringGrid2;
+    const TextGrid& wire = state.wires;
     const std::int64_t wires = n > 0 ? 4 * static_cast<std::int64_t>(n) : 0;
 
-    // 1. The model text is emptied (the writer replaces every line).
-    LineWriter memo(state.Memo1);
-
-    // 2. The analysis program reads points only: every "," of the wire rows
-    // becomes "." in the table itself.
-    for (std::int64_t r = 1; r <= wires; ++r)
-        for (int c = 0; c < wire.ColCount(); ++c) {
-            std::string& cell = wire.CellRef(c, r);
-            std::replace(cell.begin(), cell.end(), ',', '.');
-        }
-
-    state.Memo1.reserve(static_cast<std::size_t>(wires) + 14);
-    // 3. Title.
+    // The writer replaces every line: the text starts empty.
+    LineWriter memo(state.modelLines);
+    state.modelLines.reserve(static_cast<std::size_t>(wires) + 14);
     memo.Add("Логопериодическая антенна");
     memo.Add("*");
-    // 4. Centre frequency in MHz, the mean of 300 / lambda_min and
+    // Centre frequency in MHz, the mean of 300 / lambda_min and
     // 300 / lambda_max, with the user's separator.
-    const long double lambdaMin = ParseNumber(state.Edit3, decimalSeparator);
-    const long double lambdaMax = ParseNumber(state.Edit4, decimalSeparator);
+    const long double lambdaMin = ParseNumber(state.inputs.lambdaMin, decimalSeparator);
+    const long double lambdaMax = ParseNumber(state.inputs.lambdaMax, decimalSeparator);
     const long double f = ext::Add(ext::Div(150, lambdaMin), ext::Div(150, lambdaMax));
     memo.Add(FormatNumber(f, decimalSeparator));
-    // 5. Wire count.
     const std::string wireCount = FormatNumber(static_cast<long double>(wires), decimalSeparator);
     memo.Add("***Wires***");
     memo.Add(wireCount);
-    // 6. One line per wire: X1, Y1, Z1, X2, Y2, Z2, radius, segments, each
+    // One line per wire: X1, Y1, Z1, X2, Y2, Z2, radius, segments, each
     // followed by ", ".
     for (std::int64_t r = 1; r <= wires; ++r) {
         std::string& line = memo.Next();
@@ -76,7 +63,7 @@ void BuildModelText(DesignState& state, std::int32_t n, char decimalSeparator)
             line += ", ";
         }
     }
-    // 7. Source on the last wire, no loads, segmentation, ground and the
+    // Source on the last wire, no loads, segmentation, ground and the
     // reference resistance as typed.
     memo.Add("***Source***");
     memo.Add("1,\t1");
@@ -86,7 +73,7 @@ void BuildModelText(DesignState& state, std::int32_t n, char decimalSeparator)
     memo.Add("***Segmentation***");
     memo.Add("200,\t20,\t2.0,\t1");
     memo.Add("***G/H/M/R/AzEl/X***");
-    memo.Add("0,\t20.0,\t0,\t" + state.Edit1 + ",\t120,\t60,\t0.0");
+    memo.Add("0,\t20.0,\t0,\t" + state.inputs.inputResistance + ",\t120,\t60,\t0.0");
 }
 
 std::string ModelSavedForm(const std::vector<std::string>& lines)

@@ -9,9 +9,9 @@
 
 namespace kv {
 
-// The model-text step of the calculate command: empties state.Memo1, turns
-// every "," of the wire rows 1..4N into ".", and writes the 4N + 14 lines.
-// decimalSeparator is used for the centre frequency only.
+// The 4N + 14 lines of the model text into state.modelLines, from the wire
+// rows 1..4N as they stand (the command has already turned their "," into
+// "."). decimalSeparator is used for the centre frequency only.
 void BuildModelText(DesignState& state, std::int32_t n, char decimalSeparator);
 
 // What the .maa file holds: the lines in Windows-1251, CR LF between lines,

@@ -32,18 +32,18 @@ std::string TableLine(const TextGrid& table, int row)
 
 std::vector<std::string> BuildReport(const DesignState& state)
 {
-    const int rows = state.StringGrid4.RowCount();
+    const int rows = state.elements.RowCount();
     std::vector<std::string> lines;
     lines.reserve(7 + static_cast<std::size_t>(rows > 0 ? rows : 0));
-    lines.push_back("lambda min= " + state.Edit3 + " м" + ", " + "lambda max" + "= " + state.Edit4 + " м");
-    lines.push_back("Rвх= " + state.Edit1 + " Ом");
-    lines.push_back("a= " + state.Edit0 + " мм");
-    lines.push_back("d= " + state.Edit5 + " мм");
-    lines.push_back("D= " + state.Edit25.text + " мм");
-    lines.push_back("L= " + state.Edit23.text + " м");
+    lines.push_back("lambda min= " + state.inputs.lambdaMin + " м" + ", " + "lambda max" + "= " + state.inputs.lambdaMax + " м");
+    lines.push_back("Rвх= " + state.inputs.inputResistance + " Ом");
+    lines.push_back("a= " + state.inputs.radius + " мм");
+    lines.push_back("d= " + state.inputs.tubeDiameter + " мм");
+    lines.push_back("D= " + state.results.tubeSpacing.text + " мм");
+    lines.push_back("L= " + state.results.length.text + " м");
     lines.emplace_back("Плечи антенны");
     for (int j = 0; j < rows; ++j)
-        lines.push_back(TableLine(state.StringGrid4, j));
+        lines.push_back(TableLine(state.elements, j));
     return lines;
 }
 

@@ -179,11 +179,30 @@ private slots:
         QCOMPARE(table->model()->index(0, 2).data().toString(), QStringLiteral("X,м"));
         QCOMPARE(table->columnWidth(0), 64);
         QCOMPARE(table->rowHeight(0), 20);
-        QCOMPARE(Child<QLabel>(form.get(), "Label3")->text(), QStringLiteral("min lambda, м"));
-        QCOMPARE(Child<QLabel>(form.get(), "Label25")->toolTip(),
-                 QStringLiteral("Расстояние между центрами проводников двухпроводной линии"));
-        QVERIFY(form->State().Memo1.empty());
-        QCOMPARE(form->State().StringGrid2.Cell(8, 0), std::string("Seg"));
+        // Every label: its caption and its hint.
+        const struct {
+            const char* name;
+            QString caption;
+            QString hint;
+        } labels[] = {
+            {"Label0", "a, мм", "Радиус вибраторов"},
+            {"Label1", "Rвх, Ом", "Входное сопротивление"},
+            {"Label2", "КУ, дБ", "Коэффициент усиления антенны"},
+            {"Label3", "min lambda, м", "Наименьшая длина волны рабочей полосы частот"},
+            {"Label4", "max lambda, м", "Наибольшая длина волны рабочей полосы частот"},
+            {"Label5", "d, мм", "Диаметр трубок двухпроводной линии"},
+            {"Label21", "tau", "Коэффициент подобия"},
+            {"Label22", "N", "Число вибраторов"},
+            {"Label23", "L, м", "Длина ЛПА"},
+            {"Label24", "W, Ом", "Волновое вопротивление"},
+            {"Label25", "D, мм", "Расстояние между центрами проводников двухпроводной линии"},
+        };
+        for (const auto& label : labels) {
+            QCOMPARE(Child<QLabel>(form.get(), label.name)->text(), label.caption);
+            QCOMPARE(Child<QLabel>(form.get(), label.name)->toolTip(), label.hint);
+        }
+        QVERIFY(form->State().modelLines.empty());
+        QCOMPARE(form->State().wires.Cell(8, 0), std::string("Seg"));
     }
 
     void startsWithoutCalculateWhenTableIsMissing()
@@ -196,7 +215,7 @@ private slots:
                                               QStringLiteral("/datebase.txt\". No such file or directory."));
         QVERIFY(!Child<QPushButton>(form.get(), "Button1")->isEnabled());
         // The headings are in place all the same.
-        QCOMPARE(form->State().StringGrid4.Cell(1, 0), std::string("l,м"));
+        QCOMPARE(form->State().elements.Cell(1, 0), std::string("l,м"));
     }
 
     void tabOrderFollowsTheWindowDesign()
@@ -235,9 +254,9 @@ private slots:
             QMouseEvent move(QEvent::MouseMove, QPointF(x, y), viewport->mapToGlobal(QPointF(x, y)), Qt::NoButton,
                              Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(viewport, &move);
-            return QString::fromStdString(form->State().hint);
+            return form->Hint();
         };
-        QCOMPARE(QString::fromStdString(form->State().hint), QString());
+        QCOMPARE(form->Hint(), QString());
         QCOMPARE(moveTo(10, 5), QStringLiteral("Номер вибратора"));  // heading row, column 0
         QCOMPARE(moveTo(70, 25), QStringLiteral("Длина плеча"));
         QCOMPARE(moveTo(140, 25), QStringLiteral("Расстояние между центрами N-ного и наибольшего вибратора"));

@@ -3,7 +3,7 @@
 // memory check before the tables grow.
 #include <gtest/gtest.h>
 
-#include "calc/command.h"
+#include "command/command.h"
 #include "calc/numbers.h"
 #include "output/files.h"
 #include "test_support.h"
@@ -40,7 +40,7 @@ TEST_F(CalculateTest, SecondRunWithSmallerNLeavesNothingOfTheFirst)
     kv::DesignState s;
     kv::WriteTableHeadings(s);
     ASSERT_EQ(Run(s, kExample).kind, Kind::Completed);
-    ASSERT_EQ(s.Edit22.text, "6");
+    ASSERT_EQ(s.results.dipoleCount.text, "6");
 
     const Inputs narrower = {"5", "75", "8", "1", "1.2", "12"};  // N = 4
     ASSERT_EQ(Run(s, narrower).kind, Kind::Completed);
@@ -48,18 +48,18 @@ TEST_F(CalculateTest, SecondRunWithSmallerNLeavesNothingOfTheFirst)
     kv::WriteTableHeadings(fresh);
     ASSERT_EQ(Run(fresh, narrower).kind, Kind::Completed);
 
-    EXPECT_EQ(s.Edit22.text, "4");
-    EXPECT_EQ(s.StringGrid4.RowCount(), 5);
-    EXPECT_EQ(s.StringGrid2.RowCount(), 17);
-    EXPECT_EQ(s.Memo1.size(), 30u);
-    EXPECT_EQ(GridRows(s.StringGrid4), GridRows(fresh.StringGrid4));
-    EXPECT_EQ(GridRows(s.StringGrid2), GridRows(fresh.StringGrid2));
-    EXPECT_EQ(s.Memo1, fresh.Memo1);
+    EXPECT_EQ(s.results.dipoleCount.text, "4");
+    EXPECT_EQ(s.elements.RowCount(), 5);
+    EXPECT_EQ(s.wires.RowCount(), 17);
+    EXPECT_EQ(s.modelLines.size(), 30u);
+    EXPECT_EQ(GridRows(s.elements), GridRows(fresh.elements));
+    EXPECT_EQ(GridRows(s.wires), GridRows(fresh.wires));
+    EXPECT_EQ(s.modelLines, fresh.modelLines);
     // Rows cut off are gone, also when the row count grows again.
-    EXPECT_EQ(s.StringGrid4.Cell(1, 6), "");
-    EXPECT_EQ(s.StringGrid2.Cell(1, 24), "");
-    s.StringGrid4.SetRowCount(7);
-    EXPECT_EQ(s.StringGrid4.Cell(1, 6), "");
+    EXPECT_EQ(s.elements.Cell(1, 6), "");
+    EXPECT_EQ(s.wires.Cell(1, 24), "");
+    s.elements.SetRowCount(7);
+    EXPECT_EQ(s.elements.Cell(1, 6), "");
 }
 
 TEST_F(CalculateTest, SingleDipole)
@@ -70,21 +70,21 @@ TEST_F(CalculateTest, SingleDipole)
     kv::DesignState s;
     kv::WriteTableHeadings(s);
     ASSERT_EQ(Run(s, kExample).kind, Kind::Completed);
-    EXPECT_EQ(s.Edit21.text, "0.05");
-    EXPECT_EQ(s.Edit22.text, "1");
-    EXPECT_EQ(s.Edit23.text, "0.01");  // (a * 2) / 1000 + x_1
+    EXPECT_EQ(s.results.tau.text, "0.05");
+    EXPECT_EQ(s.results.dipoleCount.text, "1");
+    EXPECT_EQ(s.results.length.text, "0.01");  // (a * 2) / 1000 + x_1
     const std::vector<std::vector<std::string>> elements = {{"No", "l,м", "X,м"}, {"1", "0.5", "0"}};
-    EXPECT_EQ(GridRows(s.StringGrid4), elements);
-    const auto wire = GridRows(s.StringGrid2);
+    EXPECT_EQ(GridRows(s.elements), elements);
+    const auto wire = GridRows(s.wires);
     ASSERT_EQ(wire.size(), 5u);
     const std::string y = wire[2][2];
     EXPECT_EQ(wire[1], (std::vector<std::string>{"1", "0", "0", "0.5", "0", "0", "0", "0.005", "-1"}));
     EXPECT_EQ(wire[2], (std::vector<std::string>{"2", "0", y, "-0.5", "0", y, "0", "0.005", "-1"}));
     EXPECT_EQ(wire[3], (std::vector<std::string>{"3", "0", y, "0", "0", "0", "0", "0.006", "-1"}));
     EXPECT_EQ(wire[4], (std::vector<std::string>{"4", "0", y, "0", "0", "0", "0", "0.006", "-1"}));
-    EXPECT_EQ(s.Memo1.size(), 18u);
-    EXPECT_EQ(s.Memo1[4], "4");
-    EXPECT_EQ(s.Memo1[11], "w4c,\t0.0,\t1.0");
+    EXPECT_EQ(s.modelLines.size(), 18u);
+    EXPECT_EQ(s.modelLines[4], "4");
+    EXPECT_EQ(s.modelLines[11], "w4c,\t0.0,\t1.0");
 }
 
 TEST_F(CalculateTest, WavelengthsExchangedAsTextAndNumber)
@@ -92,12 +92,12 @@ TEST_F(CalculateTest, WavelengthsExchangedAsTextAndNumber)
     kv::DesignState s;
     kv::WriteTableHeadings(s);
     ASSERT_EQ(Run(s, {"5", "75", "8", "3", "2,50", "12"}, ',').kind, Kind::Completed);
-    EXPECT_EQ(s.Edit3, "2,5");  // the kept value, formatted
-    EXPECT_EQ(s.Edit4, "3");    // the other field's text as it stood
+    EXPECT_EQ(s.inputs.lambdaMin, "2,5");  // the kept value, formatted
+    EXPECT_EQ(s.inputs.lambdaMax, "3");    // the other field's text as it stood
 
     ASSERT_EQ(Run(s, {"5", "75", "8", "2.0", "2", "12"}).kind, Kind::Completed);
-    EXPECT_EQ(s.Edit3, "2.0");  // equal: no exchange
-    EXPECT_EQ(s.Edit4, "2");
+    EXPECT_EQ(s.inputs.lambdaMin, "2.0");  // equal: no exchange
+    EXPECT_EQ(s.inputs.lambdaMax, "2");
 }
 
 TEST_F(CalculateTest, DipoleDiameterEqualToTubeDiameterPasses)
@@ -105,8 +105,8 @@ TEST_F(CalculateTest, DipoleDiameterEqualToTubeDiameterPasses)
     kv::DesignState s;
     kv::WriteTableHeadings(s);
     ASSERT_EQ(Run(s, {"2.5", "75", "8", "1", "2", "5,0"}, ',').kind, Kind::Completed);
-    EXPECT_EQ(s.Edit0, "2,5");
-    EXPECT_EQ(s.Edit5, "5,0");
+    EXPECT_EQ(s.inputs.radius, "2,5");
+    EXPECT_EQ(s.inputs.tubeDiameter, "5,0");
 }
 
 TEST_F(CalculateTest, DecimalCommaStaysInFrequencyAndResistanceOnly)
@@ -114,15 +114,15 @@ TEST_F(CalculateTest, DecimalCommaStaysInFrequencyAndResistanceOnly)
     kv::DesignState s;
     kv::WriteTableHeadings(s);
     ASSERT_EQ(Run(s, {"5", "75.5", "8", "1", "1,6", "12"}, ',').kind, Kind::Completed);
-    EXPECT_EQ(s.Memo1[2], "243,75");  // 150 / 1 + 150 / 1.6
-    EXPECT_EQ(s.Memo1.back(), "0,\t20.0,\t0,\t75,5,\t120,\t60,\t0.0");
+    EXPECT_EQ(s.modelLines[2], "243,75");  // 150 / 1 + 150 / 1.6
+    EXPECT_EQ(s.modelLines.back(), "0,\t20.0,\t0,\t75,5,\t120,\t60,\t0.0");
     // Wire lines: no comma but the ", " after each value.
-    for (std::size_t i = 5; i + 9 < s.Memo1.size(); ++i)
-        EXPECT_EQ(kv::ReplaceAll(s.Memo1[i], ", ", "").find(','), std::string::npos) << s.Memo1[i];
-    EXPECT_EQ(s.Memo1[5], "0, 0, 0.4, 0, 0, 0, 0.005, -1, ");
+    for (std::size_t i = 5; i + 9 < s.modelLines.size(); ++i)
+        EXPECT_EQ(kv::ReplaceAll(s.modelLines[i], ", ", "").find(','), std::string::npos) << s.modelLines[i];
+    EXPECT_EQ(s.modelLines[5], "0, 0, 0.4, 0, 0, 0, 0.005, -1, ");
     // The element table keeps the user's separator.
-    EXPECT_EQ(s.StringGrid4.Cell(1, 1), "0,4");
-    EXPECT_EQ(s.StringGrid2.Cell(3, 1), "0.4");
+    EXPECT_EQ(s.elements.Cell(1, 1), "0,4");
+    EXPECT_EQ(s.wires.Cell(3, 1), "0.4");
 }
 
 TEST_F(CalculateTest, TablesThatDoNotFitStopBeforeTheyGrow)
@@ -130,9 +130,9 @@ TEST_F(CalculateTest, TablesThatDoNotFitStopBeforeTheyGrow)
     kv::DesignState s;
     kv::WriteTableHeadings(s);
     ASSERT_EQ(Run(s, kExample).kind, Kind::Completed);
-    const auto elements = GridRows(s.StringGrid4);
-    const auto wire = GridRows(s.StringGrid2);
-    const auto model = s.Memo1;
+    const auto elements = GridRows(s.elements);
+    const auto wire = GridRows(s.wires);
+    const auto model = s.modelLines;
 
     // The same design with a wider band (N = 10), just too large for the limit.
     const std::uint64_t need = kv::EstimatedTableBytes(10);
@@ -142,15 +142,15 @@ TEST_F(CalculateTest, TablesThatDoNotFitStopBeforeTheyGrow)
     const CalcOutcome outcome = kv::Calculate(s, tight);
     EXPECT_EQ(outcome.kind, Kind::ErrorBox);
     EXPECT_EQ(outcome.text, "Out of memory.");
-    EXPECT_EQ(s.Edit22.text, "10");  // written before the check
-    EXPECT_EQ(s.Edit23.text, "0.85");
-    EXPECT_EQ(GridRows(s.StringGrid4), elements);
-    EXPECT_EQ(GridRows(s.StringGrid2), wire);
-    EXPECT_EQ(s.Memo1, model);
+    EXPECT_EQ(s.results.dipoleCount.text, "10");  // written before the check
+    EXPECT_EQ(s.results.length.text, "0.85");
+    EXPECT_EQ(GridRows(s.elements), elements);
+    EXPECT_EQ(GridRows(s.wires), wire);
+    EXPECT_EQ(s.modelLines, model);
 
     tight.availableMemory = [need] { return need; };
     EXPECT_EQ(kv::Calculate(s, tight).kind, Kind::Completed);
-    EXPECT_EQ(s.StringGrid2.RowCount(), 41);
+    EXPECT_EQ(s.wires.RowCount(), 41);
 }
 
 TEST_F(CalculateTest, WireCountBeyondThirtyTwoBitsIsOutOfMemory)
@@ -165,8 +165,8 @@ TEST_F(CalculateTest, WireCountBeyondThirtyTwoBitsIsOutOfMemory)
     SetInputs(s, kExample);
     const CalcOutcome outcome = kv::Calculate(s, unlimited);
     EXPECT_EQ(outcome.text, "Out of memory.");
-    EXPECT_GT(std::stoll(s.Edit22.text), 536870911);
-    EXPECT_EQ(s.StringGrid2.RowCount(), 1);
+    EXPECT_GT(std::stoll(s.results.dipoleCount.text), 536870911);
+    EXPECT_EQ(s.wires.RowCount(), 1);
 }
 
 TEST_F(CalculateTest, DipoleCountBeyondThirtyTwoBitsIsNotWrapped)
@@ -182,12 +182,12 @@ TEST_F(CalculateTest, DipoleCountBeyondThirtyTwoBitsIsNotWrapped)
     SetInputs(s, kExample);
     const CalcOutcome outcome = kv::Calculate(s, unlimited);
     EXPECT_EQ(outcome.text, "Out of memory.");
-    const long long shown = std::stoll(s.Edit22.text);  // the low 32 bits, as N is held
+    const long long shown = std::stoll(s.results.dipoleCount.text);  // the low 32 bits, as N is held
     EXPECT_GT(shown, 0);
     EXPECT_LT(shown, 100);
-    EXPECT_EQ(s.StringGrid2.RowCount(), 1);
-    EXPECT_TRUE(s.Memo1.empty());
-    EXPECT_FALSE(s.button2Enabled);
+    EXPECT_EQ(s.wires.RowCount(), 1);
+    EXPECT_TRUE(s.modelLines.empty());
+    EXPECT_FALSE(s.canSave);
 }
 
 TEST(EstimatedTableBytes, GrowsLinearly)

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "calc/command.h"
+#include "command/command.h"
 #include "calc/numbers.h"
 #include "test_support.h"
 
@@ -172,7 +172,7 @@ const std::vector<StopCase>& Cases()
         // written, then the cross wire row 4N - 1 = -1 does not exist.
         {.name = "NZeroWithNumericHeading", .inputs = kExample,
          .table = [](kvtest::Table& t) { t.blocks[0].divisors[4] = "2,5"; },
-         .window = [](kv::DesignState& s) { s.StringGrid4.SetCell(2, 0, "1"); }, .kind = Kind::ErrorBox,
+         .window = [](kv::DesignState& s) { s.elements.SetCell(2, 0, "1"); }, .kind = Kind::ErrorBox,
          .text = "List index out of bounds (-1)", .inputsAfter = kExample, .step = Step::Enabled,
          .designTableLines = 144, .results = {"3.2", "0", "1.01", "79", "14.69"},
          .elements = Rows{{"No", "l,м", "1"}, {"old", "old", "old"}}, .wireRows = 1},
@@ -197,24 +197,24 @@ TEST_P(CalculateStops, OutcomeAndWhatWasWritten)
 
     kv::DesignState s;
     kv::WriteTableHeadings(s);
-    s.StringGrid4.SetCell(0, 1, "old");
-    s.StringGrid4.SetCell(1, 1, "old");
-    s.StringGrid4.SetCell(2, 1, "old");
-    s.StringGrid2.SetRowCount(2);
+    s.elements.SetCell(0, 1, "old");
+    s.elements.SetCell(1, 1, "old");
+    s.elements.SetCell(2, 1, "old");
+    s.wires.SetRowCount(2);
     for (int col = 0; col < 9; ++col)
-        s.StringGrid2.SetCell(col, 1, "old");
-    const Rows oldWire = GridRows(s.StringGrid2);
-    s.Memo1 = {"old model"};
+        s.wires.SetCell(col, 1, "old");
+    const Rows oldWire = GridRows(s.wires);
+    s.modelLines = {"old model"};
     s.designTable = kv::DesignTable("old");
-    kv::ResultField* results[] = {&s.Edit21, &s.Edit22, &s.Edit23, &s.Edit24, &s.Edit25};
+    kv::ResultField* results[] = {&s.results.tau, &s.results.dipoleCount, &s.results.length, &s.results.lineImpedance, &s.results.tubeSpacing};
     for (std::size_t i = 0; i < 5; ++i)
         results[i]->text = kOldResults[i];
-    std::string* inputs[] = {&s.Edit0, &s.Edit1, &s.Edit2, &s.Edit3, &s.Edit4, &s.Edit5};
+    std::string* inputs[] = {&s.inputs.radius, &s.inputs.inputResistance, &s.inputs.gain, &s.inputs.lambdaMin, &s.inputs.lambdaMax, &s.inputs.tubeDiameter};
     for (std::size_t i = 0; i < 6; ++i)
         *inputs[i] = c.inputs[i];
     if (c.window)
         c.window(s);
-    const Rows elementsBefore = GridRows(s.StringGrid4);
+    const Rows elementsBefore = GridRows(s.elements);
 
     const CalcOutcome outcome = kv::Calculate(s, {dir.path(), c.separator});
 
@@ -224,17 +224,17 @@ TEST_P(CalculateStops, OutcomeAndWhatWasWritten)
         EXPECT_EQ(*inputs[i], c.inputsAfter[i]) << "Edit" << i;
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(results[i]->text, c.results[i]) << "Edit" << 21 + i;
-        EXPECT_EQ(results[i]->windowColour, c.step != Step::BeforeColour) << "Edit" << 21 + i;
+        EXPECT_EQ(results[i]->entryColour, c.step != Step::BeforeColour) << "Edit" << 21 + i;
         EXPECT_EQ(results[i]->enabled, c.step == Step::Enabled) << "Edit" << 21 + i;
     }
     EXPECT_EQ(s.designTable.size(), c.designTableLines);
-    EXPECT_EQ(GridRows(s.StringGrid4), c.elements.value_or(elementsBefore));
+    EXPECT_EQ(GridRows(s.elements), c.elements.value_or(elementsBefore));
     if (c.wireRows < 0)
-        EXPECT_EQ(GridRows(s.StringGrid2), oldWire);
+        EXPECT_EQ(GridRows(s.wires), oldWire);
     else
-        EXPECT_EQ(s.StringGrid2.RowCount(), c.wireRows);
-    EXPECT_EQ(s.Memo1, std::vector<std::string>{"old model"});
-    EXPECT_FALSE(s.button2Enabled);
+        EXPECT_EQ(s.wires.RowCount(), c.wireRows);
+    EXPECT_EQ(s.modelLines, std::vector<std::string>{"old model"});
+    EXPECT_FALSE(s.canSave);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CalculateStops, ::testing::ValuesIn(Cases()),

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "calc/command.h"
+#include "command/command.h"
 #include "output/model_text.h"
 #include "output/report.h"
 #include "test_support.h"
@@ -83,22 +83,22 @@ TEST_P(WorkedExample, EveryFieldTableAndFile)
     ASSERT_EQ(outcome.kind, CalcOutcome::Kind::Completed) << outcome.text;
     EXPECT_EQ(outcome.text, "");
 
-    EXPECT_EQ(state.Edit0, "5");
-    EXPECT_EQ(state.Edit1, "75");
-    EXPECT_EQ(state.Edit2, "8");
-    EXPECT_EQ(state.Edit3, "1");
-    EXPECT_EQ(state.Edit4, "2");
-    EXPECT_EQ(state.Edit5, "12");
+    EXPECT_EQ(state.inputs.radius, "5");
+    EXPECT_EQ(state.inputs.inputResistance, "75");
+    EXPECT_EQ(state.inputs.gain, "8");
+    EXPECT_EQ(state.inputs.lambdaMin, "1");
+    EXPECT_EQ(state.inputs.lambdaMax, "2");
+    EXPECT_EQ(state.inputs.tubeDiameter, "12");
     const std::pair<const kv::ResultField*, std::string> results[] = {
-        {&state.Edit21, withSep("0.8")}, {&state.Edit22, "6"},  {&state.Edit23, withSep("0.85")},
-        {&state.Edit24, "104"},          {&state.Edit25, withSep("16.83")},
+        {&state.results.tau, withSep("0.8")}, {&state.results.dipoleCount, "6"},  {&state.results.length, withSep("0.85")},
+        {&state.results.lineImpedance, "104"},          {&state.results.tubeSpacing, withSep("16.83")},
     };
     for (const auto& [field, text] : results) {
         EXPECT_EQ(field->text, text);
         EXPECT_TRUE(field->enabled);
-        EXPECT_TRUE(field->windowColour);
+        EXPECT_TRUE(field->entryColour);
     }
-    EXPECT_TRUE(state.button2Enabled);
+    EXPECT_TRUE(state.canSave);
     ASSERT_EQ(state.designTable.size(), 144u);
     EXPECT_EQ(state.designTable[13], withSep("7.5"));  // normalised breakpoint
 
@@ -111,16 +111,16 @@ TEST_P(WorkedExample, EveryFieldTableAndFile)
         {"5", withSep("0.2048"), withSep("0.738")},
         {"6", withSep("0.16384"), withSep("0.8404")},
     };
-    EXPECT_EQ(GridRows(state.StringGrid4), elements);
-    EXPECT_EQ(GridRows(state.StringGrid2), kWireTable);
+    EXPECT_EQ(GridRows(state.elements), elements);
+    EXPECT_EQ(GridRows(state.wires), kWireTable);
 
-    ASSERT_EQ(state.Memo1.size(), 38u);
-    EXPECT_EQ(state.Memo1[2], "225");
-    EXPECT_EQ(state.Memo1[5], "0, 0, 0.5, 0, 0, 0, 0.005, -1, ");
-    EXPECT_EQ(state.Memo1[31], "w24c,\t0.0,\t1.0");
-    EXPECT_EQ(state.Memo1[37], "0,\t20.0,\t0,\t75,\t120,\t60,\t0.0");
+    ASSERT_EQ(state.modelLines.size(), 38u);
+    EXPECT_EQ(state.modelLines[2], "225");
+    EXPECT_EQ(state.modelLines[5], "0, 0, 0.5, 0, 0, 0, 0.005, -1, ");
+    EXPECT_EQ(state.modelLines[31], "w24c,\t0.0,\t1.0");
+    EXPECT_EQ(state.modelLines[37], "0,\t20.0,\t0,\t75,\t120,\t60,\t0.0");
 
-    ExpectGolden(stem + ".maa", kv::ModelSavedForm(state.Memo1));
+    ExpectGolden(stem + ".maa", kv::ModelSavedForm(state.modelLines));
     ExpectGolden(stem + "_report.txt", kv::ReportSavedForm(kv::BuildReport(state)));
 }
 

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <functional>
 
-#include "calc/command.h"
+#include "command/command.h"
 #include "calc/errors.h"
 #include "output/files.h"
 #include "output/save.h"
@@ -193,13 +193,13 @@ TEST(DesignTable, NormalisesOnlyTheFirst144Lines)
 
 TEST(DesignTableLines, PutsEveryPartAtItsOffset)
 {
-    std::array<kv::DesignBlock, kv::table::kBlocks> blocks;
-    for (int k = 0; k < kv::table::kBlocks; ++k) {
+    std::array<kv::DesignBlock, kv::layout::kBlocks> blocks;
+    for (int k = 0; k < kv::layout::kBlocks; ++k) {
         kv::DesignBlock& b = blocks[k];
         const std::string t = std::to_string(k);
         b.key = "key" + t;
         b.notes = {"note" + t};
-        for (int i = 0; i < kv::table::kSegments; ++i) {
+        for (int i = 0; i < kv::layout::kSegments; ++i) {
             b.breakpoints[i] = "G" + t + std::to_string(i);
             b.divisors[i] = "m" + t + std::to_string(i);
             b.addends[i] = "c" + t + std::to_string(i);
@@ -209,17 +209,17 @@ TEST(DesignTableLines, PutsEveryPartAtItsOffset)
     }
     const std::vector<std::string> lines = kv::DesignTableLines(blocks);
     ASSERT_EQ(lines.size(), 144u);
-    for (int k = 0; k < kv::table::kBlocks; ++k) {
-        const std::size_t s = static_cast<std::size_t>(kv::table::kBlockLines * k);
+    for (int k = 0; k < kv::layout::kBlocks; ++k) {
+        const std::size_t s = static_cast<std::size_t>(kv::layout::kBlockLines * k);
         const std::string t = std::to_string(k);
-        EXPECT_EQ(lines[s + kv::table::kKey], "key" + t);
-        EXPECT_EQ(lines[s + kv::table::kFirstFree], "note" + t);
-        EXPECT_EQ(lines[s + kv::table::kFirstFree + 8], "");
-        EXPECT_EQ(lines[s + kv::table::kBreakpoints + 7], "G" + t + "7");
-        EXPECT_EQ(lines[s + kv::table::kStop], "stop" + t);
-        EXPECT_EQ(lines[s + kv::table::kDivisors], "m" + t + "0");
-        EXPECT_EQ(lines[s + kv::table::kLine27], "l27" + t);
-        EXPECT_EQ(lines[s + kv::table::kAddends + 7], "c" + t + "7");
+        EXPECT_EQ(lines[s + kv::layout::kKey], "key" + t);
+        EXPECT_EQ(lines[s + kv::layout::kFirstFree], "note" + t);
+        EXPECT_EQ(lines[s + kv::layout::kFirstFree + 8], "");
+        EXPECT_EQ(lines[s + kv::layout::kBreakpoints + 7], "G" + t + "7");
+        EXPECT_EQ(lines[s + kv::layout::kStop], "stop" + t);
+        EXPECT_EQ(lines[s + kv::layout::kDivisors], "m" + t + "0");
+        EXPECT_EQ(lines[s + kv::layout::kLine27], "l27" + t);
+        EXPECT_EQ(lines[s + kv::layout::kAddends + 7], "c" + t + "7");
     }
     blocks[2].notes.assign(10, "x");
     EXPECT_THROW(kv::DesignTableLines(blocks), std::invalid_argument);

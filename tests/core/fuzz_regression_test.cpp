@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "calc/command.h"
+#include "command/command.h"
 #include "calc/cp1251.h"
 #include "calc/state.h"
 #include "output/model_text.h"
@@ -45,10 +45,10 @@ TEST(ReportColumns, HoldWithBrokenUtf8InACell)
 {
     kv::DesignState s;
     kv::WriteTableHeadings(s);
-    s.StringGrid4.SetRowCount(3);
-    s.StringGrid4.SetCell(0, 2, "2");
-    s.StringGrid4.SetCell(1, 2, "\xFF\x80" "abc");
-    s.StringGrid4.SetCell(2, 2, "0.25");
+    s.elements.SetRowCount(3);
+    s.elements.SetCell(0, 2, "2");
+    s.elements.SetCell(1, 2, "\xFF\x80" "abc");
+    s.elements.SetCell(2, 2, "0.25");
     const std::string saved = kv::ReportSavedForm(kv::BuildReport(s));
     EXPECT_NE(saved.find("\r\n2         ??abc     0.25      \r\n"), std::string::npos) << saved;
 }
@@ -65,12 +65,12 @@ TEST(ZeroArms, AreNeverNegativeZero)
     kv::WriteTableHeadings(s);
     kvtest::SetInputs(s, {"5", "75", "8", "1E-5", "1E-5", "12"});
     ASSERT_EQ(kv::Calculate(s, env).kind, kv::CalcOutcome::Kind::Completed);
-    ASSERT_EQ(s.Edit22.text, "3");
+    ASSERT_EQ(s.results.dipoleCount.text, "3");
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_EQ(s.StringGrid2.Cell(3, k), "0") << "arm row " << k;
-        EXPECT_EQ(s.StringGrid2.Cell(3, 3 + k), "0") << "mirror row " << k;
+        EXPECT_EQ(s.wires.Cell(3, k), "0") << "arm row " << k;
+        EXPECT_EQ(s.wires.Cell(3, 3 + k), "0") << "mirror row " << k;
     }
-    EXPECT_EQ(kv::ModelSavedForm(s.Memo1).find("-0,"), std::string::npos);
+    EXPECT_EQ(kv::ModelSavedForm(s.modelLines).find("-0,"), std::string::npos);
 }
 
 }  // namespace

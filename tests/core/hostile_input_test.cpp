@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "calc/command.h"
+#include "command/command.h"
 #include "output/model_text.h"
 #include "output/report.h"
 #include "output/save.h"
@@ -32,46 +32,46 @@ const std::string kMillionSpaces(1000000, ' ');
 std::vector<HostileCase> Cases()
 {
     return {
-        {"million_digit_gain", [](auto& s) { s.Edit2 = kMillionNines; }, Kind::ErrorBox,
+        {"million_digit_gain", [](auto& s) { s.inputs.gain = kMillionNines; }, Kind::ErrorBox,
          "'" + kMillionNines + "' is not a valid floating point value."},
-        {"million_trailing_spaces_still_a_number", [](auto& s) { s.Edit0 = "5" + kMillionSpaces; }, Kind::Completed, "",
+        {"million_trailing_spaces_still_a_number", [](auto& s) { s.inputs.radius = "5" + kMillionSpaces; }, Kind::Completed, "",
          nullptr, {"a= 5" + kMillionSpaces + " \xEC\xEC\r\n"}},
-        {"tab_inside_a_number", [](auto& s) { s.Edit1 = "7\t5"; }, Kind::ErrorBox,
+        {"tab_inside_a_number", [](auto& s) { s.inputs.inputResistance = "7\t5"; }, Kind::ErrorBox,
          "'7\t5' is not a valid floating point value."},
-        {"control_character", [](auto& s) { s.Edit3 = "\x01" "1"; }, Kind::ErrorBox,
+        {"control_character", [](auto& s) { s.inputs.lambdaMin = "\x01" "1"; }, Kind::ErrorBox,
          "'\x01" "1' is not a valid floating point value."},
-        {"leading_tab", [](auto& s) { s.Edit5 = "\t12"; }, Kind::ErrorBox, "'\t12' is not a valid floating point value."},
-        {"outside_the_code_page", [](auto& s) { s.Edit1 = "75Ω😀"; }, Kind::ErrorBox,
+        {"leading_tab", [](auto& s) { s.inputs.tubeDiameter = "\t12"; }, Kind::ErrorBox, "'\t12' is not a valid floating point value."},
+        {"outside_the_code_page", [](auto& s) { s.inputs.inputResistance = "75Ω😀"; }, Kind::ErrorBox,
          "'75Ω😀' is not a valid floating point value."},
-        {"largest_extended_wavelength", [](auto& s) { s.Edit4 = "1E4932"; }, Kind::ErrorBox, "Floating point overflow."},
-        {"beyond_extended_range", [](auto& s) { s.Edit4 = "1E4933"; }, Kind::ErrorBox,
+        {"largest_extended_wavelength", [](auto& s) { s.inputs.lambdaMax = "1E4932"; }, Kind::ErrorBox, "Floating point overflow."},
+        {"beyond_extended_range", [](auto& s) { s.inputs.lambdaMax = "1E4933"; }, Kind::ErrorBox,
          "'1E4933' is not a valid floating point value."},
-        {"largest_extended_resistance", [](auto& s) { s.Edit1 = "1E4932"; }, Kind::ErrorBox, "Floating point overflow."},
-        {"largest_extended_gain", [](auto& s) { s.Edit2 = "1E4932"; }, Kind::MessageBox,
+        {"largest_extended_resistance", [](auto& s) { s.inputs.inputResistance = "1E4932"; }, Kind::ErrorBox, "Floating point overflow."},
+        {"largest_extended_gain", [](auto& s) { s.inputs.gain = "1E4932"; }, Kind::MessageBox,
          "Попробуйте выбрать КУ в пределах 5 - 12 дБ"},
-        {"negative_zero_radius", [](auto& s) { s.Edit0 = "-0"; }, Kind::ErrorBox, "Floating point division by zero.",
-         [](auto& s) { s.Edit0 = "5"; }},
-        {"negative_zero_gain", [](auto& s) { s.Edit2 = "-0"; }, Kind::MessageBox,
-         "Попробуйте выбрать КУ в пределах 5 - 12 дБ", [](auto& s) { s.Edit2 = "8"; }},
-        {"lone_separator_radius", [](auto& s) { s.Edit0 = ","; }, Kind::ErrorBox, "Floating point division by zero."},
-        {"doubled_separators", [](auto& s) { s.Edit3 = "1,,5"; }, Kind::ErrorBox,
+        {"negative_zero_radius", [](auto& s) { s.inputs.radius = "-0"; }, Kind::ErrorBox, "Floating point division by zero.",
+         [](auto& s) { s.inputs.radius = "5"; }},
+        {"negative_zero_gain", [](auto& s) { s.inputs.gain = "-0"; }, Kind::MessageBox,
+         "Попробуйте выбрать КУ в пределах 5 - 12 дБ", [](auto& s) { s.inputs.gain = "8"; }},
+        {"lone_separator_radius", [](auto& s) { s.inputs.radius = ","; }, Kind::ErrorBox, "Floating point division by zero."},
+        {"doubled_separators", [](auto& s) { s.inputs.lambdaMin = "1,,5"; }, Kind::ErrorBox,
          "'1..5' is not a valid floating point value."},
-        {"mixed_separators", [](auto& s) { s.Edit4 = "1.000,5"; }, Kind::ErrorBox,
+        {"mixed_separators", [](auto& s) { s.inputs.lambdaMax = "1.000,5"; }, Kind::ErrorBox,
          "'1.000.5' is not a valid floating point value."},
-        {"digits_with_spaces", [](auto& s) { s.Edit5 = "1 2"; }, Kind::ErrorBox,
+        {"digits_with_spaces", [](auto& s) { s.inputs.tubeDiameter = "1 2"; }, Kind::ErrorBox,
          "'1 2' is not a valid floating point value."},
-        {"only_spaces", [](auto& s) { s.Edit1 = "   "; }, Kind::ErrorBox, "'   ' is not a valid floating point value."},
+        {"only_spaces", [](auto& s) { s.inputs.inputResistance = "   "; }, Kind::ErrorBox, "'   ' is not a valid floating point value."},
         {"edited_heading_cells", [](auto& s) {
-             s.StringGrid4.SetCell(0, 0, "№\tномер😀");
-             s.StringGrid4.SetCell(1, 0, "");
+             s.elements.SetCell(0, 0, "№\tномер😀");
+             s.elements.SetCell(1, 0, "");
          },
          Kind::Completed, "", nullptr,
          // The heading row is the user's; the tab stays, the emoji becomes "?".
          {"\xB9\t\xED\xEE\xEC\xE5\xF0?            X,\xEC       \r\n"}},
         {"result_field_edited_before_saving", nullptr, Kind::Completed, "",
          [](auto& s) {
-             s.Edit23.text = "0,9 м²";
-             s.StringGrid4.SetCell(2, 3, "ручная правка");
+             s.results.length.text = "0,9 м²";
+             s.elements.SetCell(2, 3, "ручная правка");
          },
          {"L= 0,9 \xEC? \xEC\r\n", "3         0.32      \xF0\xF3\xF7\xED\xE0\xFF \xEF\xF0\xE0\xE2\xEA\xE0\r\n"}},
     };
@@ -120,13 +120,13 @@ void ExpectNoSpecialValues(const std::string& where, const std::string& text)
 
 void ExpectStateClean(const kv::DesignState& s)
 {
-    for (const kv::ResultField* f : {&s.Edit21, &s.Edit22, &s.Edit23, &s.Edit24, &s.Edit25})
+    for (const kv::ResultField* f : {&s.results.tau, &s.results.dipoleCount, &s.results.length, &s.results.lineImpedance, &s.results.tubeSpacing})
         ExpectNoSpecialValues("result field", f->text);
-    for (const kv::TextGrid* g : {&s.StringGrid4, &s.StringGrid2})
+    for (const kv::TextGrid* g : {&s.elements, &s.wires})
         for (int r = 0; r < g->RowCount(); ++r)
             for (int c = 0; c < g->ColCount(); ++c)
                 ExpectNoSpecialValues("cell", g->Cell(c, r));
-    for (const std::string& line : s.Memo1)
+    for (const std::string& line : s.modelLines)
         ExpectNoSpecialValues("model line", line);
 }
 
@@ -146,7 +146,7 @@ TEST_P(HostileInput, EndsWithAResultOrItsOwnMessageAndLosesNothing)
     kvtest::SetInputs(s, kvtest::kExample);
     // A first, ordinary calculation: every later stop leaves its results.
     ASSERT_EQ(kv::Calculate(s, env).kind, Kind::Completed);
-    const std::vector<std::string> firstModel = s.Memo1;
+    const std::vector<std::string> firstModel = s.modelLines;
 
     if (c.edit)
         c.edit(s);
@@ -155,16 +155,16 @@ TEST_P(HostileInput, EndsWithAResultOrItsOwnMessageAndLosesNothing)
     EXPECT_EQ(outcome.text, c.text);
     ExpectStateClean(s);
     if (c.kind != Kind::Completed) {
-        EXPECT_EQ(s.Memo1, firstModel) << "a stopped calculation keeps the last model text";
+        EXPECT_EQ(s.modelLines, firstModel) << "a stopped calculation keeps the last model text";
     }
-    EXPECT_TRUE(s.button2Enabled);
+    EXPECT_TRUE(s.canSave);
 
     if (c.after)
         c.after(s);
     // Both saves, as the save command does them; the second lands beside the first.
     kvtest::TempDir out;
     const std::string reportBytes = kv::ReportSavedForm(kv::BuildReport(s));
-    const std::string modelBytes = kv::ModelSavedForm(s.Memo1);
+    const std::string modelBytes = kv::ModelSavedForm(s.modelLines);
     kvtest::ScopedCwd cwd(out.path());
     EXPECT_EQ(kv::SaveNeverOverwrite(out / "antenna.txt", ".txt", reportBytes), out / "antenna.txt");
     EXPECT_EQ(kv::SaveNeverOverwrite(out / "antenna.txt", ".txt", reportBytes), "antenna(1).txt");

@@ -10,23 +10,23 @@ namespace {
 kv::DesignState WithElementRows(const std::vector<std::array<std::string, 3>>& rows)
 {
     kv::DesignState s;
-    s.StringGrid4.SetRowCount(static_cast<int>(rows.size()));
+    s.elements.SetRowCount(static_cast<int>(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < 3; ++c)
-            s.StringGrid4.SetCell(c, static_cast<std::int64_t>(r), rows[r][static_cast<std::size_t>(c)]);
+            s.elements.SetCell(c, static_cast<std::int64_t>(r), rows[r][static_cast<std::size_t>(c)]);
     return s;
 }
 
 TEST(BuildReport, FieldsAsTheyStand)
 {
     kv::DesignState s = WithElementRows({{"No", "l,м", "X,м"}});
-    s.Edit0 = "2,5";
-    s.Edit1 = "75 typed";
-    s.Edit3 = "1";
-    s.Edit4 = "2";
-    s.Edit5 = "12";
-    s.Edit23.text = "0,85";
-    s.Edit25.text = "";
+    s.inputs.radius = "2,5";
+    s.inputs.inputResistance = "75 typed";
+    s.inputs.lambdaMin = "1";
+    s.inputs.lambdaMax = "2";
+    s.inputs.tubeDiameter = "12";
+    s.results.length.text = "0,85";
+    s.results.tubeSpacing.text = "";
     const std::vector<std::string> expected = {
         "lambda min= 1 м, lambda max= 2 м",
         "Rвх= 75 typed Ом",

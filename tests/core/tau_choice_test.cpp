@@ -2,7 +2,7 @@
 // block choice, the gain range and the tau loop.
 #include <gtest/gtest.h>
 
-#include "calc/command.h"
+#include "command/command.h"
 #include "test_support.h"
 
 namespace {
@@ -52,7 +52,7 @@ TEST_P(KeyBlockChoice, NearestKeyEarlierBlockOnATie)
 {
     const CalcRun run = Calculate(BlocksByTau(), {GetParam().a, "75", "8", "3", "5", "40"});
     ASSERT_EQ(run.outcome.kind, Kind::Completed) << run.outcome.text;
-    EXPECT_EQ(run.state.Edit21.text, kTauOfBlock[GetParam().block]);
+    EXPECT_EQ(run.state.results.tau.text, kTauOfBlock[GetParam().block]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys50To400, KeyBlockChoice,
@@ -70,8 +70,8 @@ TEST(KeyBlockChoice, BlockZeroKeepsKey50WhateverLineZeroHolds)
     const CalcRun run = Calculate(fraction, {"18.75", "75", "8", "3", "5", "40"});
     const CalcRun reference = Calculate(BlocksByTau(), {"18.75", "75", "8", "3", "5", "40"});
     ASSERT_EQ(run.outcome.kind, Kind::Completed) << run.outcome.text;
-    EXPECT_EQ(run.state.Edit24.text, reference.state.Edit24.text);
-    EXPECT_EQ(run.state.Edit25.text, reference.state.Edit25.text);
+    EXPECT_EQ(run.state.results.lineImpedance.text, reference.state.results.lineImpedance.text);
+    EXPECT_EQ(run.state.results.tubeSpacing.text, reference.state.results.tubeSpacing.text);
 }
 
 TEST(KeyBlockChoice, ChosenKeyFeedsTheImpedance)
@@ -82,8 +82,8 @@ TEST(KeyBlockChoice, ChosenKeyFeedsTheImpedance)
     const CalcRun run = Calculate(other, {"6", "75", "8", "3", "5", "40"});
     const CalcRun reference = Calculate(BlocksByTau(), {"6", "75", "8", "3", "5", "40"});
     ASSERT_EQ(run.outcome.kind, Kind::Completed) << run.outcome.text;
-    EXPECT_EQ(run.state.Edit21.text, reference.state.Edit21.text);
-    EXPECT_NE(run.state.Edit24.text, reference.state.Edit24.text);
+    EXPECT_EQ(run.state.results.tau.text, reference.state.results.tau.text);
+    EXPECT_NE(run.state.results.lineImpedance.text, reference.state.results.lineImpedance.text);
 }
 
 TEST(KeyBlockChoice, TrailingSpaceInUnchosenKeyIsHarmless)
@@ -119,7 +119,7 @@ TEST_P(TauLoop, Segments)
     const CalcRun run = Calculate(tbl, {c.a, "75", c.gain, c.lambdaMin, c.lambdaMax, "12"});
     EXPECT_EQ(run.outcome.kind, c.kind) << run.outcome.text;
     if (c.kind == Kind::Completed)
-        EXPECT_EQ(run.state.Edit21.text, c.tauOrMessage);
+        EXPECT_EQ(run.state.results.tau.text, c.tauOrMessage);
     else
         EXPECT_EQ(run.outcome.text, c.tauOrMessage);
 }
@@ -206,7 +206,7 @@ TEST_P(FileShape, OneHundredFortyFourLinesLoad)
     const CalcRun run = Calculate(tbl, {"5", "75", "8", "1", "2", "12"});
     ASSERT_EQ(run.outcome.kind, Kind::Completed) << run.outcome.text;
     EXPECT_EQ(run.state.designTable.size(), 144u);
-    EXPECT_EQ(run.state.Edit21.text, "0.8");
+    EXPECT_EQ(run.state.results.tau.text, "0.8");
 }
 
 INSTANTIATE_TEST_SUITE_P(LineBreaks, FileShape,

@@ -77,12 +77,12 @@ inline const Inputs kExample = {"5", "75", "8", "1", "2", "12"};
 
 inline void SetInputs(kv::DesignState& s, const Inputs& in)
 {
-    s.Edit0 = in[0];
-    s.Edit1 = in[1];
-    s.Edit2 = in[2];
-    s.Edit3 = in[3];
-    s.Edit4 = in[4];
-    s.Edit5 = in[5];
+    s.inputs.radius = in[0];
+    s.inputs.inputResistance = in[1];
+    s.inputs.gain = in[2];
+    s.inputs.lambdaMin = in[3];
+    s.inputs.lambdaMax = in[4];
+    s.inputs.tubeDiameter = in[5];
 }
 
 // Every row of a grid, as texts, up to its row count.
@@ -145,7 +145,7 @@ struct Table {
 
     std::vector<std::string> Lines() const
     {
-        std::array<kv::DesignBlock, kv::table::kBlocks> design;
+        std::array<kv::DesignBlock, kv::layout::kBlocks> design;
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             const Block& b = blocks[i];
             design[i] = {b.key, {b.free.begin(), b.free.end()}, b.breakpoints, b.stop, b.divisors, b.line27, b.addends};

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "calc/command.h"
+#include "command/command.h"
 #include "calc/errors.h"
 #include "calc/numbers.h"
 
@@ -25,27 +25,27 @@ double Num(const std::string& text, char sep, const char* what)
 Design DesignFromState(const kv::DesignState& s, char sep)
 {
     Design d;
-    d.radiusMm = Num(s.Edit0, sep, "a");
-    d.rin = Num(s.Edit1, sep, "Rвх");
-    d.lambdaMin = Num(s.Edit3, sep, "lambda min");
-    d.lambdaMax = Num(s.Edit4, sep, "lambda max");
-    d.tubeMm = Num(s.Edit5, sep, "d");
-    d.tauShown = Num(s.Edit21.text, sep, "tau");
-    d.lengthM = Num(s.Edit23.text, sep, "L");
-    d.wShown = Num(s.Edit24.text, sep, "W");
-    d.spacingMm = Num(s.Edit25.text, sep, "D");
-    const double n = Num(s.Edit22.text, sep, "N");
+    d.radiusMm = Num(s.inputs.radius, sep, "a");
+    d.rin = Num(s.inputs.inputResistance, sep, "Rвх");
+    d.lambdaMin = Num(s.inputs.lambdaMin, sep, "lambda min");
+    d.lambdaMax = Num(s.inputs.lambdaMax, sep, "lambda max");
+    d.tubeMm = Num(s.inputs.tubeDiameter, sep, "d");
+    d.tauShown = Num(s.results.tau.text, sep, "tau");
+    d.lengthM = Num(s.results.length.text, sep, "L");
+    d.wShown = Num(s.results.lineImpedance.text, sep, "W");
+    d.spacingMm = Num(s.results.tubeSpacing.text, sep, "D");
+    const double n = Num(s.results.dipoleCount.text, sep, "N");
     if (n < 1 || n != std::floor(n) || n > 10000) {
-        throw std::runtime_error("N = " + s.Edit22.text + " is not a usable number of dipoles");
+        throw std::runtime_error("N = " + s.results.dipoleCount.text + " is not a usable number of dipoles");
     }
     const int count = static_cast<int>(n);
-    if (s.StringGrid4.RowCount() < count + 1) {
+    if (s.elements.RowCount() < count + 1) {
         throw std::runtime_error("the element table has fewer rows than N");
     }
     for (int k = 1; k <= count; ++k) {
         Dipole dip;
-        dip.halfLength = Num(s.StringGrid4.Cell(1, k), sep, "l_k");
-        dip.x = Num(s.StringGrid4.Cell(2, k), sep, "x_k");
+        dip.halfLength = Num(s.elements.Cell(1, k), sep, "l_k");
+        dip.x = Num(s.elements.Cell(2, k), sep, "x_k");
         if (!(dip.halfLength > 0)) {
             throw std::runtime_error("dipole " + std::to_string(k) + " has no positive arm length");
         }
@@ -68,7 +68,7 @@ Design DesignFromState(const kv::DesignState& s, char sep)
     const double slack = 0.5 + 2 * 120.0 * 0.005 / (d.tubeMm * std::sinh(d.lineZ / 120.0)) + 1e-9;
     if (std::fabs(d.lineZ - d.wShown) > slack) {
         throw std::runtime_error("the line impedance from D and d (" + std::to_string(d.lineZ) +
-                                 " ohm) does not round to the shown W = " + s.Edit24.text);
+                                 " ohm) does not round to the shown W = " + s.results.lineImpedance.text);
     }
     return d;
 }
@@ -77,12 +77,12 @@ kv::DesignState Calculate(const Inputs& in, const std::string& programDir)
 {
     kv::DesignState state;
     kv::WriteTableHeadings(state);
-    state.Edit0 = in.a;
-    state.Edit1 = in.rin;
-    state.Edit2 = in.gain;
-    state.Edit3 = in.lambdaMin;
-    state.Edit4 = in.lambdaMax;
-    state.Edit5 = in.d;
+    state.inputs.radius = in.a;
+    state.inputs.inputResistance = in.rin;
+    state.inputs.gain = in.gain;
+    state.inputs.lambdaMin = in.lambdaMin;
+    state.inputs.lambdaMax = in.lambdaMax;
+    state.inputs.tubeDiameter = in.d;
     kv::CalcEnvironment env;
     env.programDir = programDir;
     env.decimalSeparator = '.';

@@ -1,14 +1,33 @@
 // The calculate command: from the six input texts to every result, both
-// tables and the model text, in the one order the program fixes.
+// tables and the model text, in the one order the program fixes. It checks
+// and normalises the inputs, loads the design table, and hands the steps of
+// the design to calc/ and the model text to output/.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "calc/state.h"
 
 namespace kv {
+
+// The six inputs as the window names them ("a, мм", …), in window order;
+// the empty-field message quotes them.
+struct InputCaption {
+    std::string DesignInputs::*field;
+    std::string_view caption;
+};
+inline constexpr std::array<InputCaption, 6> kInputCaptions = {{
+    {&DesignInputs::radius, "a, мм"},
+    {&DesignInputs::inputResistance, "Rвх, Ом"},
+    {&DesignInputs::gain, "КУ, дБ"},
+    {&DesignInputs::lambdaMin, "min lambda, м"},
+    {&DesignInputs::lambdaMax, "max lambda, м"},
+    {&DesignInputs::tubeDiameter, "d, мм"},
+}};
 
 // What the command needs of the platform.
 struct CalcEnvironment {
@@ -34,7 +53,7 @@ struct CalcOutcome {
     std::string text;
 };
 
-// Button1Click's work. Whatever the steps wrote before a stop stays in state.
+// One calculation on the state. Whatever the steps wrote before a stop stays.
 CalcOutcome Calculate(DesignState& state, const CalcEnvironment& env);
 
 }  // namespace kv

@@ -1,0 +1,45 @@
+#include "app/save_flow.h"
+
+#include <exception>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/busy_cursor.h"
+#include "app/dialogs.h"
+#include "app/file_names.h"
+#include "calc/errors.h"
+#include "output/save.h"
+
+bool RunShowingFailure(QWidget* parent, Dialogs& dialogs, const std::function<void()>& work)
+{
+    QString failure;
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        // Shown once the work's own objects are gone: the box needs memory too.
+        failure = QString::fromStdString(kv::ErrorBoxTextFor(e));
+    }
+    dialogs.ErrorBox(parent, failure);
+    return false;
+}
+
+SaveOutcome SaveThroughDialog(QWidget* parent, Dialogs& dialogs, const SavedFile& file)
+{
+    const std::optional<QString> path = dialogs.SaveFileName(parent, file.defaultName, file.filter);
+    if (!path)
+        return SaveOutcome::Cancelled;
+    // Like the platform's own dialog, a confirmed dialog leaves the current
+    // directory at the chosen file's folder: replacement names land there.
+    QDir::setCurrent(QFileInfo(*path).absolutePath());
+    std::string written;
+    const bool saved = RunShowingFailure(parent, dialogs, [&] {
+        BusyCursor busy;
+        written = kv::SaveNeverOverwrite(ToFsName(*path), file.extension, file.bytes());
+    });
+    if (!saved)
+        return SaveOutcome::Failed;
+    dialogs.MessageBox(parent, QStringLiteral("Файл сохранён в ") + FromFsName(written));
+    return SaveOutcome::Saved;
+}

@@ -1,0 +1,33 @@
+// Saving one of the design's files through the save dialog, as both windows
+// do it: the dialog preset to the default name, the file written under a name
+// that never overwrites another, a confirmation or the failure's own message.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+class Dialogs;
+class QWidget;
+
+enum class SaveOutcome {
+    Cancelled,  // the user closed the dialog without a name
+    Saved,      // written and confirmed
+    Failed,     // nothing written; the error box has been shown
+};
+
+struct SavedFile {
+    QString defaultName;         // "antenna.txt"
+    QString filter;              // the dialog's one filter entry
+    std::string_view extension;  // of a replacement name: ".txt"
+    // The file's bytes, built only once a name is confirmed.
+    std::function<std::string()> bytes;
+};
+
+SaveOutcome SaveThroughDialog(QWidget* parent, Dialogs& dialogs, const SavedFile& file);
+
+// Runs `work`; any failure is shown in an error box with its own text
+// ("Out of memory." when memory ran out). False when it failed.
+bool RunShowingFailure(QWidget* parent, Dialogs& dialogs, const std::function<void()>& work);

@@ -1,0 +1,110 @@
+#include "calc/dimensioning.h"
+
+#include "calc/wire_model.h"
+
+namespace kv {
+
+using ext::Ext;
+
+ArrayValues DimensionArray(DesignState& state, Ext tau, Ext blockKey, const DecimalText& numbers)
+{
+    ArrayValues v;
+    v.tau = tau;
+    v.blockKey = blockKey;
+    v.sigma = ext::Sub(ext::Mul(tau, 0.625L), 0.375L);
+
+    // The band widened by the factor 1 / 0.6 must be covered by ratios of tau:
+    // N = ln(B) / ln(1 / tau) + 1.
+    const Ext widened = ext::Div(numbers.Num(state.inputs.lambdaMax), 0.6L);
+    const Ext band = ext::Div(widened, numbers.Num(state.inputs.lambdaMin));
+    const Ext u = ext::Ln(band);
+    const Ext w = ext::Ln(ext::Div(1, tau));
+    // N is held in 32 bits: the low 32 bits of the rounded value. The whole
+    // value is kept so that the memory check can refuse a count that wrapped.
+    v.dipoles = RoundToInteger(ext::Add(ext::Div(u, w), 1));
+    v.n = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v.dipoles)));
+
+    v.cotAlpha = DecimalText::Round(ext::Div(ext::Mul(v.sigma, 4), ext::Sub(1, tau)), -5);
+
+    state.results.tau.text = numbers.Text(DecimalText::Round(tau, -5));
+    state.results.dipoleCount.text = numbers.Text(v.n);
+    return v;
+}
+
+void BuildArms(DesignState& state, const ArrayValues& v, const DecimalText& numbers)
+{
+    TextGrid& wire = state.wires;
+    TextGrid& element = state.elements;
+    const std::int64_t n = v.n;
+    const auto num = [&](std::string_view text) { return numbers.Num(text); };
+    const auto round5 = [&](Ext value) { return numbers.Text(DecimalText::Round(value, -5)); };
+
+    // Arms in column Z1 and positions along the boom in column X1 of the arm
+    // rows: l_1 = lambda_max / 4 and p_1 = l_1 cot alpha (the distance from
+    // the apex), then each dipole tau times the one before. With N <= 0 there
+    // is no arm row to hold them.
+    const std::string firstArm = round5(ext::Mul(num(state.inputs.lambdaMax), 0.25L));
+    if (n >= 1)
+        wire.SetCell(kWireZ1, 1, firstArm);
+    const std::string p = round5(ext::Mul(num(firstArm), static_cast<Ext>(v.cotAlpha)));
+    if (n >= 1)
+        wire.SetCell(kWireX1, 1, p);
+    for (std::int64_t k = 2; k <= n; ++k) {
+        wire.SetCell(kWireZ1, k, round5(ext::Mul(num(wire.Cell(kWireZ1, k - 1)), v.tau)));
+        wire.SetCell(kWireX1, k, round5(ext::Mul(num(wire.Cell(kWireX1, k - 1)), v.tau)));
+    }
+
+    // Distances from the largest dipole, x_k = -(p_k - p_1), into both tables;
+    // the arm rows get their end points and mirrors.
+    const Ext apexDistance = num(n >= 1 ? wire.Cell(kWireX1, 1) : p);
+    for (std::int64_t k = 1; k <= n; ++k) {
+        wire.SetCell(kWireX1, k, round5(ext::Sub(num(wire.Cell(kWireX1, k)), apexDistance)));
+        wire.SetCell(kWireX1, k, numbers.Text(ext::Mul(num(wire.Cell(kWireX1, k)), -1)));
+        const std::string x = wire.Cell(kWireX1, k);
+        wire.SetCell(kWireX2, k, x);
+
+        element.SetCell(0, k, numbers.Text(static_cast<Ext>(k)));
+        element.SetCell(2, k, x);
+
+        CompleteArmRow(state, n, k, numbers);
+        if (k == 1)
+            element.SetCell(1, 1, firstArm);
+    }
+
+    // The element table takes rows 2..N in, with their arm lengths, and the
+    // line pieces between neighbouring dipoles join them on both conductors.
+    for (std::int64_t k = 2; k <= n; ++k) {
+        element.SetRowCount(static_cast<int>(k + 1));
+        element.SetCell(1, k, round5(ext::Mul(num(element.Cell(1, k - 1)), v.tau)));
+        AddLinePieces(state, n, k, numbers);
+    }
+}
+
+void ShowLengthImpedanceSpacing(DesignState& state, const ArrayValues& v, const DecimalText& numbers)
+{
+    const DesignInputs& in = state.inputs;
+    const Ext q = ext::Div(ext::Div(ext::Mul(ext::Sqrt(v.tau), numbers.Num(in.inputResistance)), 8), v.sigma);
+    const Ext za = ext::Mul(ext::Sub(ext::Ln(v.blockKey), 2.25L), 120);
+    const Ext bigQ = ext::Div(q, za);
+
+    // The antenna's length: the last dipole's distance plus one dipole diameter.
+    const Ext diameter = ext::Div(ext::Mul(numbers.Num(in.radius), 2), 1000);
+    const double length = DecimalText::Round(ext::Add(diameter, numbers.Num(state.elements.Cell(2, v.n))), -3);
+    state.results.length.text = numbers.Text(length);
+
+    // The feeder impedance Z = (sqrt(Q^2 + 1) + Q) Rвх, shown in whole ohms.
+    const Ext factor = ext::Add(ext::Sqrt(ext::Add(ext::Mul(bigQ, bigQ), 1)), bigQ);
+    const Ext z = ext::Mul(factor, numbers.Num(in.inputResistance));
+    state.results.lineImpedance.text = numbers.Text(DecimalText::Round(z, 0));
+
+    // A two-wire line of tubes of diameter d has Z = 120 acosh(D / d) (air
+    // between the tubes), so D = d cosh(Z / 120) = d (e^(Z/120) + e^(-Z/120)) / 2,
+    // from the unrounded Z.
+    const Ext rising = ext::Exp(ext::Div(z, 120));
+    const Ext falling = ext::Exp(ext::Div(-z, 120));
+    const double spacing =
+        DecimalText::Round(ext::Div(ext::Mul(ext::Add(falling, rising), numbers.Num(in.tubeDiameter)), 2), -2);
+    state.results.tubeSpacing.text = numbers.Text(spacing);
+}
+
+}  // namespace kv
