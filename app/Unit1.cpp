@@ -26,6 +26,7 @@
 #include "calc/design_table.h"
 #include "calc/errors.h"
 #include "command/command.h"
+#include "output/files.h"
 #include "output/report.h"
 
 namespace {
@@ -238,11 +239,10 @@ void TForm1::FormCreate()
     setFixedSize(489, 393);
     kv::WriteTableHeadings(state_);
     state_.designTable.clear();
-    const QString path = QDir::current().absoluteFilePath(QStringLiteral("datebase.txt"));
     // Only whether the table loads matters here: every calculation loads it
     // afresh from the program's folder.
     state_.canCalculate = RunShowingFailure(nullptr, *dialogs_, [&] {
-        state_.designTable = kv::ReadDesignTableFile(ToFsName(path));
+        state_.designTable = kv::ReadDesignTableFile("datebase.txt");
     });
 }
 

@@ -1,106 +1,97 @@
 #include "calc/design_table.h"
 
-#include <cerrno>
-#include <climits>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
+#include <stdexcept>
 
 #include "calc/cp1251.h"
 #include "calc/errors.h"
+#include "calc/numbers.h"
 
 namespace kv {
 
-namespace {
-
-// The path as the user should see it in a message: a relative path is
-// expanded against the current directory.
-std::string FullPathForMessage(const std::string& path)
+std::vector<std::string> DesignTableLines(const std::array<DesignBlock, layout::kBlocks>& blocks)
 {
-    if (!path.empty() && path.front() == '/')
-        return path;
-    std::string cwd(PATH_MAX, '\0');
-    if (::getcwd(cwd.data(), cwd.size()) == nullptr)
-        return path;
-    cwd.resize(std::char_traits<char>::length(cwd.c_str()));
-    if (cwd.empty() || cwd.back() != '/')
-        cwd += '/';
-    return cwd + path;
-}
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-}  // namespace
-
-std::vector<std::string> SplitDesignTableBytes(std::string_view bytes)
-{
-    // A NUL byte ends the text.
-    const std::size_t nul = bytes.find('\0');
-    if (nul != std::string_view::npos)
-        bytes = bytes.substr(0, nul);
-
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(DecodeCp1251(bytes.substr(start, i - start)));
-            // CR LF is one break; a lone CR or a lone LF is one too.
-            i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
+    lines.reserve(static_cast<std::size_t>(layout::kLines));
+    for (const DesignBlock& b : blocks) {
+        if (b.notes.size() > layout::kFreeLines)
+            throw std::invalid_argument("a key block has at most nine free lines");
+        lines.push_back(b.key);
+        for (std::size_t i = 0; i < layout::kFreeLines; ++i)
+            lines.push_back(i < b.notes.size() ? b.notes[i] : std::string());
+        lines.insert(lines.end(), b.breakpoints.begin(), b.breakpoints.end());
+        lines.push_back(b.stop);
+        lines.insert(lines.end(), b.divisors.begin(), b.divisors.end());
+        lines.push_back(b.line27);
+        lines.insert(lines.end(), b.addends.begin(), b.addends.end());
     }
-    // A last line without a break counts; a break at the very end adds none.
-    if (start < bytes.size())
-        lines.push_back(DecodeCp1251(bytes.substr(start)));
     return lines;
 }
 
-std::vector<std::string> ReadDesignTableFile(const std::string& path)
+namespace {
+
+// The offset just past the line break at `at` (CR LF counts as one break).
+std::size_t PastBreak(std::string_view bytes, std::size_t at)
 {
-    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw FileError::CannotOpen(FullPathForMessage(path), errno);
+    return at + ((bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ? 2 : 1);
+}
 
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        throw FileError::CannotOpen(FullPathForMessage(path), errno);
-    if (S_ISDIR(st.st_mode))
-        throw FileError::CannotOpen(FullPathForMessage(path), EISDIR);
+}  // namespace
 
-    std::string bytes;
-    if (S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError::CannotOpen(FullPathForMessage(path), errno);
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
+DesignTable::DesignTable(std::string bytes) : bytes_(std::move(bytes))
+{
+    const std::size_t nul = bytes_.find('\0');
+    if (nul != std::string::npos)
+        bytes_.resize(nul);
+
+    const std::string_view text = bytes_;
+    std::uint64_t line = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (marks_.empty() || line - marks_.back().line >= kMarkLines || pos - marks_.back().offset >= kMarkBytes)
+            marks_.push_back({line, pos});
+        const std::size_t brk = text.find_first_of("\r\n", pos);
+        ++line;
+        pos = brk == std::string_view::npos ? text.size() : PastBreak(text, brk);
     }
-    return SplitDesignTableBytes(bytes);
+    lineCount_ = static_cast<std::size_t>(line);
+}
+
+std::string_view DesignTable::RawLine(std::size_t n) const
+{
+    const std::string_view text = bytes_;
+    // The last mark at or before line n, then forward over the lines between.
+    const auto after = std::upper_bound(marks_.begin(), marks_.end(), static_cast<std::uint64_t>(n),
+                                        [](std::uint64_t line, const Mark& m) { return line < m.line; });
+    const Mark& mark = *(after - 1);
+    std::size_t pos = static_cast<std::size_t>(mark.offset);
+    for (std::uint64_t line = mark.line; line < n; ++line)
+        pos = PastBreak(text, text.find_first_of("\r\n", pos));
+    const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
+    return text.substr(pos, end - pos);
+}
+
+std::string DesignTable::operator[](std::size_t n) const
+{
+    std::string line = DecodeCp1251(RawLine(n));
+    if (normalised_ && n < static_cast<std::size_t>(layout::kLines))
+        line = ReplaceAll(line, ",", std::string(1, separator_));
+    return line;
+}
+
+std::string DesignTable::Line(std::int64_t n) const
+{
+    if (n < 0 || static_cast<std::uint64_t>(n) >= lineCount_)
+        throw ListIndexError(n);
+    return (*this)[static_cast<std::size_t>(n)];
+}
+
+void DesignTable::Normalise(char separator)
+{
+    normalised_ = true;
+    separator_ = separator;
+    if (lineCount_ < static_cast<std::size_t>(layout::kLines))
+        throw ListIndexError(static_cast<std::int64_t>(lineCount_));
 }
 
 }  // namespace kv

@@ -57,7 +57,7 @@ FileError FileError::CannotCreate(std::string_view path, int errnoValue)
 std::string ErrorBoxTextFor(const std::exception& failure)
 {
     if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr)
-        return ErrorBoxText(OutOfMemoryError().what());
+        return ErrorBoxText(OutOfMemoryError::kText);
     return ErrorBoxText(failure.what());
 }
 

@@ -67,7 +67,10 @@ public:
 // The tables a calculation would build do not fit into the memory available.
 class OutOfMemoryError : public Error {
 public:
-    OutOfMemoryError() : Error("Out of memory") {}
+    // Short enough for a string's own buffer, with the box's ".": showing it
+    // takes no memory.
+    static constexpr const char* kText = "Out of memory";
+    OutOfMemoryError() : Error(kText) {}
 };
 
 // The system's description of errnoValue, without trailing blanks, line

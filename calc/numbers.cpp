@@ -102,33 +102,36 @@ inline bool TakeSpacesAndSign(const char*& p, const char* end)
     return negative;
 }
 
-// The whole grammar: any number of digits, an exponent, spaces at the end.
-bool ParseGeneral(std::string_view t, char sep, Ext& out)
+// The whole grammar from the first character after the sign: any number of
+// digits, an exponent, spaces at the end. A mantissa that has grown beyond the
+// extended range stays infinite whatever follows, and such a text never reads,
+// so it fails there: reading a text of any length costs at most a few thousand
+// digits of extended arithmetic.
+bool ParseGeneral(const char* p, const char* const end, bool negative, char sep, Ext& out)
 {
-    const char* p = t.data();
-    const char* const end = p + t.size();
-    const bool negative = TakeSpacesAndSign(p, end);
-
     // Mantissa digits: exact in 64 bits while they fit, then in extended.
     std::uint64_t m = 0;
     Ext mExt = 0;
     bool wide = false;
     bool took = false;
     std::int64_t fractionDigits = 0;
+    // False once the mantissa is infinite.
     auto takeDigit = [&](unsigned d) {
         if (!wide) {
             if (m <= (UINT64_MAX - 9) / 10) {
                 m = m * 10 + d;
-                return;
+                return true;
             }
             wide = true;
             mExt = static_cast<Ext>(m);
         }
         mExt = mExt * 10;
         mExt = mExt + static_cast<Ext>(d);
+        return !std::isinf(mExt);
     };
     while (p != end && IsDigit(*p)) {
-        takeDigit(static_cast<unsigned>(*p - '0'));
+        if (!takeDigit(static_cast<unsigned>(*p - '0')))
+            return false;
         took = true;
         ++p;
     }
@@ -136,7 +139,8 @@ bool ParseGeneral(std::string_view t, char sep, Ext& out)
         took = true;
         ++p;
         while (p != end && IsDigit(*p)) {
-            takeDigit(static_cast<unsigned>(*p - '0'));
+            if (!takeDigit(static_cast<unsigned>(*p - '0')))
+                return false;
             ++fractionDigits;
             ++p;
         }
@@ -164,14 +168,7 @@ bool ParseGeneral(std::string_view t, char sep, Ext& out)
     if (p != end)
         return false;
 
-    Ext value;
-    if (!wide) {
-        value = static_cast<Ext>(m);
-    } else {
-        if (std::isinf(mExt))
-            return false;
-        value = mExt;
-    }
+    Ext value = wide ? mExt : static_cast<Ext>(m);
     if (value != 0) {
         value = ScaleByPow10(value, exponent - fractionDigits);
         if (std::isinf(value))
@@ -184,43 +181,41 @@ bool ParseGeneral(std::string_view t, char sep, Ext& out)
 // The common case first: [spaces][sign]digits[sep digits] with at most 19
 // digits in all, so that M is exact in 64 bits and one division by an exact
 // power of ten gives the value. Anything else (more digits, an exponent,
-// trailing spaces) goes to ParseGeneral, which gives the same value for the
-// texts both accept.
+// trailing spaces) goes on from the sign to ParseGeneral, which gives the same
+// value for the texts both accept.
 inline bool ParseImpl(std::string_view t, char sep, Ext& out)
 {
+    constexpr std::ptrdiff_t kFastDigits = 19;
     const char* p = t.data();
     const char* const end = p + t.size();
     const bool negative = TakeSpacesAndSign(p, end);
-    // M may wrap around here when there are too many digits; the count below
-    // sends such texts to the general path.
+    const char* const afterSign = p;
+    // At most one digit more than fits: a twentieth leaves p on a digit,
+    // which sends the text to the general path.
     std::uint64_t m = 0;
-    const char* const intStart = p;
-    for (; p != end; ++p) {
+    std::ptrdiff_t digits = 0;
+    for (; p != end && digits <= kFastDigits; ++p, ++digits) {
         const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
         if (d > 9)
             break;
         m = m * 10 + d;
     }
-    std::ptrdiff_t digits = p - intStart;
     std::ptrdiff_t fraction = 0;
     bool took = digits != 0;
     if (p != end && *p == sep) {
         took = true;
         ++p;
-        const char* const fracStart = p;
-        for (; p != end; ++p) {
+        for (; p != end && digits <= kFastDigits; ++p, ++digits, ++fraction) {
             const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
             if (d > 9)
                 break;
             m = m * 10 + d;
         }
-        fraction = p - fracStart;
-        digits += fraction;
     }
-    if (p != end || digits > 19) [[unlikely]] {
+    if (p != end || digits > kFastDigits) [[unlikely]] {
         if (!took)
             return false;
-        return ParseGeneral(t, sep, out);
+        return ParseGeneral(afterSign, end, negative, sep, out);
     }
     if (!took)
         return false;
@@ -270,22 +265,16 @@ long double ParseNumber(std::string_view text, char decimalSeparator)
 
 std::int32_t ParseInteger(std::string_view text)
 {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i == n)
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = TakeSpacesAndSign(p, end);
+    if (p == end)
         throw ConversionError::NotInteger(text);
     std::int64_t v = 0;
-    for (; i < n; ++i) {
-        if (!IsDigit(text[i]))
+    for (; p != end; ++p) {
+        if (!IsDigit(*p))
             throw ConversionError::NotInteger(text);
-        v = v * 10 + (text[i] - '0');
+        v = v * 10 + (*p - '0');
         if (v > 2147483648LL)
             throw ConversionError::NotInteger(text);
     }

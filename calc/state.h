@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/design_table.h"
 #include "calc/grid.h"
 
 namespace kv {
@@ -52,7 +53,7 @@ struct DesignState {
     TextGrid elements{3, 2};  // element table: "No", "l,м", "X,м"; row k is dipole k
     TextGrid wires{9, 1};     // wire table of the model, one row per straight wire
     std::vector<std::string> modelLines;   // the model text (.maa)
-    std::vector<std::string> designTable;  // lines of "datebase.txt", as the last load left them
+    DesignTable designTable;               // "datebase.txt" as the last load left it
 
     bool canCalculate = false;  // the start-up load found a design table
     bool canSave = false;       // a calculation completed

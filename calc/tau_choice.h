@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calc/decimal_text.h"
+#include "calc/design_table.h"
 #include "calc/state.h"
 
 namespace kv {
@@ -25,15 +26,12 @@ ext::Ext SlendernessEstimate(const DesignInputs& inputs, const DecimalText& numb
 // every use. A line beyond the table is a ListIndexError.
 class TableLines {
 public:
-    TableLines(const std::vector<std::string>& lines, const DecimalText& numbers)
-        : lines_(lines), numbers_(numbers)
-    {
-    }
-    const std::string& Line(std::int64_t n) const;
+    TableLines(const DesignTable& table, const DecimalText& numbers) : table_(table), numbers_(numbers) {}
+    std::string Line(std::int64_t n) const { return table_.Line(n); }
     ext::Ext Number(std::int64_t n) const { return numbers_.Num(Line(n)); }
 
 private:
-    const std::vector<std::string>& lines_;
+    const DesignTable& table_;
     const DecimalText& numbers_;
 };
 

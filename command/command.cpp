@@ -6,8 +6,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "calc/design_table.h"
@@ -15,29 +13,12 @@
 #include "calc/errors.h"
 #include "calc/tau_choice.h"
 #include "calc/wire_model.h"
+#include "output/files.h"
 #include "output/model_text.h"
 
 namespace kv {
 
 using ext::Ext;
-
-std::uint64_t SystemAvailableMemory()
-{
-    std::FILE* f = std::fopen("/proc/meminfo", "re");
-    if (f == nullptr)
-        return UINT64_MAX;
-    std::uint64_t result = UINT64_MAX;
-    char line[256];
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-        unsigned long long kib = 0;
-        if (std::strncmp(line, "MemAvailable:", 13) == 0 && std::sscanf(line + 13, "%llu", &kib) == 1) {
-            result = static_cast<std::uint64_t>(kib) * 1024u;
-            break;
-        }
-    }
-    std::fclose(f);
-    return result;
-}
 
 std::uint64_t EstimatedTableBytes(std::int64_t n)
 {
@@ -56,8 +37,6 @@ std::uint64_t EstimatedTableBytes(std::int64_t n)
 }
 
 namespace {
-
-constexpr std::int64_t kDesignTableLines = 144;
 
 class Command {
 public:
@@ -118,13 +97,7 @@ void Command::LoadDesignTable()
 {
     s_.designTable = {};
     s_.designTable = ReadDesignTableFile(env_.programDir + "/datebase.txt");
-    const std::string separator(1, numbers_.Separator());
-    for (std::int64_t n = 0; n < kDesignTableLines; ++n) {
-        if (n >= static_cast<std::int64_t>(s_.designTable.size()))
-            throw ListIndexError(n);
-        std::string& line = s_.designTable[static_cast<std::size_t>(n)];
-        line = ReplaceAll(line, ",", separator);
-    }
+    s_.designTable.Normalise(numbers_.Separator());
 }
 
 // The smaller wavelength goes first. The longer field takes the shorter's
@@ -153,7 +126,7 @@ void Command::CheckTablesFit(const ArrayValues& v) const
     // The wire table's row count is a 32-bit integer.
     if (4 * n + 1 > INT_MAX)
         throw OutOfMemoryError();
-    const std::uint64_t available = env_.availableMemory ? env_.availableMemory() : SystemAvailableMemory();
+    const std::uint64_t available = env_.availableMemory ? env_.availableMemory() : AvailableMemory();
     if (EstimatedTableBytes(n) > available)
         throw OutOfMemoryError();
 }
@@ -194,19 +167,25 @@ CalcOutcome Command::Run()
 
 CalcOutcome Calculate(DesignState& state, const CalcEnvironment& env)
 {
+    // When memory has run out, even a failure's text may not fit: the outer
+    // handler answers with a text that needs no allocation.
     try {
-        return Command(state, env).Run();
-    } catch (const std::bad_alloc& e) {
-        // Memory ran out while the tables grew: what they hold is of no use
-        // and would leave too little for anything else, the window's repaint
-        // included. They go back to their heading rows and row 1, as a new
-        // calculation starts them, and give the memory back.
-        state.wires.Release(1);
-        state.elements.Release(2);
-        std::vector<std::string>().swap(state.modelLines);
-        return {CalcOutcome::Kind::ErrorBox, ErrorBoxTextFor(e)};
-    } catch (const std::exception& e) {
-        return {CalcOutcome::Kind::ErrorBox, ErrorBoxTextFor(e)};
+        try {
+            return Command(state, env).Run();
+        } catch (const std::bad_alloc& e) {
+            // Memory ran out while the tables grew: what they hold is of no
+            // use and would leave too little for anything else, the window's
+            // repaint included. They go back to their heading rows and row 1,
+            // as a new calculation starts them, and give the memory back.
+            state.wires.Release(1);
+            state.elements.Release(2);
+            std::vector<std::string>().swap(state.modelLines);
+            return {CalcOutcome::Kind::ErrorBox, ErrorBoxTextFor(e)};
+        } catch (const std::exception& e) {
+            return {CalcOutcome::Kind::ErrorBox, ErrorBoxTextFor(e)};
+        }
+    } catch (const std::bad_alloc&) {
+        return {CalcOutcome::Kind::ErrorBox, ErrorBoxText(OutOfMemoryError::kText)};
     }
 }
 

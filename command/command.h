@@ -33,14 +33,10 @@ inline constexpr std::array<InputCaption, 6> kInputCaptions = {{
 struct CalcEnvironment {
     std::string programDir;      // the folder of the running program; "datebase.txt" is read from it
     char decimalSeparator = '.';  // the user's decimal separator
-    // The memory the tables of a calculation may take, in bytes. Empty: the
-    // system's MemAvailable (/proc/meminfo); no limit when that is unknown.
+    // The memory the tables of a calculation may take, in bytes. Empty:
+    // AvailableMemory() (output/files.h); no limit when that is unknown.
     std::function<std::uint64_t()> availableMemory = {};
 };
-
-// The system's available memory in bytes (MemAvailable of /proc/meminfo), or
-// UINT64_MAX when it cannot be read.
-std::uint64_t SystemAvailableMemory();
 
 // The bytes the wire table, the element table and the model text of a
 // calculation with n dipoles need at least (0 for n <= 0).

@@ -5,6 +5,7 @@
 
 #include "command/command.h"
 #include "calc/numbers.h"
+#include "output/files.h"
 #include "test_support.h"
 
 namespace {
@@ -198,9 +199,9 @@ TEST(EstimatedTableBytes, GrowsLinearly)
     EXPECT_GE(one, 40 * sizeof(std::string));  // 36 wire cells, 3 element cells, 4 model lines
 }
 
-TEST(SystemAvailableMemory, ReadsProcMeminfo)
+TEST(AvailableMemory, ReadsProcMeminfo)
 {
-    const std::uint64_t bytes = kv::SystemAvailableMemory();
+    const std::uint64_t bytes = kv::AvailableMemory();
     EXPECT_GT(bytes, 0u);
 }
 

@@ -205,7 +205,7 @@ TEST_P(CalculateStops, OutcomeAndWhatWasWritten)
         s.wires.SetCell(col, 1, "old");
     const Rows oldWire = GridRows(s.wires);
     s.modelLines = {"old model"};
-    s.designTable = {"old"};
+    s.designTable = kv::DesignTable("old");
     kv::ResultField* results[] = {&s.results.tau, &s.results.dipoleCount, &s.results.length, &s.results.lineImpedance, &s.results.tubeSpacing};
     for (std::size_t i = 0; i < 5; ++i)
         results[i]->text = kOldResults[i];

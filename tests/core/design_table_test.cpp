@@ -1,16 +1,25 @@
-// Reading "datebase.txt": line breaks, NUL, code page, and files that cannot
-// be read.
+// The design table: its line rules, NUL, code page, the layout of its
+// writer, and files that cannot be read.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include "calc/design_table.h"
 #include "calc/errors.h"
+#include "output/files.h"
 #include "test_support.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
+
+Lines AllLines(const kv::DesignTable& table)
+{
+    Lines lines;
+    for (std::size_t n = 0; n < table.size(); ++n)
+        lines.push_back(table[n]);
+    return lines;
+}
 
 struct SplitCase {
     const char* name;
@@ -24,7 +33,7 @@ class SplitLines : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitLines, ByTheLineRules)
 {
-    EXPECT_EQ(kv::SplitDesignTableBytes(GetParam().bytes), GetParam().lines);
+    EXPECT_EQ(AllLines(kv::DesignTable(GetParam().bytes)), GetParam().lines);
 }
 
 using namespace std::string_literals;
@@ -54,7 +63,7 @@ TEST(ReadDesignTableFile, ReadsTheWholeFile)
     kvtest::Table table;
     table.extra = {"лишняя"};
     table.WriteTo(dir.path());
-    const Lines lines = kv::ReadDesignTableFile(dir / "datebase.txt");
+    const Lines lines = AllLines(kv::ReadDesignTableFile(dir / "datebase.txt"));
     ASSERT_EQ(lines.size(), 145u);
     EXPECT_EQ(lines[0], "50");
     EXPECT_EQ(lines[13], "7,5");  // stored as read
@@ -68,7 +77,7 @@ TEST(ReadDesignTableFile, LargeFileReadPastOneBuffer)
     for (int i = 0; i < 50000; ++i)
         bytes += std::to_string(i) + "\n";
     kvtest::WriteBytes(dir / "datebase.txt", bytes);
-    const Lines lines = kv::ReadDesignTableFile(dir / "datebase.txt");
+    const Lines lines = AllLines(kv::ReadDesignTableFile(dir / "datebase.txt"));
     ASSERT_EQ(lines.size(), 50000u);
     EXPECT_EQ(lines.back(), "49999");
 }

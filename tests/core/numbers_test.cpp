@@ -167,6 +167,24 @@ TEST(ParseNumber, LongDigitStrings)
     EXPECT_EQ(ParseError(nines + "E-100", '.'), NotFloat(nines + "E-100"));
 }
 
+// Megabytes of text (a hostile design table line) read as short texts do.
+TEST(ParseNumber, TextsOfMegabytes)
+{
+    const std::size_t n = 4u << 20;
+    const std::string blanks(n, ' ');
+    const std::string zeros(n, '0');
+    EXPECT_EQ(kv::ParseNumber(blanks + "-" + zeros + "2,5" + blanks, ','), -2.5L);
+    EXPECT_EQ(kv::ParseNumber("1E" + zeros + "5", '.'), 100000.0L);
+    EXPECT_EQ(kv::ParseNumber("0." + zeros + "1", '.'), 0.0L);
+    Ext v = 0;
+    EXPECT_FALSE(kv::TryParseNumber("1" + zeros, '.', v));
+    EXPECT_FALSE(kv::TryParseNumber(std::string(n, '7') + "x", '.', v));
+    EXPECT_FALSE(kv::TryParseNumber(blanks + "x", '.', v));
+    const std::string nines(n, '9');
+    EXPECT_EQ(ParseError(nines, '.'), NotFloat(nines));
+    EXPECT_EQ(kv::ParseInteger(blanks + "+" + zeros + "7"), 7);
+}
+
 TEST(ParseNumber, TryParseAgrees)
 {
     Ext v = 42;

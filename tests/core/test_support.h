@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/cp1251.h"
+#include "calc/design_table.h"
 #include "calc/grid.h"
 #include "calc/state.h"
 #include "command/command.h"
@@ -141,16 +142,12 @@ struct Table {
 
     std::vector<std::string> Lines() const
     {
-        std::vector<std::string> lines;
-        for (const Block& b : blocks) {
-            lines.push_back(b.key);
-            lines.insert(lines.end(), b.free.begin(), b.free.end());
-            lines.insert(lines.end(), b.breakpoints.begin(), b.breakpoints.end());
-            lines.push_back(b.stop);
-            lines.insert(lines.end(), b.divisors.begin(), b.divisors.end());
-            lines.push_back(b.line27);
-            lines.insert(lines.end(), b.addends.begin(), b.addends.end());
+        std::array<kv::DesignBlock, kv::layout::kBlocks> design;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const Block& b = blocks[i];
+            design[i] = {b.key, {b.free.begin(), b.free.end()}, b.breakpoints, b.stop, b.divisors, b.line27, b.addends};
         }
+        std::vector<std::string> lines = kv::DesignTableLines(design);
         lines.insert(lines.end(), extra.begin(), extra.end());
         if (lines.size() > keepLines)
             lines.resize(keepLines);

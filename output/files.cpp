@@ -1,0 +1,362 @@
+#include "output/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "calc/errors.h"
+
+namespace kv {
+
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { Close(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now; false when the system reports an error (a delayed write
+    // failure shows here).
+    bool Close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+// Written whole and flushed to disk.
+bool WriteAndFlush(int fd, std::string_view bytes) { return WriteAll(fd, bytes) && ::fsync(fd) == 0; }
+
+// The folder a name lands in: the part before its last "/", or the current
+// directory for a bare name.
+std::string FolderOf(const std::string& name)
+{
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// A file size limit must fail the write (EFBIG), not kill the program. Set
+// on every save, since nothing else of the program would restore it.
+void IgnoreFileSizeSignal()
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+// What one way of creating a file came to.
+struct Attempt {
+    bool unsupported = false;  // the folder's file system cannot do it: try the next way
+    int error = 0;             // else 0 or the errno of creating the name
+};
+
+Attempt CreateAnonymousThenLink(const std::string& name, std::string_view bytes)
+{
+    // linkat names the anonymous file through /proc; without /proc the file
+    // could never get its name.
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return {.unsupported = true};
+    Fd fd(::open(FolderOf(name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
+        // EOPNOTSUPP: no O_TMPFILE on this file system; EISDIR: a kernel that
+        // does not know the flag.
+        const int error = errno;
+        if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)
+            return {.unsupported = true};
+        return {.error = error};
+    }
+    if (!WriteAndFlush(fd.get(), bytes))
+        throw StreamWriteError();  // the anonymous file goes with its descriptor
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return {.error = errno};
+    return {};
+}
+
+// A name no one else uses in `folder`, created exclusively and opened into
+// `fd`; empty (errno set) when the folder refuses it.
+std::string CreateTempIn(const std::string& folder, int& fd)
+{
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "%08x%08x", random(), random());
+        std::string temp = folder + "/.kvarnis-" + suffix + ".tmp";
+        const int opened = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (opened >= 0) {
+            fd = opened;
+            return temp;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+Attempt CreateTempThenRename(const std::string& name, std::string_view bytes)
+{
+    int opened = -1;
+    const std::string temp = CreateTempIn(FolderOf(name), opened);
+    if (temp.empty())
+        return {.error = errno};
+    Fd fd(opened);
+    const bool written = WriteAndFlush(fd.get(), bytes);
+    const bool closed = fd.Close();
+    if (!written || !closed) {
+        ::unlink(temp.c_str());
+        throw StreamWriteError();
+    }
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    const int error = errno;
+    ::unlink(temp.c_str());
+    // EINVAL: the file system does not know RENAME_NOREPLACE.
+    if (error == EINVAL || error == ENOSYS)
+        return {.unsupported = true};
+    return {.error = error};
+}
+
+Attempt CreateInPlace(const std::string& name, std::string_view bytes)
+{
+    Fd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() < 0)
+        return {.error = errno};
+    const bool written = WriteAll(fd.get(), bytes);
+    const bool closed = fd.Close();
+    if (!written || !closed) {
+        ::unlink(name.c_str());
+        throw StreamWriteError();
+    }
+    return {};
+}
+
+// The number after `key` in a "Key:   1234 kB" line of a /proc file, in bytes.
+bool ProcKib(const char* path, const char* key, std::uint64_t& bytes)
+{
+    std::FILE* f = std::fopen(path, "re");
+    if (f == nullptr)
+        return false;
+    bool found = false;
+    char line[256];
+    const std::size_t keyLength = std::strlen(key);
+    while (!found && std::fgets(line, sizeof line, f) != nullptr) {
+        unsigned long long kib = 0;
+        if (std::strncmp(line, key, keyLength) == 0 && std::sscanf(line + keyLength, "%llu", &kib) == 1) {
+            bytes = static_cast<std::uint64_t>(kib) * 1024u;
+            found = true;
+        }
+    }
+    std::fclose(f);
+    return found;
+}
+
+// The first line of a small file, without its line break.
+bool FirstLine(const std::string& path, std::string& line)
+{
+    std::FILE* f = std::fopen(path.c_str(), "re");
+    if (f == nullptr)
+        return false;
+    char buffer[4096];
+    const bool got = std::fgets(buffer, sizeof buffer, f) != nullptr;
+    std::fclose(f);
+    if (!got)
+        return false;
+    line = buffer;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    return true;
+}
+
+// A process limit less what the process already has of it.
+std::uint64_t LimitLeft(int resource, const char* usedKey)
+{
+    rlimit limit{};
+    std::uint64_t used = 0;
+    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || !ProcKib("/proc/self/status", usedKey, used))
+        return UINT64_MAX;
+    const auto cap = static_cast<std::uint64_t>(limit.rlim_cur);
+    return cap > used ? cap - used : 0;
+}
+
+// memory.max less memory.current for the process's cgroup (v2) and every
+// cgroup above it, the smallest.
+std::uint64_t CgroupLeft()
+{
+    std::string line;
+    std::FILE* f = std::fopen("/proc/self/cgroup", "re");
+    if (f == nullptr)
+        return UINT64_MAX;
+    char buffer[4096];
+    bool found = false;
+    while (!found && std::fgets(buffer, sizeof buffer, f) != nullptr) {
+        if (std::strncmp(buffer, "0::", 3) == 0) {
+            line = buffer + 3;
+            found = true;
+        }
+    }
+    std::fclose(f);
+    if (!found)
+        return UINT64_MAX;
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+
+    std::uint64_t left = UINT64_MAX;
+    std::string group = line;
+    for (;;) {
+        const std::string folder = "/sys/fs/cgroup" + (group == "/" ? std::string() : group);
+        std::string max;
+        std::string current;
+        unsigned long long maxBytes = 0;
+        unsigned long long currentBytes = 0;
+        if (FirstLine(folder + "/memory.max", max) && FirstLine(folder + "/memory.current", current) &&
+            std::sscanf(max.c_str(), "%llu", &maxBytes) == 1 && std::sscanf(current.c_str(), "%llu", &currentBytes) == 1)
+            left = std::min<std::uint64_t>(left, maxBytes > currentBytes ? maxBytes - currentBytes : 0);
+        const std::size_t slash = group.rfind('/');
+        if (group.empty() || group == "/" || slash == std::string::npos)
+            break;
+        group = slash == 0 ? "/" : group.substr(0, slash);
+    }
+    return left;
+}
+
+}  // namespace
+
+std::string FullPath(const std::string& name)
+{
+    if (!name.empty() && name.front() == '/')
+        return name;
+    std::string cwd(PATH_MAX, '\0');
+    if (::getcwd(cwd.data(), cwd.size()) == nullptr)
+        return name;
+    cwd.resize(std::char_traits<char>::length(cwd.c_str()));
+    if (cwd.empty() || cwd.back() != '/')
+        cwd += '/';
+    return cwd + name;
+}
+
+std::string ProgramFolder()
+{
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
+        return {};
+    path.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    path.resize(slash);
+    return path;
+}
+
+std::string ReadTextUpToNul(const std::string& path)
+{
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; O_NOCTTY: a
+    // terminal must not become the program's.
+    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0)
+        throw FileError::CannotOpen(FullPath(path), errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        throw FileError::CannotOpen(FullPath(path), errno);
+    if (S_ISDIR(st.st_mode))
+        throw FileError::CannotOpen(FullPath(path), EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw FileError::CannotOpen(FullPath(path), EINVAL);
+
+    // The text ends at the first NUL: nothing after it is read, so a sparse
+    // file of any reported size costs one buffer.
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError::CannotOpen(FullPath(path), errno);
+        }
+        if (got == 0)
+            break;
+        const auto* nul = static_cast<const char*>(std::memchr(buffer, '\0', static_cast<std::size_t>(got)));
+        text.append(buffer, nul != nullptr ? static_cast<std::size_t>(nul - buffer) : static_cast<std::size_t>(got));
+        if (nul != nullptr)
+            break;
+    }
+    return text;
+}
+
+DesignTable ReadDesignTableFile(const std::string& path) { return DesignTable(ReadTextUpToNul(path)); }
+
+bool IsRegularFile(const std::string& name)
+{
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsFolder(const std::string& name)
+{
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int CreateNewFile(const std::string& name, std::string_view bytes, CreateWay first)
+{
+    IgnoreFileSizeSignal();
+    if (first == CreateWay::AnonymousThenLink) {
+        const Attempt a = CreateAnonymousThenLink(name, bytes);
+        if (!a.unsupported)
+            return a.error;
+        first = CreateWay::TempThenRename;
+    }
+    if (first == CreateWay::TempThenRename) {
+        const Attempt a = CreateTempThenRename(name, bytes);
+        if (!a.unsupported)
+            return a.error;
+    }
+    return CreateInPlace(name, bytes).error;
+}
+
+std::uint64_t AvailableMemory()
+{
+    std::uint64_t available = UINT64_MAX;
+    std::uint64_t memAvailable = 0;
+    if (ProcKib("/proc/meminfo", "MemAvailable:", memAvailable))
+        available = memAvailable;
+    available = std::min(available, LimitLeft(RLIMIT_AS, "VmSize:"));
+    available = std::min(available, LimitLeft(RLIMIT_DATA, "VmData:"));
+    available = std::min(available, CgroupLeft());
+    return available;
+}
+
+}  // namespace kv

@@ -1,0 +1,68 @@
+// Every call into the system's file interface, in one place: reading the
+// design table, creating a saved file, the full path of a name for a message,
+// the program's own folder and the memory a calculation may take.
+//
+// Names travel as bytes, exactly as the system gives and takes them; only a
+// text shown to the user is converted (by the window).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "calc/design_table.h"
+
+namespace kv {
+
+// A bare or relative name as the user should see it in a message: expanded
+// against the current directory (the folder's bytes as the system has them).
+std::string FullPath(const std::string& name);
+
+// The folder of the running program's executable, as bytes, without a final
+// "/"; empty when the system does not tell.
+std::string ProgramFolder();
+
+// The bytes of the file at `path` up to its first NUL byte (the end of the
+// text of a design table), or to its end. Only a regular file is read: a
+// folder, FIFO, device or socket fails at once, without waiting for a writer.
+// The size the system reports is not trusted; memory grows with what is read.
+// Throws FileError ("Cannot open file ...", full path, the system's cause).
+std::string ReadTextUpToNul(const std::string& path);
+
+// The design table of the file at `path` (relative to the current directory
+// when it does not start with "/"): ReadTextUpToNul, then the table's own
+// line rules.
+DesignTable ReadDesignTableFile(const std::string& path);
+
+// Only a regular file (or a link to one) is one; a folder is not.
+bool IsRegularFile(const std::string& name);
+bool IsFolder(const std::string& name);
+
+// How a new file gets its name. Each way falls back to the next when the
+// folder's file system cannot do it.
+enum class CreateWay {
+    AnonymousThenLink,  // O_TMPFILE in the folder, flushed, then linkat
+    TempThenRename,     // a hidden temporary name, flushed, then renameat2(RENAME_NOREPLACE)
+    InPlace,            // created exclusively under the name and written there
+};
+
+// Creates the file `name` holding `bytes`, never replacing anything that has
+// that name. The first two ways publish the name only once the file is
+// complete and flushed to disk, so a killed process or a full disk never
+// leaves a partial file under it; the third removes what it wrote when a
+// write fails. A file-size limit is a failed write: the call sets SIGXFSZ
+// to be ignored, for good.
+// Returns 0 when the file stands complete under `name`, otherwise the errno
+// why the name could not be created (EEXIST: something has that name), with
+// nothing left behind. Throws StreamWriteError when writing or flushing
+// fails, with nothing left under `name`.
+int CreateNewFile(const std::string& name, std::string_view bytes, CreateWay first = CreateWay::AnonymousThenLink);
+
+// The memory a calculation may still take, in bytes: the smallest of the
+// system's MemAvailable (/proc/meminfo), the address-space and data limits
+// of the process (RLIMIT_AS, RLIMIT_DATA) less what it already maps, and the
+// memory.max of its cgroup (v2) and every cgroup above it less their
+// memory.current. UINT64_MAX when none of them is known.
+std::uint64_t AvailableMemory();
+
+}  // namespace kv

@@ -1,0 +1,377 @@
+// The file calls: reading a table from hostile files, creating saved files
+// that are complete or absent, folder names that are not UTF-8, and the
+// memory probe under the process's own limits.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "command/command.h"
+#include "calc/errors.h"
+#include "output/files.h"
+#include "output/save.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string OpenFailure(const std::string& path)
+{
+    try {
+        kv::ReadTextUpToNul(path);
+    } catch (const kv::FileError& e) {
+        return e.what();
+    }
+    return "(no failure)";
+}
+
+// Runs `body` in a child process and answers its exit code; a child killed
+// by a signal fails the test. The child's peak resident memory in KiB goes to
+// `peakKib` when given.
+int InChild(const std::function<int()>& body, long* peakKib = nullptr)
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+            code = 98;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    rusage usage{};
+    EXPECT_EQ(::wait4(pid, &status, 0, &usage), pid);
+    if (peakKib != nullptr)
+        *peakKib = usage.ru_maxrss;
+    EXPECT_TRUE(WIFEXITED(status)) << "child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ---------------------------------------------------------------------------
+// Reading the table
+
+struct NotAFileCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    const char* cause;
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
+
+class NotAFile : public ::testing::TestWithParam<NotAFileCase> {};
+
+// Nothing but a regular file is read, and nothing waits: a FIFO without a
+// writer would block an open or read for ever, a device never ends.
+TEST_P(NotAFile, FailsAtOnceWithItsCause)
+{
+    kvtest::TempDir dir;
+    const std::string path = dir / "datebase.txt";
+    GetParam().make(path);
+    EXPECT_EQ(OpenFailure(path), "Cannot open file \"" + path + "\". " + GetParam().cause);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotAFile,
+    ::testing::Values(
+        NotAFileCase{"Fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "Invalid argument"},
+        NotAFileCase{"LinkToADevice", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); },
+                     "Invalid argument"},
+        NotAFileCase{"Folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0755), 0); }, "Is a directory"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ReadTextUpToNul, StopsAtTheFirstNul)
+{
+    kvtest::TempDir dir;
+    const std::string junk(200000, '\xFF');
+    kvtest::WriteBytes(dir / "datebase.txt", std::string("50\r\n1\0", 6) + junk);
+    EXPECT_EQ(kv::ReadTextUpToNul(dir / "datebase.txt"), "50\r\n1");
+}
+
+// A sparse file reports any size; its holes read as NUL, so a table of 50 GB
+// with nothing but a hole after its text is that text.
+TEST(ReadTextUpToNul, HugeSparseFileIsReadOnlyToItsHole)
+{
+    kvtest::TempDir dir;
+    const std::string path = dir / "datebase.txt";
+    kvtest::WriteBytes(path, "50\r\n");
+    ASSERT_EQ(::truncate(path.c_str(), off_t{50} << 30), 0);
+    EXPECT_EQ(kv::ReadTextUpToNul(path), "50\r\n");
+    EXPECT_TRUE(kv::ReadDesignTableFile(path).size() == 1);
+}
+
+// 32 MB of line feeds are 32 million empty lines; the table keeps the bytes
+// and a few marks, not a string per line.
+TEST(ReadDesignTableFile, MemoryGrowsWithTheBytesNotTheLines)
+{
+    kvtest::TempDir dir;
+    const std::string path = dir / "datebase.txt";
+    const std::size_t bytes = std::size_t{32} << 20;
+    kvtest::WriteBytes(path, std::string(bytes, '\n'));
+
+    long before = 0;
+    InChild([] { return 0; }, &before);
+    long peak = 0;
+    const int code = InChild(
+        [&] {
+            const kv::DesignTable table = kv::ReadDesignTableFile(path);
+            const bool right = table.size() == bytes && table.Line(143).empty() &&
+                               table.Line(static_cast<std::int64_t>(bytes) - 1).empty();
+            return right ? 0 : 1;
+        },
+        &peak);
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(peak - before, static_cast<long>(3 * bytes / 1024)) << "peak " << peak << " KiB";
+}
+
+// ---------------------------------------------------------------------------
+// Lines found from sparse marks
+
+// Lines of every length, many more than the table normalises, found one by
+// one in any order as a plain split would give them.
+TEST(DesignTable, FindsEveryLineAcrossItsMarks)
+{
+    std::vector<std::string> lines;
+    std::string bytes;
+    const char* const breaks[] = {"\r\n", "\n", "\r"};
+    for (int i = 0; i < 3000; ++i) {
+        const std::size_t length = (i % 7 == 0) ? 5000 + i : static_cast<std::size_t>(i % 5);
+        lines.push_back(std::string(length, static_cast<char>('a' + i % 26)));
+        bytes += lines.back() + breaks[i % 3];
+    }
+    const kv::DesignTable table(bytes);
+    ASSERT_EQ(table.size(), lines.size());
+    for (std::size_t n = lines.size(); n-- > 0;)
+        ASSERT_EQ(table[n], lines[n]) << "line " << n;
+    for (std::size_t n = 0; n < lines.size(); n += 97)
+        ASSERT_EQ(table[n], lines[n]) << "line " << n;
+    EXPECT_THROW(table.Line(static_cast<std::int64_t>(lines.size())), kv::ListIndexError);
+    EXPECT_THROW(table.Line(-1), kv::ListIndexError);
+}
+
+TEST(DesignTable, NormalisesOnlyTheFirst144Lines)
+{
+    kvtest::Table tbl;
+    tbl.extra = {"1,5"};
+    kv::DesignTable table(tbl.Bytes());
+    EXPECT_EQ(table[13], "7,5");
+    table.Normalise('.');
+    EXPECT_EQ(table[13], "7.5");
+    EXPECT_EQ(table[144], "1,5");
+
+    tbl.keepLines = 100;
+    kv::DesignTable shortTable(tbl.Bytes());
+    try {
+        shortTable.Normalise('.');
+        ADD_FAILURE() << "a table of 100 lines normalised";
+    } catch (const kv::ListIndexError& e) {
+        EXPECT_STREQ(e.what(), "List index out of bounds (100)");
+    }
+    EXPECT_EQ(shortTable[13], "7.5");
+}
+
+TEST(DesignTableLines, PutsEveryPartAtItsOffset)
+{
+    std::array<kv::DesignBlock, kv::layout::kBlocks> blocks;
+    for (int k = 0; k < kv::layout::kBlocks; ++k) {
+        kv::DesignBlock& b = blocks[k];
+        const std::string t = std::to_string(k);
+        b.key = "key" + t;
+        b.notes = {"note" + t};
+        for (int i = 0; i < kv::layout::kSegments; ++i) {
+            b.breakpoints[i] = "G" + t + std::to_string(i);
+            b.divisors[i] = "m" + t + std::to_string(i);
+            b.addends[i] = "c" + t + std::to_string(i);
+        }
+        b.stop = "stop" + t;
+        b.line27 = "l27" + t;
+    }
+    const std::vector<std::string> lines = kv::DesignTableLines(blocks);
+    ASSERT_EQ(lines.size(), 144u);
+    for (int k = 0; k < kv::layout::kBlocks; ++k) {
+        const std::size_t s = static_cast<std::size_t>(kv::layout::kBlockLines * k);
+        const std::string t = std::to_string(k);
+        EXPECT_EQ(lines[s + kv::layout::kKey], "key" + t);
+        EXPECT_EQ(lines[s + kv::layout::kFirstFree], "note" + t);
+        EXPECT_EQ(lines[s + kv::layout::kFirstFree + 8], "");
+        EXPECT_EQ(lines[s + kv::layout::kBreakpoints + 7], "G" + t + "7");
+        EXPECT_EQ(lines[s + kv::layout::kStop], "stop" + t);
+        EXPECT_EQ(lines[s + kv::layout::kDivisors], "m" + t + "0");
+        EXPECT_EQ(lines[s + kv::layout::kLine27], "l27" + t);
+        EXPECT_EQ(lines[s + kv::layout::kAddends + 7], "c" + t + "7");
+    }
+    blocks[2].notes.assign(10, "x");
+    EXPECT_THROW(kv::DesignTableLines(blocks), std::invalid_argument);
+}
+
+// ---------------------------------------------------------------------------
+// Creating a saved file: complete or absent, whichever way the folder allows
+
+class CreateNewFile : public ::testing::TestWithParam<kv::CreateWay> {
+protected:
+    kvtest::TempDir dir;
+};
+
+TEST_P(CreateNewFile, CompleteUnderTheNameAndNothingElse)
+{
+    const mode_t old = ::umask(022);
+    const std::string bytes(300000, 'x');
+    EXPECT_EQ(kv::CreateNewFile(dir / "antenna.txt", bytes, GetParam()), 0);
+    ::umask(old);
+    EXPECT_EQ(kvtest::ReadBytes(dir / "antenna.txt"), bytes);
+    EXPECT_EQ(fs::status(dir / "antenna.txt").permissions(), fs::perms(0644));
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"antenna.txt"});
+}
+
+TEST_P(CreateNewFile, NeverReplacesWhatHasTheName)
+{
+    kvtest::WriteBytes(dir / "file", "keep");
+    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
+    for (const char* name : {"file", "folder", "dangling"})
+        EXPECT_EQ(kv::CreateNewFile(dir / name, "new", GetParam()), EEXIST) << name;
+    EXPECT_EQ(kvtest::ReadBytes(dir / "file"), "keep");
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"dangling", "file", "folder"}));
+    EXPECT_EQ(kv::CreateNewFile(dir / "gone/antenna.txt", "x", GetParam()), ENOENT);
+}
+
+// A file-size limit kills a process that writes past it, unless SIGXFSZ is
+// ignored, which the first save does; the write then fails with EFBIG.
+TEST_P(CreateNewFile, FileSizeLimitIsAWriteErrorLeavingNothing)
+{
+    const kv::CreateWay way = GetParam();
+    const std::string folder = dir.path();
+    const int code = InChild([&] {
+        const rlimit small{100 * 1024, 100 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+            return 2;
+        try {
+            kv::CreateNewFile(folder + "/antenna.txt", std::string(4 << 20, 'x'), way);
+        } catch (const kv::StreamWriteError&) {
+            return 0;
+        }
+        return 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(FolderEntries(folder).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CreateNewFile,
+                         ::testing::Values(kv::CreateWay::AnonymousThenLink, kv::CreateWay::TempThenRename,
+                                           kv::CreateWay::InPlace),
+                         [](const auto& p) {
+                             switch (p.param) {
+                             case kv::CreateWay::AnonymousThenLink:
+                                 return std::string("AnonymousThenLink");
+                             case kv::CreateWay::TempThenRename:
+                                 return std::string("TempThenRename");
+                             case kv::CreateWay::InPlace:
+                                 break;
+                             }
+                             return std::string("InPlace");
+                         });
+
+// ---------------------------------------------------------------------------
+// Folder names as bytes: Windows-1251 "Диполь" is no UTF-8
+
+TEST(NonUtf8Folder, TableAndSavesWorkAndMessagesKeepTheBytes)
+{
+    kvtest::TempDir dir;
+    const std::string folder = dir / "\xC4\xE8\xEF\xEE\xEB\xFC";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const kvtest::ScopedCwd cwd(folder);
+    const std::string real = kv::FullPath("");
+
+    ASSERT_NE(real.find("\xC4\xE8\xEF\xEE\xEB\xFC/"), std::string::npos);
+    EXPECT_EQ(OpenFailure("datebase.txt"), "Cannot open file \"" + real + "datebase.txt\". No such file or directory");
+    kvtest::Table().WriteTo(".");
+    EXPECT_EQ(kv::ReadDesignTableFile("datebase.txt").size(), 144u);
+
+    kv::DesignState s;
+    kv::WriteTableHeadings(s);
+    kvtest::SetInputs(s, kvtest::kExample);
+    const kv::CalcOutcome outcome = kv::Calculate(s, {folder, '.'});
+    EXPECT_EQ(outcome.kind, kv::CalcOutcome::Kind::Completed) << outcome.text;
+
+    EXPECT_EQ(kv::SaveNeverOverwrite(real + "antenna.txt", ".txt", "r"), real + "antenna.txt");
+    EXPECT_EQ(kv::SaveNeverOverwrite(real + "antenna.txt", ".txt", "r"), "antenna(1).txt");
+    EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"antenna(1).txt", "antenna.txt", "datebase.txt"}));
+}
+
+TEST(ProgramFolder, IsTheFolderOfTheRunningProgram)
+{
+    const std::string folder = kv::ProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(fs::exists(folder + "/kvarnis_core_tests"));
+}
+
+// ---------------------------------------------------------------------------
+// The memory probe under the process's own limits
+
+class MemoryLimit : public ::testing::TestWithParam<int> {};
+
+// With 64 MB left under the limit the probe says so, and a design whose
+// tables would need more stops with "Out of memory." before they grow.
+TEST_P(MemoryLimit, CountsWhatTheProcessMayStillTake)
+{
+    const int resource = GetParam();
+    kvtest::TempDir dir;
+    kvtest::Table tbl;
+    for (kvtest::Block& b : tbl.blocks)
+        b.divisors[7] = "12,0000012";  // at G = 12 dB: tau = 0.9999999, twelve million dipoles
+    tbl.WriteTo(dir.path());
+    const int code = InChild([&] {
+        const std::uint64_t unlimited = kv::AvailableMemory();
+        std::uint64_t used = 0;
+        {
+            std::FILE* f = std::fopen("/proc/self/status", "re");
+            char line[256];
+            const char* key = resource == RLIMIT_AS ? "VmSize:" : "VmData:";
+            while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr)
+                if (std::strncmp(line, key, std::strlen(key)) == 0)
+                    used = std::strtoull(line + std::strlen(key), nullptr, 10) * 1024;
+            if (f != nullptr)
+                std::fclose(f);
+        }
+        const std::uint64_t room = std::uint64_t{64} << 20;
+        const rlimit limit{static_cast<rlim_t>(used + room), static_cast<rlim_t>(used + room)};
+        if (used == 0 || ::setrlimit(resource, &limit) != 0)
+            return 2;
+        const std::uint64_t left = kv::AvailableMemory();
+        if (!(left <= room && left > room / 2 && left < unlimited))
+            return 3;
+        kv::DesignState s;
+        kv::WriteTableHeadings(s);
+        kvtest::SetInputs(s, {"5", "75", "12", "1", "2", "12"});
+        const kv::CalcOutcome outcome = kv::Calculate(s, {dir.path(), '.'});
+        return outcome.text == "Out of memory." ? 0 : 4;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimit, ::testing::Values(RLIMIT_AS, RLIMIT_DATA),
+                         [](const auto& p) { return std::string(p.param == RLIMIT_AS ? "AddressSpace" : "Data"); });
+
+}  // namespace
