@@ -19,6 +19,10 @@
 #include "app/Unit2.h"
 #include "app/element_model.h"
 #include "app/file_names.h"
+#include "app/fonts.h"
+#include "app/placement.h"
+#include "app/save_folder.h"
+#include "app/table_copy.h"
 #include "calc/command.h"
 #include "calc/design_table.h"
 #include "calc/errors.h"
@@ -28,14 +32,6 @@
 namespace {
 
 const QString kReportFilter = QStringLiteral("Текстовый файл*.txt (*.txt)");
-
-QFont ControlFont()
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(13);
-    return f;
-}
 
 // The wait cursor for as long as a command works.
 class BusyCursor {
@@ -104,12 +100,9 @@ void TForm1::BuildLayout()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kAppTitle);
-    QFont own = font();
-    own.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
-    own.setPixelSize(11);
-    setFont(own);
-    move(398, 114);
+    setFont(WindowFont());
     setFixedSize(489, 393);
+    MoveOntoScreen(this, {398, 114});
 
     const QFont controlFont = ControlFont();
 
@@ -161,7 +154,7 @@ void TForm1::BuildLayout()
 
     StringGrid4 = new QTableView(this);
     StringGrid4->setObjectName(QStringLiteral("StringGrid4"));
-    StringGrid4->setFont(controlFont);
+    StringGrid4->setFont(ElementTableFont(*StringGrid4, 64));
     StringGrid4->setGeometry(264, 8, 215, 345);
     elementModel_ = new ElementTableModel(state_.StringGrid4, this);
     StringGrid4->setModel(elementModel_);
@@ -184,6 +177,7 @@ void TForm1::BuildLayout()
     StringGrid4->setWordWrap(false);
     StringGrid4->viewport()->setMouseTracking(true);
     StringGrid4->viewport()->installEventFilter(this);
+    EnableCopyingCells(StringGrid4);
 
     // Tab order: gain, both wavelengths, calculate, tube diameter, save, the
     // element table, the result fields, radius, input resistance.
@@ -275,7 +269,7 @@ void TForm1::Button2Click()
 {
     PullFields();
     const std::vector<std::string> report = kv::BuildReport(state_);
-    const std::optional<QString> path = dialogs_->SaveFileName(this, QStringLiteral("antenna.txt"), kReportFilter);
+    const std::optional<QString> path = dialogs_->SaveFileName(this, SaveDialogStartPath(QStringLiteral("antenna.txt")), kReportFilter);
     if (path) {
         // Like the platform's own dialog, a confirmed dialog leaves the current
         // directory at the chosen file's folder: replacement names land there.
@@ -288,6 +282,7 @@ void TForm1::Button2Click()
             dialogs_->ErrorBox(this, QString::fromStdString(kv::ErrorBoxText(e.what())));
             return;
         }
+        RememberSavedFile(FromFsName(written));
         dialogs_->MessageBox(this, QStringLiteral("Файл сохранён в ") + FromFsName(written));
     }
     if (form2_)

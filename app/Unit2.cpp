@@ -7,6 +7,9 @@
 
 #include "app/dialogs.h"
 #include "app/file_names.h"
+#include "app/fonts.h"
+#include "app/placement.h"
+#include "app/save_folder.h"
 #include "calc/errors.h"
 #include "output/model_text.h"
 #include "output/save.h"
@@ -23,12 +26,10 @@ TForm2::TForm2(const kv::DesignState& state, Dialogs& dialogs, QWidget* parent)
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("???"));
     setModal(true);
-    move(597, 202);
     setFixedSize(257, 97);
+    MoveOntoScreen(this, {597, 202});
 
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(11);
+    const QFont f = WindowFont();
 
     Label1 = new QLabel(QStringLiteral("Сохранить файл для дальнейшей оптимизации антенны в программе MMANA?  "), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -54,7 +55,7 @@ TForm2::TForm2(const kv::DesignState& state, Dialogs& dialogs, QWidget* parent)
 
 void TForm2::Button1Click()
 {
-    const std::optional<QString> path = dialogs_.SaveFileName(this, QStringLiteral("antenna.maa"), kModelFilter);
+    const std::optional<QString> path = dialogs_.SaveFileName(this, SaveDialogStartPath(QStringLiteral("antenna.maa")), kModelFilter);
     if (!path) {
         close();
         return;
@@ -68,6 +69,7 @@ void TForm2::Button1Click()
         dialogs_.ErrorBox(this, QString::fromStdString(kv::ErrorBoxText(e.what())));
         return;
     }
+    RememberSavedFile(FromFsName(written));
     dialogs_.MessageBox(this, QStringLiteral("Файл сохранён в ") + FromFsName(written));
     close();
 }
