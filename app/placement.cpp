@@ -2,9 +2,46 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+
+namespace {
+
+void FitOntoScreen(QWidget* window, const QPoint& wanted)
+{
+    const QScreen* screen = QGuiApplication::screenAt(wanted);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        window->move(wanted);
+        return;
+    }
+    window->move(PlaceInside(QRect(wanted, window->frameGeometry().size()), screen->availableGeometry()));
+}
+
+// Until a window is first shown its frame is unknown and taken as its client
+// area; on that first show the platform knows the frame, and the window is
+// fitted once more with it.
+class RefitOnFirstShow final : public QObject {
+public:
+    RefitOnFirstShow(QWidget* window, const QPoint& wanted) : QObject(window), wanted_(wanted) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            FitOntoScreen(static_cast<QWidget*>(watched), wanted_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPoint wanted_;
+};
+
+}  // namespace
 
 QPoint PlaceInside(const QRect& frame, const QRect& available)
 {
@@ -17,15 +54,6 @@ QPoint PlaceInside(const QRect& frame, const QRect& available)
 
 void MoveOntoScreen(QWidget* window, const QPoint& wanted)
 {
-    const QScreen* screen = QGuiApplication::screenAt(wanted);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen) {
-        window->move(wanted);
-        return;
-    }
-    // Before the window is first shown the window manager has not framed it
-    // yet: its frame is then its client area.
-    const QRect frame(wanted, window->frameGeometry().size());
-    window->move(PlaceInside(frame, screen->availableGeometry()));
+    FitOntoScreen(window, wanted);
+    window->installEventFilter(new RefitOnFirstShow(window, wanted));
 }

@@ -15,5 +15,6 @@ QPoint PlaceInside(const QRect& frame, const QRect& available);
 
 // Moves `window` (outer top-left corner) to `wanted`, or as near to it as keeps
 // the window wholly on the available area of the screen that holds `wanted`
-// (the primary screen when none does).
+// (the primary screen when none does); fitted again with its frame when it
+// is first shown.
 void MoveOntoScreen(QWidget* window, const QPoint& wanted);
