@@ -12,11 +12,10 @@ QString TabSeparatedCells(const QModelIndexList& cells)
 {
     if (cells.isEmpty())
         return {};
-    const auto [top, bottom] = std::minmax_element(cells.begin(), cells.end(),
-                                                   [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    const auto [left, right] = std::minmax_element(cells.begin(), cells.end(), [](const QModelIndex& a, const QModelIndex& b) {
-        return a.column() < b.column();
-    });
+    auto byRow = [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); };
+    auto byColumn = [](const QModelIndex& a, const QModelIndex& b) { return a.column() < b.column(); };
+    const auto [top, bottom] = std::minmax_element(cells.begin(), cells.end(), byRow);
+    const auto [left, right] = std::minmax_element(cells.begin(), cells.end(), byColumn);
     const int firstRow = top->row();
     const int firstColumn = left->column();
     const int columns = right->column() - firstColumn + 1;

@@ -80,17 +80,15 @@ class InstallWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir work_;
-    QString startDir_;
+    QTemporaryDir work_;  // the working folder, with a copy of the shipped design table
     RecordingDialogs* dialogs_ = nullptr;
 
-    // The main window started in a folder holding the shipped design table,
-    // which every calculation reads from the source tree.
+    // The main window as started in work_; every calculation reads the
+    // design table of the source tree.
     std::unique_ptr<TForm1> MakeForm()
     {
-        auto dialogs = std::make_unique<RecordingDialogs>();
-        dialogs_ = dialogs.get();
-        auto form = std::make_unique<TForm1>(std::move(dialogs));
+        auto form = std::make_unique<TForm1>(std::make_unique<RecordingDialogs>());
+        dialogs_ = static_cast<RecordingDialogs*>(&form->DialogHost());
         form->SetProgramDir(QStringLiteral(KV_SOURCE_DIR "/data"));
         return form;
     }
@@ -109,12 +107,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(work_.isValid());
-        startDir_ = QDir::currentPath();
         QVERIFY(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/datebase.txt"), work_.filePath("datebase.txt")));
     }
 
     void init() { QDir::setCurrent(work_.path()); }
-    void cleanup() { QDir::setCurrent(startDir_); }
 
     // A short-wave design (10 to 21.5 m) has distances of eight characters; the
     // same design a hundred times larger reaches ten, the longest the table
