@@ -20,6 +20,11 @@ chmod 755 "$work"  # the user reaches the unpacked program through it
 created_user=""
 cleanup() {
   stop_x_session
+  for _ in $(seq 40); do  # the user's program must be gone before the user
+    [ -n "${app_pid:-}" ] && [ -e "/proc/$app_pid" ] || break
+    sleep 0.05
+  done
+  chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
   [ -n "$created_user" ] && userdel "$created_user" 2>/dev/null || true
 }
@@ -74,6 +79,10 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >
 # Exec= is the launcher found on PATH, whatever the prefix; no field codes.
 command=$(sed -n 's/^Exec=//p' "$desktop")
 [ "$command" = kvarnis ] || fail "Exec=$command"
+
+# Installed, the program's folder is not the user's to write in; unpacked by
+# a user who is not root it would be, so it is made read-only.
+chmod -R a-w "$root/usr"
 
 # A user who is not root, with a home of its own in the scratch folder.
 home="$work/home"
