@@ -35,10 +35,12 @@ QString SaveStartFolder(const std::optional<QString>& lastSaveFolder, const QStr
 
 QString SaveDialogStartPath(const QString& fileName)
 {
+    std::optional<QString> last = LastSaveFolder();
+    if (last && !QFileInfo(*last).isDir())
+        last.reset();  // removed since: as if nothing had been saved
     const QString working = QDir::currentPath();
     const bool writable = QFileInfo(working).isWritable();
-    const QString folder =
-        SaveStartFolder(LastSaveFolder(), working, writable, writable ? QString() : DocumentsFolder());
+    const QString folder = SaveStartFolder(last, working, writable, writable ? QString() : DocumentsFolder());
     if (QDir(folder) == QDir::current())
         return fileName;
     return QDir(folder).filePath(fileName);

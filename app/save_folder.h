@@ -14,8 +14,9 @@ QString SaveStartFolder(const std::optional<QString>& lastSaveFolder, const QStr
                         bool workingFolderWritable, const QString& documentsFolder);
 
 // What the windows pass to their save dialog: the preset file name in the
-// folder the dialog starts in; the bare name when that is the current
-// directory, which is where the dialog opens a bare name.
+// folder the dialog starts in (a last save folder removed since counts as
+// none); the bare name when that is the current directory, which is where the
+// dialog opens a bare name.
 QString SaveDialogStartPath(const QString& fileName);
 
 // Records a file the program has just written (its full path, or a bare

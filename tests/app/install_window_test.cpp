@@ -320,7 +320,8 @@ private slots:
     }
 
     // Both dialogs start where the last file went, also when it went under a
-    // replacement name and the working folder has moved since.
+    // replacement name and the working folder has moved since; unless that
+    // folder is gone.
     void dialogsStartInTheFolderOfTheLastSave()
     {
         QTemporaryDir saved;
@@ -347,6 +348,11 @@ private slots:
         QCOMPARE(dialogs_->asked.size(), 4);
         QCOMPARE(dialogs_->asked[2], saved.filePath("antenna.txt"));
         QCOMPARE(dialogs_->asked[3], saved.filePath("antenna.maa"));
+
+        // That folder removed: the writable working folder again.
+        QVERIFY(saved.remove());
+        form->Button2Click();
+        QCOMPARE(dialogs_->asked.mid(4), QStringList({"antenna.txt", "antenna.maa"}));
     }
 
     // Qt's dialog opens in the folder of the path it is given, with the bare
