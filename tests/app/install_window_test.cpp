@@ -3,12 +3,13 @@
 // windows on the screen and the save dialogs' starting folder. ctest runs it
 // at scale 1 and 2 (QT_SCALE_FACTOR); each run leaves screenshots of the
 // element table in the build folder.
+#include <functional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
