@@ -4,6 +4,8 @@
 #include <QPushButton>
 
 #include "app/dialogs.h"
+#include "app/fonts.h"
+#include "app/placement.h"
 #include "app/save_flow.h"
 #include "output/model_text.h"
 
@@ -19,12 +21,10 @@ TForm2::TForm2(const kv::DesignState& state, Dialogs& dialogs, QWidget* parent)
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("???"));
     setModal(true);
-    move(597, 202);
     setFixedSize(257, 97);
+    MoveOntoScreen(this, {597, 202});
 
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(11);
+    const QFont f = WindowFont();
 
     Label1 = new QLabel(QStringLiteral("Сохранить файл для дальнейшей оптимизации антенны в программе MMANA?  "), this);
     Label1->setObjectName(QStringLiteral("Label1"));
