@@ -31,6 +31,7 @@
 #include "command/command.h"
 #include "output/files.h"
 #include "output/report.h"
+#include "output/saved_form.h"
 
 namespace {
 
@@ -310,7 +311,7 @@ void TForm1::Button2Click()
     std::vector<std::string> report;
     if (!RunShowingFailure(this, *dialogs_, [&] { report = kv::BuildReport(state_); }))
         return;
-    const SavedFile file{QStringLiteral("antenna.txt"), kReportFilter, ".txt",
+    const SavedFile file{QStringLiteral("antenna.txt"), kReportFilter, ".txt", kv::SavedLinesSize(report),
                          [&] { return kv::ReportSavedForm(report); }};
     if (SaveThroughDialog(this, *dialogs_, file) == SaveOutcome::Failed)
         return;

@@ -10,6 +10,7 @@
 #include "app/file_names.h"
 #include "app/save_folder.h"
 #include "calc/errors.h"
+#include "command/command.h"
 #include "output/save.h"
 
 bool RunShowingFailure(QWidget* parent, Dialogs& dialogs, const std::function<void()>& work)
@@ -28,6 +29,8 @@ bool RunShowingFailure(QWidget* parent, Dialogs& dialogs, const std::function<vo
 
 SaveOutcome SaveThroughDialog(QWidget* parent, Dialogs& dialogs, const SavedFile& file)
 {
+    if (!RunShowingFailure(parent, dialogs, [&] { kv::RequireMemory(file.sizeBound + kSaveDialogMemory); }))
+        return SaveOutcome::Failed;
     const std::optional<QString> path = dialogs.SaveFileName(parent, SaveDialogStartPath(file.defaultName), file.filter);
     if (!path)
         return SaveOutcome::Cancelled;
