@@ -1,6 +1,6 @@
 // The whole calculate command plus both saved forms, for N = 10, 1 000 and
-// 100 000 dipoles. The design table's tau comes close to 1 to give those N
-// with the wavelengths 1 and 2 m.
+// 100 000 dipoles: gains of the fixture table whose tau comes close to 1 to
+// give those N with the wavelengths 1 and 2 m.
 //
 // Against it stands the floor no implementation can go below: formatting and
 // parsing the same number of cells once (the wire table's 9 and the element
@@ -23,51 +23,39 @@
 #include "calc/numbers.h"
 #include "output/model_text.h"
 #include "output/report.h"
+#include "tests/fixture_table.h"
 
 namespace {
 
-// tau = exp(-ln(2 / 0.6) / (N - 1)), written as the addend of a segment with
-// divisor 1 at the gain 8.
+// tau = exp(-ln(2 / 0.6) / (N - 1)), asked for as the gain 10 tau of the
+// shared fixture table.
 struct Size {
     int n;
-    const char* addend;  // tau - 8
+    const char* gain;
 };
 constexpr Size kSizes[] = {
-    {10, "-7,1252129170760671"},
-    {1000, "-7,00120445204698"},
-    {100000, "-7,0000120397759631"},
+    {10, "8.747870829239329"},
+    {1000, "9.9879554795302"},
+    {100000, "9.999879602240369"},
 };
 
-std::string WriteTable(const char* addend)
+std::string WriteTable()
 {
     std::string dir = (std::filesystem::temp_directory_path() / "kvarnis-bench-XXXXXX").string();
     if (::mkdtemp(dir.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     std::ofstream out(dir + "/datebase.txt", std::ios::binary);
-    const char* keys[] = {"50", "100", "200", "400"};
-    for (const char* key : keys) {
-        out << key << "\r\n";
-        for (int i = 0; i < 9; ++i)
-            out << "\r\n";
-        for (const char* g : {"5", "6", "7", "7,5", "8", "9", "10", "12"})
-            out << g << "\r\n";
-        out << "99\r\n";
-        for (int i = 0; i < 8; ++i)
-            out << (i == 4 ? "1" : "10") << "\r\n";
-        out << "1\r\n";
-        for (int i = 0; i < 8; ++i)
-            out << (i == 4 ? addend : "0") << "\r\n";
-    }
+    out << kvtest::FixtureTableBytes();
     return dir;
 }
 
 void BM_CalculateAndSave(benchmark::State& bench)
 {
     const Size& size = kSizes[bench.range(0)];
-    const std::string dir = WriteTable(size.addend);
+    const std::string dir = WriteTable();
     kv::DesignState state;
     kv::WriteTableHeadings(state);
-    state.inputs = {"5", "75", "8", "1", "2", "12"};
+    state.inputs = {"5", "75", size.gain, "1", "2", "12"};
     const kv::CalcEnvironment env{dir, '.'};
 
     // One untimed run first: the first calculation in a process also pays for

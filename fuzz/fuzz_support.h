@@ -1,5 +1,5 @@
 // What the fuzz targets over the calculate command and the saved forms share:
-// a program folder for "datebase.txt", a small valid design table, the one
+// a program folder for "datebase.txt" with the shared fixture table, the one
 // place that turns fuzz bytes into a person's actions, and the checks every
 // run must pass.
 //
@@ -17,15 +17,15 @@
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "calc/cp1251.h"
-#include "fuzz/number_shape.h"
 #include <vector>
 
-#include "command/command.h"
+#include "calc/cp1251.h"
 #include "calc/errors.h"
 #include "calc/numbers.h"
 #include "calc/state.h"
+#include "command/command.h"
+#include "fuzz/number_shape.h"
+#include "tests/fixture_table.h"
 
 namespace kvfuzz {
 
@@ -89,29 +89,11 @@ inline kv::CalcEnvironment Environment(char separator)
     return env;
 }
 
-// A valid design table: keys 50, 100, 200 and 400, gains 5 to 12 dB,
-// tau = (G + c) / 10 with c = 0.5 below 6 dB (tau 0.55 to 1.2).
-inline std::string ValidTable()
-{
-    std::string out;
-    for (const char* key : {"50", "100", "200", "400"}) {
-        const char* lines[36] = {key, "блок", "", "свободно", "x", "1,5", "", "-", "#", "конец",
-                                 "5", "6", "7", "7,5", "8", "9", "10", "12", "99",
-                                 "10", "10", "10", "10", "10,0", "10", "10", "10", "1",
-                                 "0,5", "0", "0", "0", "0", "0", "0", "0"};
-        for (const char* line : lines) {
-            out += kv::EncodeCp1251(line);
-            out += "\r\n";
-        }
-    }
-    return out;
-}
-
-// Writes the valid table into the program folder, once per process.
+// Writes the shared fixture table into the program folder, once per process.
 inline void UseValidTable()
 {
     static const bool written = [] {
-        ProgramDir::Get().WriteTable(ValidTable());
+        ProgramDir::Get().WriteTable(kvtest::FixtureTableBytes());
         return true;
     }();
     (void)written;
@@ -237,7 +219,9 @@ inline bool IsConversionMessage(const std::string& box, const kv::DesignState& s
     for (std::size_t i = 0; i < s.designTable.size(); ++i) {
         if (notFloat(s.designTable[i]))
             return true;
-        if (i % 36 == 0 && i <= 108 && matches(s.designTable[i], kInteger)) {
+        namespace layout = kv::layout;
+        const bool keyLine = i % layout::kBlockLines == layout::kKey && i < static_cast<std::size_t>(layout::kLines);
+        if (keyLine && matches(s.designTable[i], kInteger)) {
             try {
                 kv::ParseInteger(s.designTable[i]);
             } catch (const kv::ConversionError&) {
@@ -268,9 +252,12 @@ inline bool IsListIndexMessage(const std::string& box)
 
 inline bool IsGainMessage(const std::string& box, const kv::DesignState& s)
 {
-    for (std::size_t start = 0; start <= 108 && start + 17 < s.designTable.size(); start += 36)
-        if (box == "Попробуйте выбрать КУ в пределах " + s.designTable[start + 10] + " - " +
-                       s.designTable[start + 17] + " дБ")
+    namespace layout = kv::layout;
+    constexpr std::size_t kLastBreakpoint = layout::kBreakpoints + layout::kSegments - 1;
+    for (std::size_t start = 0; start < static_cast<std::size_t>(layout::kLines) && start + kLastBreakpoint < s.designTable.size();
+         start += layout::kBlockLines)
+        if (box == "Попробуйте выбрать КУ в пределах " + s.designTable[start + layout::kBreakpoints] + " - " +
+                       s.designTable[start + kLastBreakpoint] + " дБ")
             return true;
     return false;
 }

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include "app/Unit1.h"
+#include "tests/fixture_table.h"
 
 namespace {
 
@@ -36,32 +37,19 @@ public:
     void ExecModal(QDialog*) override {}
 };
 
-// A design table whose block 50 gives, for a gain of 8 dB with wavelengths 1
-// and 2 m, the tau that makes about `n` dipoles.
-void WriteTable(const QString& dir, double n)
+// The gain that makes the fixture table give about `n` dipoles for the
+// wavelengths 1 and 2 m: 10 tau with tau = exp(-ln(2 / 0.6) / (n - 1)).
+QString GainFor(double n)
 {
-    const double u = std::log(2.0 / 0.6);
-    const double tau = std::exp(-u / (n - 1));
-    char m[64];
-    std::snprintf(m, sizeof m, "%.15g", 8.0 / tau);
-    QString divisor = QString::fromLatin1(m).replace('.', ',');
-    QStringList lines;
-    for (int key : {50, 100, 200, 400}) {
-        lines << QString::number(key);
-        for (int i = 1; i <= 9; ++i)
-            lines << QString();
-        for (int i = 0; i < 8; ++i)
-            lines << QString::number(5 + i);
-        lines << QStringLiteral("99");
-        for (int i = 0; i < 8; ++i)
-            lines << divisor;
-        lines << QStringLiteral("1");
-        for (int i = 0; i < 8; ++i)
-            lines << QStringLiteral("0");
-    }
+    const double tau = std::exp(-std::log(2.0 / 0.6) / (n - 1));
+    return QString::number(10 * tau, 'g', 15);
+}
+
+void WriteTable(const QString& dir)
+{
     QFile f(dir + "/datebase.txt");
     f.open(QIODevice::WriteOnly);
-    f.write(lines.join("\r\n").toLatin1());
+    f.write(QByteArray::fromStdString(kvtest::FixtureTableBytes()));
 }
 
 class PaintWatch final : public QObject {
@@ -92,17 +80,17 @@ void BM_WindowAfterLargeCalculation(benchmark::State& state)
 {
     const double n = static_cast<double>(state.range(0));
     QTemporaryDir dir;
-    WriteTable(dir.path(), n);
+    WriteTable(dir.path());
     QDir::setCurrent(dir.path());  // the start-up load reads the working directory
 
     auto dialogs = std::make_unique<NoDialogs>();
     NoDialogs* boxes = dialogs.get();
     TForm1 form(std::move(dialogs));
     form.SetProgramDir(dir.path());
-    const std::pair<const char*, const char*> inputs[] = {{"Edit0", "5"}, {"Edit1", "75"}, {"Edit2", "8"},
-                                                          {"Edit3", "1"}, {"Edit4", "2"},  {"Edit5", "12"}};
+    const std::pair<const char*, QString> inputs[] = {{"Edit0", "5"}, {"Edit1", "75"}, {"Edit2", GainFor(n)},
+                                                      {"Edit3", "1"}, {"Edit4", "2"},  {"Edit5", "12"}};
     for (const auto& [name, text] : inputs)
-        form.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
+        form.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text);
     form.show();
     auto* table = form.findChild<QTableView*>(QStringLiteral("StringGrid4"));
     PaintWatch watch;

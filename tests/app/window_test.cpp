@@ -60,24 +60,14 @@ public:
     int modalCount = 0;
 };
 
-// A design table whose block 50 gives tau = G / 10 for gains 5 to 12 dB.
+// The shared fixture table (tests/fixture_table.h): the worked example's
+// 8 dB gives tau 0.8.
 QByteArray FixtureTable()
 {
-    QStringList lines;
-    for (int key : {50, 100, 200, 400}) {
-        lines << QString::number(key);
-        for (int i = 1; i <= 9; ++i)
-            lines << QStringLiteral("описание");
-        for (int i = 0; i < 8; ++i)
-            lines << QString::number(5 + i);
-        lines << QStringLiteral("99");
-        for (int i = 0; i < 8; ++i)
-            lines << QStringLiteral("10");
-        lines << QStringLiteral("1");
-        for (int i = 0; i < 8; ++i)
-            lines << QStringLiteral("0");
-    }
-    return QByteArray::fromStdString(kv::EncodeCp1251(lines.join("\r\n").toStdString() + "\r\n"));
+    QFile f(QStringLiteral(KV_TEST_DATA_DIR "/data/datebase.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("no fixture table");
+    return f.readAll();
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes)

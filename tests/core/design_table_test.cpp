@@ -128,4 +128,11 @@ TEST(ReadDesignTableFile, UnreadableFile)
               "Cannot open file \"" + (dir / "datebase.txt") + "\". Permission denied");
 }
 
+// The committed fixture that the window test, the end-to-end test and the
+// benchmarks read is the writer's table, byte for byte.
+TEST(FixtureTable, CommittedFileIsTheWritersTable)
+{
+    EXPECT_EQ(kvtest::ReadBytes(KV_TEST_DATA_DIR "/data/datebase.txt"), kvtest::FixtureTableBytes());
+}
+
 }  // namespace

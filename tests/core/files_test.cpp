@@ -339,7 +339,7 @@ TEST_P(MemoryLimit, CountsWhatTheProcessMayStillTake)
     const int resource = GetParam();
     kvtest::TempDir dir;
     kvtest::Table tbl;
-    for (kvtest::Block& b : tbl.blocks)
+    for (kv::DesignBlock& b : tbl.blocks)
         b.divisors[7] = "12,0000012";  // at G = 12 dB: tau = 0.9999999, twelve million dipoles
     tbl.WriteTo(dir.path());
     const int code = InChild([&] {
@@ -380,7 +380,7 @@ TEST(MemoryRunsOut, WhileTheTablesGrowTheyGoBackToTheirHeadings)
 #endif
     kvtest::TempDir dir;
     kvtest::Table tbl;
-    for (kvtest::Block& b : tbl.blocks)
+    for (kv::DesignBlock& b : tbl.blocks)
         b.divisors[7] = "12,000048";  // at G = 12 dB: tau = 0.999996, 300,000 dipoles
     tbl.WriteTo(dir.path());
     const int code = InChild([&] {

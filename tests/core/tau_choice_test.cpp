@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         TauCase{"LoopGoesOnPastTheBlock", "12",
                 [](kvtest::Table& tbl) {
                     tbl.blocks[0].stop = "11";
-                    tbl.blocks[1].free[0] = "не число";
+                    tbl.blocks[1].notes[0] = "не число";
                 },
                 "5", "1", "2", Kind::ErrorBox, "'не число' is not a valid floating point value."},
         // Block 3: line S + 36 is line 144, beyond a file of 144 lines.
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(LineBreaks, FileShape,
 TEST(FileShape, NulCutsTheTableShort)
 {
     kvtest::Table tbl;
-    tbl.blocks[2].free[3] = std::string("x\0y", 3);  // line 76
+    tbl.blocks[2].notes[3] = std::string("x\0y", 3);  // line 76
     const CalcRun run = Calculate(tbl, {"5", "75", "8", "1", "2", "12"});
     EXPECT_EQ(run.outcome.text, "List index out of bounds (77)");
     ASSERT_EQ(run.state.designTable.size(), 77u);

@@ -19,6 +19,7 @@
 #include "calc/grid.h"
 #include "calc/state.h"
 #include "command/command.h"
+#include "tests/fixture_table.h"
 
 namespace kvtest {
 
@@ -112,42 +113,18 @@ inline std::string ReadBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// One key block of 36 lines. Texts are as they stand in the file (decimal
-// commas allowed).
-struct Block {
-    std::string key = "50";
-    std::array<std::string, 9> free = {"блок", "", "свободно", "x", "1,5", "", "-", "#", "конец"};
-    std::array<std::string, 8> breakpoints = {"5", "6", "7", "7,5", "8", "9", "10", "12"};
-    std::string stop = "99";  // line S + 18
-    std::array<std::string, 8> divisors = {"10", "10", "10", "10", "10,0", "10", "10", "10"};
-    std::string line27 = "1";  // line S + 27
-    std::array<std::string, 8> addends = {"0,5", "0", "0", "0", "0", "0", "0", "0"};
-};
-
-// A whole design table: four blocks, then any extra lines.
+// A whole design table: the fixture's four blocks, changed as a test needs,
+// then any extra lines.
 struct Table {
-    std::array<Block, 4> blocks;
+    std::array<kv::DesignBlock, kv::layout::kBlocks> blocks = FixtureBlocks();
     std::vector<std::string> extra;
     std::size_t keepLines = SIZE_MAX;  // lines kept from the start (a short file)
     std::string lineBreak = "\r\n";
     bool finalBreak = true;
 
-    Table()
-    {
-        blocks[0].key = "50";
-        blocks[1].key = "100";
-        blocks[2].key = "200";
-        blocks[3].key = "400";
-    }
-
     std::vector<std::string> Lines() const
     {
-        std::array<kv::DesignBlock, kv::layout::kBlocks> design;
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            const Block& b = blocks[i];
-            design[i] = {b.key, {b.free.begin(), b.free.end()}, b.breakpoints, b.stop, b.divisors, b.line27, b.addends};
-        }
-        std::vector<std::string> lines = kv::DesignTableLines(design);
+        std::vector<std::string> lines = kv::DesignTableLines(blocks);
         lines.insert(lines.end(), extra.begin(), extra.end());
         if (lines.size() > keepLines)
             lines.resize(keepLines);

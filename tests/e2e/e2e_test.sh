@@ -18,16 +18,10 @@ trap 'stop_x_session; rm -rf "$work"' EXIT
 
 fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
 
-# The program and a design table whose block 50 gives tau = gain / 10.
+# The program and the shared fixture table (the worked example gives tau 0.8).
 mkdir -p "$work/bin" "$work/Проекты антенн"
 cp "$program" "$work/bin/kvarnis"
-python3 - "$work/bin/datebase.txt" <<'PY'
-import sys
-lines = []
-for key in (50, 100, 200, 400):
-    lines += [str(key)] + ["описание"] * 9 + [str(5 + i) for i in range(8)] + ["99"] + ["10"] * 8 + ["1"] + ["0"] * 8
-open(sys.argv[1], "wb").write(("\r\n".join(lines) + "\r\n").encode("cp1251"))
-PY
+cp "$(dirname "$0")/../data/datebase.txt" "$work/bin/datebase.txt"
 
 # A display of our own.
 start_x_session "$work" || fail "Xvfb did not start"
