@@ -35,6 +35,20 @@ std::string OpenFailure(const std::string& path)
     return "(no failure)";
 }
 
+// The address sanitizer keeps freed memory aside and maps terabytes of
+// shadow: resident memory and address-space limits say nothing under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Runs `body` in a child process and answers its exit code; a child killed
 // by a signal fails the test. The child's peak resident memory in KiB goes to
 // `peakKib` when given.
@@ -125,6 +139,8 @@ TEST(ReadTextUpToNul, HugeSparseFileIsReadOnlyToItsHole)
 // and a few marks, not a string per line.
 TEST(ReadDesignTableFile, MemoryGrowsWithTheBytesNotTheLines)
 {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "resident memory is the sanitizer's";
     kvtest::TempDir dir;
     const std::string path = dir / "datebase.txt";
     const std::size_t bytes = std::size_t{32} << 20;
@@ -336,6 +352,8 @@ class MemoryLimit : public ::testing::TestWithParam<int> {};
 // tables would need more stops with "Out of memory." before they grow.
 TEST_P(MemoryLimit, CountsWhatTheProcessMayStillTake)
 {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's shadow does not fit a small address-space limit";
     const int resource = GetParam();
     kvtest::TempDir dir;
     kvtest::Table tbl;
