@@ -67,12 +67,7 @@ void BM_CalculateAndSave(benchmark::State& bench)
     const std::string dir = WriteTable(size.addend);
     kv::DesignState state;
     kv::WriteTableHeadings(state);
-    state.inputs.radius = "5";
-    state.inputs.inputResistance = "75";
-    state.inputs.gain = "8";
-    state.inputs.lambdaMin = "1";
-    state.inputs.lambdaMax = "2";
-    state.inputs.tubeDiameter = "12";
+    state.inputs = {"5", "75", "8", "1", "2", "12"};
     const kv::CalcEnvironment env{dir, '.'};
 
     // One untimed run first: the first calculation in a process also pays for

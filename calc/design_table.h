@@ -99,9 +99,4 @@ private:
     char separator_ = ',';
 };
 
-// Reads a table from a file. It lives with every other file call, in
-// output/files.cpp; it is declared here as well for the callers that know only
-// this header.
-DesignTable ReadDesignTableFile(const std::string& path);
-
 }  // namespace kv

@@ -5,24 +5,30 @@
 
 namespace kv {
 
-ConversionError ConversionError::NotFloat(std::string_view text)
+namespace {
+
+// "'<text>'<tail>": the text quoted whole, however long.
+std::string Quoted(std::string_view text, std::string_view tail)
 {
     std::string m;
-    m.reserve(text.size() + 40);
+    m.reserve(text.size() + tail.size() + 2);
     m += '\'';
     m += text;
-    m += "' is not a valid floating point value";
-    return ConversionError(m);
+    m += '\'';
+    m += tail;
+    return m;
+}
+
+}  // namespace
+
+ConversionError ConversionError::NotFloat(std::string_view text)
+{
+    return ConversionError(Quoted(text, " is not a valid floating point value"));
 }
 
 ConversionError ConversionError::NotInteger(std::string_view text)
 {
-    std::string m;
-    m.reserve(text.size() + 32);
-    m += '\'';
-    m += text;
-    m += "' is not a valid integer value";
-    return ConversionError(m);
+    return ConversionError(Quoted(text, " is not a valid integer value"));
 }
 
 ListIndexError::ListIndexError(std::int64_t index)

@@ -54,9 +54,9 @@ inline Ext Sqrt(Ext x)
     return Checked(std::sqrt(x));  // a NaN operand stays an invalid operation
 }
 
-// Natural logarithm, ln x = ln 2 * log2 x.
+// Natural logarithm and exponential: the C library's long double functions
+// (std::log, std::exp), checked like the rest.
 Ext Ln(Ext x);
-// Exponential, exp x = 2^(x * log2 e).
 Ext Exp(Ext x);
 
 // Narrowing to double, to nearest; beyond the double range is an overflow.

@@ -28,6 +28,8 @@ void TextGrid::SetRowCount(int rows)
 
 const std::string& TextGrid::Cell(int col, std::int64_t row) const
 {
+    if (col < 0 || col >= columns_)
+        throw ListIndexError(col);
     if (row < 0)
         throw ListIndexError(row);
     const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(col);
@@ -36,6 +38,8 @@ const std::string& TextGrid::Cell(int col, std::int64_t row) const
 
 std::string& TextGrid::CellRef(int col, std::int64_t row)
 {
+    if (col < 0 || col >= columns_)
+        throw ListIndexError(col);
     if (row < 0)
         throw ListIndexError(row);
     const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(col);
@@ -48,6 +52,12 @@ void TextGrid::Reserve(std::int64_t rows)
 {
     if (rows > 0)
         cells_.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns_));
+}
+
+void TextGrid::Release(int rows)
+{
+    SetRowCount(rows < rows_ ? rows : rows_);
+    cells_.shrink_to_fit();
 }
 
 }  // namespace kv

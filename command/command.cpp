@@ -172,6 +172,15 @@ CalcOutcome Calculate(DesignState& state, const CalcEnvironment& env)
     try {
         try {
             return Command(state, env).Run();
+        } catch (const std::bad_alloc& e) {
+            // Memory ran out while the tables grew: what they hold is of no
+            // use and would leave too little for anything else, the window's
+            // repaint included. They go back to their heading rows and row 1,
+            // as a new calculation starts them, and give the memory back.
+            state.wires.Release(1);
+            state.elements.Release(2);
+            std::vector<std::string>().swap(state.modelLines);
+            return {CalcOutcome::Kind::ErrorBox, ErrorBoxTextFor(e)};
         } catch (const std::exception& e) {
             return {CalcOutcome::Kind::ErrorBox, ErrorBoxTextFor(e)};
         }

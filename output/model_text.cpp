@@ -1,8 +1,8 @@
 #include "output/model_text.h"
 
-#include "calc/cp1251.h"
 #include "calc/extended.h"
 #include "calc/numbers.h"
+#include "output/saved_form.h"
 
 namespace kv {
 
@@ -78,17 +78,7 @@ void BuildModelText(DesignState& state, std::int32_t n, char decimalSeparator)
 
 std::string ModelSavedForm(const std::vector<std::string>& lines)
 {
-    std::size_t size = 0;
-    for (const std::string& line : lines)
-        size += line.size() + 2;
-    std::string out;
-    out.reserve(size);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i != 0)
-            out += "\r\n";
-        AppendCp1251(out, lines[i]);
-    }
-    return out;
+    return SavedLines(lines, FinalLineBreak::Omitted);
 }
 
 }  // namespace kv

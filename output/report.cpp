@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "calc/cp1251.h"
+#include "output/saved_form.h"
 
 namespace kv {
 
@@ -49,16 +50,7 @@ std::vector<std::string> BuildReport(const DesignState& state)
 
 std::string ReportSavedForm(const std::vector<std::string>& lines)
 {
-    std::size_t size = 0;
-    for (const std::string& line : lines)
-        size += line.size() + 2;
-    std::string out;
-    out.reserve(size);
-    for (const std::string& line : lines) {
-        AppendCp1251(out, line);
-        out += "\r\n";
-    }
-    return out;
+    return SavedLines(lines, FinalLineBreak::Written);
 }
 
 }  // namespace kv

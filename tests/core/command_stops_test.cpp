@@ -58,7 +58,7 @@ Inputs With(Inputs in, int n, std::string text)
 const std::vector<StopCase>& Cases()
 {
     static const std::vector<StopCase> cases = {
-        // Step 1: an empty field; the fields before it are rewritten, those after untouched.
+        // An empty field; the fields before it are rewritten, those after untouched.
         {.name = "AllFieldsEmpty", .inputs = {"", "", "", "", "", ""}, .kind = Kind::MessageBox,
          .text = "Введите значение a, мм", .inputsAfter = {"", "", "", "", "", ""}, .step = Step::BeforeColour,
          .designTableLines = 1},
@@ -68,7 +68,7 @@ const std::vector<StopCase>& Cases()
         {.name = "SpacesAreNotEmpty", .inputs = {"5", "75", "8", "1", "2", "  "}, .kind = Kind::ErrorBox,
          .text = "'  ' is not a valid floating point value.", .inputsAfter = {"5", "75", "8", "1", "2", "  "},
          .step = Step::BeforeColour, .designTableLines = 1},
-        // Step 2: conversions of a and d, then the diameter check.
+        // Conversions of a and d, then the diameter check.
         {.name = "GroupedNumberInEdit0", .inputs = With(kExample, 0, "1.000,5"), .kind = Kind::ErrorBox,
          .text = "'1.000.5' is not a valid floating point value.", .inputsAfter = With(kExample, 0, "1.000.5"),
          .step = Step::BeforeColour, .designTableLines = 1},
@@ -83,7 +83,7 @@ const std::vector<StopCase>& Cases()
          .text = "Диаметр вибраторов не должен превышать диаметр трубок двухпроводной линии",
          .inputsAfter = With(With(kExample, 0, "6.5"), 5, "12.9"), .step = Step::BeforeColour,
          .designTableLines = 1},
-        // Step 4: the design table.
+        // The design table load.
         {.name = "NoDesignTable", .inputs = kExample, .noFile = true, .kind = Kind::ErrorBox,
          .text = "Cannot open file \"%DIR%/datebase.txt\". No such file or directory.", .inputsAfter = kExample,
          .step = Step::Coloured, .designTableLines = 0},
@@ -91,7 +91,7 @@ const std::vector<StopCase>& Cases()
          .table = [](kvtest::Table& t) { t.keepLines = 143; }, .kind = Kind::ErrorBox,
          .text = "List index out of bounds (143)", .inputsAfter = kExample, .step = Step::Coloured,
          .designTableLines = 143},
-        // Step 6: the slenderness estimate.
+        // The slenderness estimate.
         {.name = "WordInEdit3", .inputs = With(kExample, 3, "один"), .kind = Kind::ErrorBox,
          .text = "'один' is not a valid floating point value.", .inputsAfter = With(kExample, 3, "один"),
          .step = Step::Enabled, .designTableLines = 144},
@@ -107,7 +107,7 @@ const std::vector<StopCase>& Cases()
         {.name = "WavelengthsOfOppositeSigns", .inputs = With(kExample, 3, "-1"), .kind = Kind::ErrorBox,
          .text = "Invalid floating point operation.", .inputsAfter = With(kExample, 3, "-1"), .step = Step::Enabled,
          .designTableLines = 144},
-        // Steps 7 and 8: key block and gain.
+        // Key block and gain range.
         {.name = "KeyLineNotANumber", .inputs = kExample,
          .table = [](kvtest::Table& t) { t.blocks[2].key = "двести"; }, .kind = Kind::ErrorBox,
          .text = "'двести' is not a valid floating point value.", .inputsAfter = kExample, .step = Step::Enabled,
@@ -138,7 +138,7 @@ const std::vector<StopCase>& Cases()
          .table = [](kvtest::Table& t) { t.blocks[0].breakpoints[7] = "много"; }, .kind = Kind::ErrorBox,
          .text = "'много' is not a valid floating point value.", .inputsAfter = kExample, .step = Step::Enabled,
          .designTableLines = 144},
-        // Steps 10 to 15: after the exchange of step 9.
+        // Tau and the dimensioning, after the wavelengths were put in order.
         {.name = "DivisorZeroAfterExchange", .inputs = {"5", "75", "8", "2", "1,0", "12"},
          .table = [](kvtest::Table& t) { t.blocks[0].divisors[4] = "0"; }, .kind = Kind::ErrorBox,
          .text = "Floating point division by zero.", .inputsAfter = {"5", "75", "8", "1", "2", "12"},

@@ -18,6 +18,7 @@
 #include "calc/design_table.h"
 #include "calc/grid.h"
 #include "calc/state.h"
+#include "command/command.h"
 
 namespace kvtest {
 
@@ -77,12 +78,8 @@ inline const Inputs kExample = {"5", "75", "8", "1", "2", "12"};
 
 inline void SetInputs(kv::DesignState& s, const Inputs& in)
 {
-    s.inputs.radius = in[0];
-    s.inputs.inputResistance = in[1];
-    s.inputs.gain = in[2];
-    s.inputs.lambdaMin = in[3];
-    s.inputs.lambdaMax = in[4];
-    s.inputs.tubeDiameter = in[5];
+    for (std::size_t i = 0; i < in.size(); ++i)
+        s.inputs.*kv::kInputCaptions[i].field = in[i];
 }
 
 // Every row of a grid, as texts, up to its row count.

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "command/command.h"
 #include "calc/errors.h"
 #include "calc/numbers.h"
+#include "calc/tau_choice.h"
+#include "command/command.h"
 
 namespace kvnec {
 
@@ -77,12 +78,7 @@ kv::DesignState Calculate(const Inputs& in, const std::string& programDir)
 {
     kv::DesignState state;
     kv::WriteTableHeadings(state);
-    state.inputs.radius = in.a;
-    state.inputs.inputResistance = in.rin;
-    state.inputs.gain = in.gain;
-    state.inputs.lambdaMin = in.lambdaMin;
-    state.inputs.lambdaMax = in.lambdaMax;
-    state.inputs.tubeDiameter = in.d;
+    state.inputs = {in.a, in.rin, in.gain, in.lambdaMin, in.lambdaMax, in.d};
     kv::CalcEnvironment env;
     env.programDir = programDir;
     env.decimalSeparator = '.';
@@ -100,8 +96,8 @@ Design MakeDesign(const Inputs& inputs, const std::string& programDir)
 
 double RadiusForSlenderness(double slenderness, double lambdaMin, double lambdaMax)
 {
-    // Inverse of the program's estimate g = sqrt(lambda_min * 37500 * lambda_max) / a.
-    return std::sqrt(lambdaMin * 37500.0 * lambdaMax) / slenderness;
+    // Inverse of the program's slenderness estimate.
+    return std::sqrt(lambdaMin * static_cast<double>(kv::kSlendernessScale) * lambdaMax) / slenderness;
 }
 
 }  // namespace kvnec

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "calc/design_table.h"
+#include "output/files.h"
 #include "calc/numbers.h"
 #include "tools/nec/calibrate.h"
 #include "tools/nec/deck.h"

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "calc/design_table.h"
+#include "output/files.h"
 #include "calc/numbers.h"
 #include "tools/nec/deck.h"
 #include "tools/nec/design.h"

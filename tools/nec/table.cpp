@@ -4,8 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "calc/cp1251.h"
 #include "calc/numbers.h"
+#include "output/saved_form.h"
 
 namespace kvnec {
 
@@ -90,10 +90,8 @@ std::vector<std::string> SweepTableLines()
 
 void WriteTableFile(const std::string& path, const std::vector<std::string>& lines)
 {
-    std::string bytes;
-    for (const auto& l : lines) bytes += kv::EncodeCp1251(l) + "\r\n";
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << bytes;
+    f << kv::SavedLines(lines, kv::FinalLineBreak::Written);
     f.close();
     if (!f) throw std::runtime_error("cannot write " + path);
 }

@@ -1,0 +1,2 @@
+// Must not build: the calculate command is below the windows.
+#include "app/dialogs.h"
