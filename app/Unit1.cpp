@@ -22,24 +22,20 @@
 #include "app/busy_cursor.h"
 #include "app/element_model.h"
 #include "app/file_names.h"
+#include "app/fonts.h"
+#include "app/placement.h"
 #include "app/save_flow.h"
+#include "app/table_copy.h"
 #include "calc/design_table.h"
 #include "calc/errors.h"
 #include "command/command.h"
 #include "output/files.h"
 #include "output/report.h"
+#include "output/saved_form.h"
 
 namespace {
 
 const QString kReportFilter = QStringLiteral("Текстовый файл*.txt (*.txt)");
-
-QFont ControlFont()
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(13);
-    return f;
-}
 
 // The labels: each names the field beside it and explains it in its hint.
 // The input labels' captions are the ones the empty-field message quotes.
@@ -146,12 +142,9 @@ void TForm1::BuildLayout()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kAppTitle);
-    QFont own = font();
-    own.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
-    own.setPixelSize(11);
-    setFont(own);
-    move(398, 114);
+    setFont(WindowFont());
     setFixedSize(489, 393);
+    MoveOntoScreen(this, {398, 114});
 
     const QFont controlFont = ControlFont();
 
@@ -201,7 +194,7 @@ void TForm1::BuildLayout()
 
     StringGrid4 = new QTableView(this);
     StringGrid4->setObjectName(QStringLiteral("StringGrid4"));
-    StringGrid4->setFont(controlFont);
+    StringGrid4->setFont(ElementTableFont(*StringGrid4, 64));
     StringGrid4->setGeometry(264, 8, 215, 345);
     elementModel_ = new ElementTableModel(state_.elements, this);
     StringGrid4->setModel(elementModel_);
@@ -224,6 +217,7 @@ void TForm1::BuildLayout()
     StringGrid4->setWordWrap(false);
     StringGrid4->viewport()->setMouseTracking(true);
     StringGrid4->viewport()->installEventFilter(this);
+    EnableCopyingCells(StringGrid4);
 
     // Tab order: gain, both wavelengths, calculate, tube diameter, save, the
     // element table, the result fields, radius, input resistance.
@@ -317,7 +311,7 @@ void TForm1::Button2Click()
     std::vector<std::string> report;
     if (!RunShowingFailure(this, *dialogs_, [&] { report = kv::BuildReport(state_); }))
         return;
-    const SavedFile file{QStringLiteral("antenna.txt"), kReportFilter, ".txt",
+    const SavedFile file{QStringLiteral("antenna.txt"), kReportFilter, ".txt", kv::SavedLinesSize(report),
                          [&] { return kv::ReportSavedForm(report); }};
     if (SaveThroughDialog(this, *dialogs_, file) == SaveOutcome::Failed)
         return;

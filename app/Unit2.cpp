@@ -4,8 +4,11 @@
 #include <QPushButton>
 
 #include "app/dialogs.h"
+#include "app/fonts.h"
+#include "app/placement.h"
 #include "app/save_flow.h"
 #include "output/model_text.h"
+#include "output/saved_form.h"
 
 namespace {
 const QString kModelFilter = QStringLiteral("MMANA*.maa (*.maa)");
@@ -19,12 +22,10 @@ TForm2::TForm2(const kv::DesignState& state, Dialogs& dialogs, QWidget* parent)
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("???"));
     setModal(true);
-    move(597, 202);
     setFixedSize(257, 97);
+    MoveOntoScreen(this, {597, 202});
 
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(11);
+    const QFont f = WindowFont();
 
     Label1 = new QLabel(QStringLiteral("Сохранить файл для дальнейшей оптимизации антенны в программе MMANA?  "), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -50,7 +51,7 @@ TForm2::TForm2(const kv::DesignState& state, Dialogs& dialogs, QWidget* parent)
 
 void TForm2::Button1Click()
 {
-    const SavedFile file{QStringLiteral("antenna.maa"), kModelFilter, ".maa",
+    const SavedFile file{QStringLiteral("antenna.maa"), kModelFilter, ".maa", kv::SavedLinesSize(state_.modelLines),
                          [&] { return kv::ModelSavedForm(state_.modelLines); }};
     // After a failure the window stays open: the user can try again or decline.
     if (SaveThroughDialog(this, dialogs_, file) != SaveOutcome::Failed)

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 QString BoxText(const QString& text)
@@ -41,8 +42,9 @@ std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& f
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
     dialog.setNameFilter(filter);
-    dialog.setDirectory(QDir::currentPath());
-    dialog.selectFile(fileName);
+    const QFileInfo preset(fileName);  // a bare name lies in the current directory
+    dialog.setDirectory(preset.absolutePath());
+    dialog.selectFile(preset.fileName());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dialog.selectedFiles();

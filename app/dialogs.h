@@ -20,7 +20,8 @@ public:
     virtual void MessageBox(QWidget* parent, const QString& text) = 0;
     // Caption kAppTitle, stop icon, one OK button.
     virtual void ErrorBox(QWidget* parent, const QString& text) = 0;
-    // A save dialog preset to `fileName` with one filter entry; no overwrite
+    // A save dialog preset to `fileName` (opened in its folder; a bare name lies
+    // in the current directory) with one filter entry; no overwrite
     // question, no default suffix. The full path of the confirmed file, or
     // nothing when the user cancels.
     virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& fileName,

@@ -8,7 +8,9 @@
 #include "app/busy_cursor.h"
 #include "app/dialogs.h"
 #include "app/file_names.h"
+#include "app/save_folder.h"
 #include "calc/errors.h"
+#include "command/command.h"
 #include "output/save.h"
 
 bool RunShowingFailure(QWidget* parent, Dialogs& dialogs, const std::function<void()>& work)
@@ -27,7 +29,9 @@ bool RunShowingFailure(QWidget* parent, Dialogs& dialogs, const std::function<vo
 
 SaveOutcome SaveThroughDialog(QWidget* parent, Dialogs& dialogs, const SavedFile& file)
 {
-    const std::optional<QString> path = dialogs.SaveFileName(parent, file.defaultName, file.filter);
+    if (!RunShowingFailure(parent, dialogs, [&] { kv::RequireMemory(file.sizeBound + kSaveDialogMemory); }))
+        return SaveOutcome::Failed;
+    const std::optional<QString> path = dialogs.SaveFileName(parent, SaveDialogStartPath(file.defaultName), file.filter);
     if (!path)
         return SaveOutcome::Cancelled;
     // Like the platform's own dialog, a confirmed dialog leaves the current
@@ -40,6 +44,7 @@ SaveOutcome SaveThroughDialog(QWidget* parent, Dialogs& dialogs, const SavedFile
     });
     if (!saved)
         return SaveOutcome::Failed;
+    RememberSavedFile(FromFsName(written));
     dialogs.MessageBox(parent, QStringLiteral("Файл сохранён в ") + FromFsName(written));
     return SaveOutcome::Saved;
 }

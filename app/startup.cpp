@@ -11,7 +11,7 @@
 int RunProgram(QApplication& app, const std::function<void(TForm1&)>& onCreated)
 {
     QApplication::setApplicationName(QStringLiteral("kvarnis"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("kvarnis"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(KV_APP_ID));
 
     // The interface is Russian: so are Qt's own dialogs and buttons.
     QTranslator qtTranslator;

@@ -36,6 +36,13 @@ std::uint64_t EstimatedTableBytes(std::int64_t n)
     return wire + element + model;
 }
 
+void RequireMemory(std::uint64_t bytes, const std::function<std::uint64_t()>& probe)
+{
+    const std::uint64_t available = probe ? probe() : AvailableMemory();
+    if (bytes > available)
+        throw OutOfMemoryError();
+}
+
 namespace {
 
 class Command {
@@ -126,9 +133,7 @@ void Command::CheckTablesFit(const ArrayValues& v) const
     // The wire table's row count is a 32-bit integer.
     if (4 * n + 1 > INT_MAX)
         throw OutOfMemoryError();
-    const std::uint64_t available = env_.availableMemory ? env_.availableMemory() : AvailableMemory();
-    if (EstimatedTableBytes(n) > available)
-        throw OutOfMemoryError();
+    RequireMemory(EstimatedTableBytes(n), env_.availableMemory);
 }
 
 CalcOutcome Command::Run()

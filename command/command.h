@@ -42,6 +42,10 @@ struct CalcEnvironment {
 // calculation with n dipoles need at least (0 for n <= 0).
 std::uint64_t EstimatedTableBytes(std::int64_t n);
 
+// Throws OutOfMemoryError unless `bytes` fit into the memory available:
+// `probe`'s answer, or AvailableMemory() (output/files.h) when it is empty.
+void RequireMemory(std::uint64_t bytes, const std::function<std::uint64_t()>& probe = {});
+
 // How the command ended.
 struct CalcOutcome {
     enum class Kind {

@@ -13,4 +13,7 @@ enum class FinalLineBreak {
 
 std::string SavedLines(const std::vector<std::string>& lines, FinalLineBreak finalBreak);
 
+// The bytes SavedLines makes of `lines` at the most.
+std::size_t SavedLinesSize(const std::vector<std::string>& lines);
+
 }  // namespace kv

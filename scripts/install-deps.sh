@@ -1,16 +1,55 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Кварнис needs.
-# Run as root (or through sudo). Packages that are already installed are skipped.
+# Installs the Debian packages Кварнис needs. Run as root (or through sudo).
+# Packages that are already installed are skipped.
+#
+#   ./scripts/install-deps.sh run    # building and running the program
+#   ./scripts/install-deps.sh test   # that, and everything the tests, fuzzers,
+#                                    # benchmarks and the package need (default)
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
-  xvfb xauth xfonts-base xdotool xclip x11-utils imagemagick time procps python3
-  nec2c
+what=${1:-test}
+
+run_packages=(
+  build-essential
+  cmake
+  ninja-build
+  pkg-config
+  qt6-base-dev
+  qt6-translations-l10n
+  libgl-dev
+  fonts-dejavu-core
+  fonts-dejavu-extra
 )
+
+test_packages=(
+  clang
+  libclang-rt-14-dev
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  xvfb
+  xauth
+  xfonts-base
+  xdotool
+  xclip
+  x11-utils
+  imagemagick
+  time
+  procps
+  python3
+  nec2c
+  dpkg-dev
+  desktop-file-utils
+  appstream
+  passwd
+  util-linux
+)
+
+case "$what" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,12 +59,12 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: all packages present"
+  echo "install-deps ($what): all packages present"
   exit 0
 fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "install-deps: installing ${missing[*]}"
+echo "install-deps ($what): installing ${missing[*]}"
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -16,6 +16,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/Unit1.h"
@@ -124,6 +126,35 @@ void TypeExample(TForm1& form)
     Type(form, "Edit4", "2");
     Type(form, "Edit5", "12");
 }
+
+// The process's address space limited to what it maps now and `extra` bytes
+// more, for as long as the object lives: the memory probe sees the limit, and
+// allocations beyond it fail.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(std::uint64_t extra)
+    {
+        ::getrlimit(RLIMIT_AS, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = MappedBytes() + extra;
+        ::setrlimit(RLIMIT_AS, &limit);
+    }
+    ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &old_); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+    static std::uint64_t MappedBytes()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmSize:"))
+                    return line.mid(7).trimmed().split(' ').first().toULongLong() * 1024;
+        return 0;
+    }
+    rlimit old_{};
+};
 
 }  // namespace
 
@@ -377,6 +408,77 @@ private slots:
         QCOMPARE(dialogs_->modalCount, 1);
         QCOMPARE(dialogs_->saveRequests.size(), 2);
         QCOMPARE(dialogs_->boxes.size(), std::size_t{0});
+        QVERIFY(QDir(work_.path()).entryList({"antenna*"}).isEmpty());
+    }
+
+    void hostileTablesAtStartUpNeverHoldTheWindow()
+    {
+        const QString path = work_.path() + "/datebase.txt";
+        // A FIFO no one writes to: refused at once, not waited on.
+        QFile::remove(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        {
+            auto form = MakeForm();
+            QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+            QVERIFY(dialogs_->boxes[0].error);
+            QVERIFY(dialogs_->boxes[0].text.startsWith(QStringLiteral("Cannot open file \"") + path + "\". "));
+            QVERIFY(!Child<QPushButton>(form.get(), "Button1")->isEnabled());
+        }
+        // 50 GB of holes: the text ends at its first NUL byte.
+        QFile::remove(path);
+        {
+            QFile sparse(path);
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            QVERIFY(sparse.resize(qint64{50} << 30));
+        }
+        auto form = MakeForm();
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{0});
+        QVERIFY(Child<QPushButton>(form.get(), "Button1")->isEnabled());
+        QVERIFY(form->State().designTable.empty());
+        QFile::remove(path);
+    }
+
+    void calculationBeyondTheMemoryLimitSaysSoAndTheWindowGoesOn()
+    {
+        auto form = MakeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TypeExample(*form);
+        Type(*form, "Edit2", "9,99999");  // tau 0.999999: about 1.2 million dipoles
+        {
+            const AddressSpaceLimit limit(300u << 20);
+            form->Button1Click();
+            QCoreApplication::processEvents();  // the repaint, still under the limit
+        }
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+        QVERIFY(dialogs_->boxes[0].error);
+        QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("Out of memory."));
+        QVERIFY(form->State().wires.RowCount() <= 1);
+        QVERIFY(!Child<QPushButton>(form.get(), "Button2")->isEnabled());
+
+        Type(*form, "Edit2", "8");
+        form->Button1Click();
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+        QCOMPARE(Child<QLineEdit>(form.get(), "Edit22")->text(), QStringLiteral("6"));
+    }
+
+    void saveNearTheMemoryLimitStopsBeforeTheDialog()
+    {
+        auto form = MakeForm();
+        TypeExample(*form);
+        form->Button1Click();
+        TForm2 prompt(form->State(), form->DialogHost(), form.get());
+        form->SetPromptWindow(&prompt);
+        dialogs_->saveAnswers = {work_.path() + "/antenna.txt"};
+        {
+            const AddressSpaceLimit limit(8u << 20);
+            form->Button2Click();
+        }
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+        QVERIFY(dialogs_->boxes[0].error);
+        QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("Out of memory."));
+        QVERIFY(dialogs_->saveRequests.isEmpty());
+        QCOMPARE(dialogs_->modalCount, 0);
         QVERIFY(QDir(work_.path()).entryList({"antenna*"}).isEmpty());
     }
 

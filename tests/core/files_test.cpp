@@ -378,6 +378,41 @@ TEST_P(MemoryLimit, CountsWhatTheProcessMayStillTake)
     EXPECT_EQ(code, 0);
 }
 
+// When the estimate lets a calculation start and memory runs out all the same,
+// the tables give their memory back and the answer is "Out of memory.".
+TEST(MemoryRunsOut, WhileTheTablesGrowTheyGoBackToTheirHeadings)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer ends the process on a failed allocation";
+#endif
+    kvtest::TempDir dir;
+    kvtest::Table tbl;
+    for (kvtest::Block& b : tbl.blocks)
+        b.divisors[7] = "12,000048";  // at G = 12 dB: tau = 0.999996, 300,000 dipoles
+    tbl.WriteTo(dir.path());
+    const int code = InChild([&] {
+        // Room for the tables (about 420 MB) but not for the model text's
+        // lines after them.
+        const rlimit limit{static_cast<rlim_t>(460) << 20, static_cast<rlim_t>(460) << 20};
+        if (::setrlimit(RLIMIT_DATA, &limit) != 0)
+            return 2;
+        kv::DesignState s;
+        kv::WriteTableHeadings(s);
+        kvtest::SetInputs(s, {"5", "75", "12", "1", "2", "12"});
+        kv::CalcEnvironment env{dir.path(), '.'};
+        env.availableMemory = [] { return UINT64_MAX; };  // the estimate lets it start
+        const kv::CalcOutcome outcome = kv::Calculate(s, env);
+        if (outcome.text != "Out of memory.")
+            return 3;
+        if (s.wires.RowCount() != 1 || s.elements.RowCount() != 2 || !s.modelLines.empty())
+            return 4;
+        // What the tables held is free again.
+        std::vector<char> room(std::size_t{400} << 20, 1);
+        return room.back() == 1 ? 0 : 5;
+    });
+    EXPECT_EQ(code, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimit, ::testing::Values(RLIMIT_AS, RLIMIT_DATA),
                          [](const auto& p) { return std::string(p.param == RLIMIT_AS ? "AddressSpace" : "Data"); });
 
