@@ -129,7 +129,7 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       dialogs_(std::move(dialogs)),
       decimalSeparator_(SystemDecimalSeparator()),
-      programDir_(QCoreApplication::applicationDirPath())
+      programDir_(kv::ProgramFolder())
 {
     BuildLayout();
     FormCreate();
@@ -285,7 +285,7 @@ void TForm1::Button1Click()
     const bool shown = RunShowingFailure(this, *dialogs_, [&] {
         BusyCursor busy;
         kv::CalcEnvironment env;
-        env.programDir = ToFsName(programDir_);
+        env.programDir = programDir_;
         env.decimalSeparator = decimalSeparator_;
         outcome = kv::Calculate(state_, env);
         ShowState();

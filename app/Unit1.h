@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "app/dialogs.h"
+#include "app/file_names.h"
 #include "calc/state.h"
 
 class QLabel;
@@ -30,7 +31,7 @@ public:
 
     // The folder every calculation reads "datebase.txt" from: the program's
     // own folder unless a test or benchmark points it elsewhere.
-    void SetProgramDir(const QString& dir) { programDir_ = dir; }
+    void SetProgramDir(const QString& dir) { programDir_ = ToFsName(dir); }
 
     kv::DesignState& State() { return state_; }
     // The window's hint: what the element-table column last under the
@@ -73,7 +74,7 @@ private:
     kv::DesignState state_;
     QString hint_;
     char decimalSeparator_ = '.';
-    QString programDir_;
+    std::string programDir_;  // as the system names it: a folder need not be UTF-8
     TForm2* form2_ = nullptr;
 
     QLineEdit* Edit0 = nullptr;

@@ -5,7 +5,6 @@
 
 #include "calc/cp1251.h"
 #include "calc/errors.h"
-#include "calc/numbers.h"
 
 namespace kv {
 
@@ -74,8 +73,10 @@ std::string_view DesignTable::RawLine(std::size_t n) const
 std::string DesignTable::operator[](std::size_t n) const
 {
     std::string line = DecodeCp1251(RawLine(n));
+    // ReplaceAll of "," by the one-character separator, in place: a long line
+    // is not copied again.
     if (normalised_ && n < static_cast<std::size_t>(layout::kLines))
-        line = ReplaceAll(line, ",", std::string(1, separator_));
+        std::replace(line.begin(), line.end(), ',', separator_);
     return line;
 }
 

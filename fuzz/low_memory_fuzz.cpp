@@ -6,9 +6,8 @@
 // Every calculation runs with that budget: once the allocations of one call
 // exceed it, the next one throws std::bad_alloc, as a process limit or a full
 // machine would. The command must end with one of its own messages ("Out of
-// memory." included) and never let the failure escape; after "Out of memory."
-// the tables the failed step may have half built are cut back, as the window
-// does, and the state must pass the command target's checks. The report and
+// memory." included), never let the failure escape, and leave a state that
+// passes the command target's checks, whatever it had half built. The report and
 // the model's saved forms, built with the same budget, either complete or
 // throw std::bad_alloc and nothing else. A last calculation without a budget
 // shows the program still works on what the failures left.
@@ -44,13 +43,6 @@ std::int64_t BudgetOf(std::string_view firstLine)
     return bytes;
 }
 
-void CutBackTables(kv::DesignState& s)
-{
-    s.wires.SetRowCount(1);
-    s.elements.SetRowCount(2);
-    s.modelLines.clear();
-}
-
 void Calculate(kvfuzz::Session& session, std::int64_t budget)
 {
     const kv::CalcEnvironment env = kvfuzz::Environment(session.separator);
@@ -59,8 +51,6 @@ void Calculate(kvfuzz::Session& session, std::int64_t budget)
         const Budget limit(budget);
         outcome = kv::Calculate(session.state, env);
     }
-    if (outcome.kind == kv::CalcOutcome::Kind::ErrorBox && outcome.text == "Out of memory.")
-        CutBackTables(session.state);
     kvfuzz::CheckOutcome(outcome, session.state, session.separator);
     kvfuzz::CheckState(session.state, session.separator, session.typed);
     ++session.calculations;

@@ -82,20 +82,10 @@ TEST(ReadDesignTableFile, LargeFileReadPastOneBuffer)
     EXPECT_EQ(lines.back(), "49999");
 }
 
-std::string OpenFailure(const std::string& path)
-{
-    try {
-        kv::ReadDesignTableFile(path);
-    } catch (const kv::FileError& e) {
-        return e.what();
-    }
-    return "(no failure)";
-}
-
 TEST(ReadDesignTableFile, MissingFileNamesFullPathAndCause)
 {
     kvtest::TempDir dir;
-    EXPECT_EQ(OpenFailure(dir / "datebase.txt"),
+    EXPECT_EQ(kvtest::OpenFailure(dir / "datebase.txt"),
               "Cannot open file \"" + (dir / "datebase.txt") + "\". No such file or directory");
 }
 
@@ -104,7 +94,7 @@ TEST(ReadDesignTableFile, RelativeNameExpandedAgainstCurrentFolder)
     kvtest::TempDir dir;
     const kvtest::ScopedCwd cwd(dir.path());
     const std::string real = std::filesystem::current_path().string();
-    EXPECT_EQ(OpenFailure("datebase.txt"),
+    EXPECT_EQ(kvtest::OpenFailure("datebase.txt"),
               "Cannot open file \"" + real + "/datebase.txt\". No such file or directory");
     kvtest::Table().WriteTo(dir.path());
     EXPECT_EQ(kv::ReadDesignTableFile("datebase.txt").size(), 144u);
@@ -114,7 +104,7 @@ TEST(ReadDesignTableFile, FolderInTheWayFailsCleanly)
 {
     kvtest::TempDir dir;
     ASSERT_EQ(::mkdir((dir / "datebase.txt").c_str(), 0755), 0);
-    EXPECT_EQ(OpenFailure(dir / "datebase.txt"), "Cannot open file \"" + (dir / "datebase.txt") + "\". Is a directory");
+    EXPECT_EQ(kvtest::OpenFailure(dir / "datebase.txt"), "Cannot open file \"" + (dir / "datebase.txt") + "\". Is a directory");
 }
 
 TEST(ReadDesignTableFile, UnreadableFile)
@@ -124,7 +114,7 @@ TEST(ReadDesignTableFile, UnreadableFile)
     kvtest::TempDir dir;
     kvtest::Table().WriteTo(dir.path());
     ASSERT_EQ(::chmod((dir / "datebase.txt").c_str(), 0), 0);
-    EXPECT_EQ(OpenFailure(dir / "datebase.txt"),
+    EXPECT_EQ(kvtest::OpenFailure(dir / "datebase.txt"),
               "Cannot open file \"" + (dir / "datebase.txt") + "\". Permission denied");
 }
 

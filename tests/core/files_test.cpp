@@ -25,15 +25,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string OpenFailure(const std::string& path)
-{
-    try {
-        kv::ReadTextUpToNul(path);
-    } catch (const kv::FileError& e) {
-        return e.what();
-    }
-    return "(no failure)";
-}
+// The address sanitizer keeps freed memory aside and maps terabytes of
+// shadow: resident memory and address-space limits say nothing under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 // Runs `body` in a child process and answers its exit code; a child killed
 // by a signal fails the test. The child's peak resident memory in KiB goes to
@@ -89,7 +93,7 @@ TEST_P(NotAFile, FailsAtOnceWithItsCause)
     kvtest::TempDir dir;
     const std::string path = dir / "datebase.txt";
     GetParam().make(path);
-    EXPECT_EQ(OpenFailure(path), "Cannot open file \"" + path + "\". " + GetParam().cause);
+    EXPECT_EQ(kvtest::OpenFailure(path), "Cannot open file \"" + path + "\". " + GetParam().cause);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NotAFileCase{"Fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "Invalid argument"},
         NotAFileCase{"LinkToADevice", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); },
-                     "Invalid argument"},
-        NotAFileCase{"Folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0755), 0); }, "Is a directory"}),
+                     "Invalid argument"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ReadTextUpToNul, StopsAtTheFirstNul)
@@ -125,6 +128,8 @@ TEST(ReadTextUpToNul, HugeSparseFileIsReadOnlyToItsHole)
 // and a few marks, not a string per line.
 TEST(ReadDesignTableFile, MemoryGrowsWithTheBytesNotTheLines)
 {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "resident memory is the sanitizer's";
     kvtest::TempDir dir;
     const std::string path = dir / "datebase.txt";
     const std::size_t bytes = std::size_t{32} << 20;
@@ -305,7 +310,7 @@ TEST(NonUtf8Folder, TableAndSavesWorkAndMessagesKeepTheBytes)
     const std::string real = kv::FullPath("");
 
     ASSERT_NE(real.find("\xC4\xE8\xEF\xEE\xEB\xFC/"), std::string::npos);
-    EXPECT_EQ(OpenFailure("datebase.txt"), "Cannot open file \"" + real + "datebase.txt\". No such file or directory");
+    EXPECT_EQ(kvtest::OpenFailure("datebase.txt"), "Cannot open file \"" + real + "datebase.txt\". No such file or directory");
     kvtest::Table().WriteTo(".");
     EXPECT_EQ(kv::ReadDesignTableFile("datebase.txt").size(), 144u);
 
@@ -336,6 +341,8 @@ class MemoryLimit : public ::testing::TestWithParam<int> {};
 // tables would need more stops with "Out of memory." before they grow.
 TEST_P(MemoryLimit, CountsWhatTheProcessMayStillTake)
 {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's shadow does not fit a small address-space limit";
     const int resource = GetParam();
     kvtest::TempDir dir;
     kvtest::Table tbl;

@@ -16,9 +16,11 @@
 
 #include "calc/cp1251.h"
 #include "calc/design_table.h"
+#include "calc/errors.h"
 #include "calc/grid.h"
 #include "calc/state.h"
 #include "command/command.h"
+#include "output/files.h"
 #include "tests/fixture_table.h"
 
 namespace kvtest {
@@ -103,6 +105,17 @@ inline void WriteBytes(const std::string& path, const std::string& bytes)
     out << bytes;
     if (!out)
         throw std::runtime_error("cannot write " + path);
+}
+
+// The message of a design table that cannot be read, or "(no failure)".
+inline std::string OpenFailure(const std::string& path)
+{
+    try {
+        kv::ReadDesignTableFile(path);
+    } catch (const kv::FileError& e) {
+        return e.what();
+    }
+    return "(no failure)";
 }
 
 inline std::string ReadBytes(const std::string& path)
