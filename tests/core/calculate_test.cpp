@@ -30,6 +30,19 @@ protected:
     }
     kv::CalcEnvironment env(char sep = '.') const { return {dir.path(), sep}; }
 
+    // The worked example with the divisor at 8 dB replaced, and no memory
+    // limit of the machine's: only the command's own checks can stop it.
+    CalcOutcome RunWithDivisor(kv::DesignState& s, const std::string& divisor)
+    {
+        table.blocks[0].divisors[4] = divisor;
+        table.WriteTo(dir.path());
+        kv::WriteTableHeadings(s);
+        kv::CalcEnvironment unlimited = env();
+        unlimited.availableMemory = [] { return UINT64_MAX; };
+        SetInputs(s, kExample);
+        return kv::Calculate(s, unlimited);
+    }
+
     kvtest::TempDir dir;
     kvtest::Table table;
 };
@@ -156,14 +169,8 @@ TEST_F(CalculateTest, TablesThatDoNotFitStopBeforeTheyGrow)
 TEST_F(CalculateTest, WireCountBeyondThirtyTwoBitsIsOutOfMemory)
 {
     // tau = 8 / 8.0000000176, so close to 1 that 4N + 1 exceeds 2^31 - 1.
-    table.blocks[0].divisors[4] = "8,0000000176";
-    table.WriteTo(dir.path());
     kv::DesignState s;
-    kv::WriteTableHeadings(s);
-    kv::CalcEnvironment unlimited = env();
-    unlimited.availableMemory = [] { return UINT64_MAX; };
-    SetInputs(s, kExample);
-    const CalcOutcome outcome = kv::Calculate(s, unlimited);
+    const CalcOutcome outcome = RunWithDivisor(s, "8,0000000176");
     EXPECT_EQ(outcome.text, "Out of memory.");
     EXPECT_GT(std::stoll(s.results.dipoleCount.text), 536870911);
     EXPECT_EQ(s.wires.RowCount(), 1);
@@ -173,14 +180,8 @@ TEST_F(CalculateTest, DipoleCountBeyondThirtyTwoBitsIsNotWrapped)
 {
     // tau = 8 / 8.000000002242574101 gives N = 2^32 + 6 or near it; its low
     // 32 bits would make a small, wrong design.
-    table.blocks[0].divisors[4] = "8,000000002242574101";
-    table.WriteTo(dir.path());
     kv::DesignState s;
-    kv::WriteTableHeadings(s);
-    kv::CalcEnvironment unlimited = env();
-    unlimited.availableMemory = [] { return UINT64_MAX; };
-    SetInputs(s, kExample);
-    const CalcOutcome outcome = kv::Calculate(s, unlimited);
+    const CalcOutcome outcome = RunWithDivisor(s, "8,000000002242574101");
     EXPECT_EQ(outcome.text, "Out of memory.");
     const long long shown = std::stoll(s.results.dipoleCount.text);  // the low 32 bits, as N is held
     EXPECT_GT(shown, 0);
