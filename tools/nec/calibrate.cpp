@@ -172,16 +172,31 @@ bool RisesOver(const Poly& c)
 
 KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& options)
 {
-    // Runs by tau: every tau with a run takes part, however many designs it
-    // was run with; a tau is clean when every one of its runs meets the
-    // shape criteria.
+    // Runs by tau, of the designs the promise is made for. Every tau takes
+    // part whose runs bound the promise: both ends of Rвх and of the band,
+    // whatever else it was run with; a tau is clean when every one of its
+    // runs meets the shape criteria.
+    const PromiseDomain& d = kPromiseDomain;
+    constexpr double eps = 1e-6;
     std::map<double, std::vector<SweepPoint>> byTau;
     for (const auto& p : points) {
-        if (p.key == key) byTau[std::round(p.tau * 1e5) / 1e5].push_back(p);
+        if (p.key == key && p.rin >= d.rinLow - eps && p.rin <= d.rinHigh + eps && p.ratio >= d.ratioLow - eps &&
+            p.ratio <= d.ratioHigh + eps && p.slenderness >= d.slendernessLow - eps &&
+            p.slenderness <= d.slendernessHigh + eps) {
+            byTau[std::round(p.tau * 1e5) / 1e5].push_back(p);
+        }
     }
+    auto bounds = [&](const std::vector<SweepPoint>& runs) {
+        auto has = [&](auto pred) { return std::any_of(runs.begin(), runs.end(), pred); };
+        return has([&](const SweepPoint& p) { return std::fabs(p.rin - d.rinLow) < eps; }) &&
+               has([&](const SweepPoint& p) { return std::fabs(p.rin - d.rinHigh) < eps; }) &&
+               has([&](const SweepPoint& p) { return std::fabs(p.ratio - d.ratioLow) < eps; }) &&
+               has([&](const SweepPoint& p) { return std::fabs(p.ratio - d.ratioHigh) < eps; });
+    };
     std::vector<double> taus;
     std::vector<bool> clean;
     for (const auto& [t, runs] : byTau) {
+        if (!bounds(runs)) continue;
         taus.push_back(t);
         clean.push_back(std::all_of(runs.begin(), runs.end(), [](const SweepPoint& p) { return MeetsShapeCriteria(p); }));
     }

@@ -54,8 +54,9 @@ struct FitOptions {
 
 // The fit of one block: the tau range whose runs all meet the shape
 // criteria and lie within residualLimit of a smooth rising curve G(tau), and
-// eight breakpoints evenly spread over it. Every tau with a run takes part.
-// Throws when no such range exists.
+// eight breakpoints evenly spread over it. Only runs inside the promise's
+// domain count, and every tau takes part whose runs include both ends of
+// its Rвх and of its band. Throws when no such range exists.
 struct KeyFit {
     BlockFit block;
     double tauLow = 0, tauHigh = 0;

@@ -547,18 +547,24 @@ TEST(Calibrate, SweepLinesReadBackAndOldCountsAreJudgedFairly)
 TEST(Calibrate, FitTakesEveryTauSweptAndStopsAtMismatch)
 {
     // Gain 10 + 50 (tau - 0.90), Rвх 50 0.3 dB above Rвх 75. Taus 0.90 to
-    // 0.94 swept with two bands, 0.945 to 0.96 with one only; at 0.89 the
-    // band bottom mismatches.
+    // 0.94 swept with three bands, 0.945 to 0.96 with the two that bound the
+    // promise only, 0.965 with the narrow band only; at 0.89 the band bottom
+    // mismatches; runs outside the promise's Rвх do not count.
     std::vector<SweepPoint> runs;
     auto g = [](double tau) { return 10 + 50 * (tau - 0.90); };
-    runs.push_back(SweepRun(100, 0.89, 1.5, 50, g(0.89) + 0.15, 0.8));
-    runs.push_back(SweepRun(100, 0.89, 1.5, 75, g(0.89) - 0.15));
-    for (int i = 0; i <= 12; ++i) {
+    for (double ratio : {1.5, 4.0}) {
+        runs.push_back(SweepRun(100, 0.89, ratio, 50, g(0.89) + 0.15, 0.8));
+        runs.push_back(SweepRun(100, 0.89, ratio, 75, g(0.89) - 0.15));
+    }
+    for (int i = 0; i <= 13; ++i) {
         const double tau = 0.90 + 0.005 * i;
-        for (double ratio : tau <= 0.9401 ? std::vector<double>{1.5, 4} : std::vector<double>{1.5}) {
+        const std::vector<double> ratios = i <= 8 ? std::vector<double>{1.5, 2.5, 4} : i <= 12 ? std::vector<double>{1.5, 4}
+                                                                                               : std::vector<double>{1.5};
+        for (double ratio : ratios) {
             runs.push_back(SweepRun(100, tau, ratio, 50, g(tau) + 0.15));
             runs.push_back(SweepRun(100, tau, ratio, 75, g(tau) - 0.15));
         }
+        runs.push_back(SweepRun(100, tau, 2, 150, g(tau) - 3));
     }
     runs.push_back(SweepRun(50, 0.9, 1.5, 50, 99));  // another block
     const KeyFit fit = FitKey(100, runs, FitOptions{});
