@@ -23,9 +23,10 @@ std::string SweepHeader()
 std::string SweepLine(const SweepPoint& p)
 {
     char buf[320];
+    const BandFigures& f = p.figures;
     std::snprintf(buf, sizeof buf, "%d %.5f %.3f %.1f %.3f %d %d %.4f %.4f %.2f %.4f %.3f %.5f %.5f %d %d %d", p.key,
-                  p.tau, p.ratio, p.rin, p.slenderness, p.spw, p.freqs, p.gainMean, p.swrMax, p.swrLimit, p.swrShare,
-                  p.fbMedian, p.powerMin, p.powerMax, p.dipoles, p.segments, p.ok ? 1 : 0);
+                  p.tau, p.ratio, p.rin, p.slenderness, p.spw, f.count, f.gainMean, f.swrMax, f.swrLimit, f.swrShare,
+                  f.fbMedian, f.powerMin, f.powerMax, p.dipoles, p.segments, p.ok ? 1 : 0);
     return buf;
 }
 
@@ -34,29 +35,16 @@ bool ParseSweepLine(const std::string& line, SweepPoint& p)
     if (line.empty() || line[0] == '#') return false;
     std::istringstream in(line);
     int ok = 0;
-    in >> p.key >> p.tau >> p.ratio >> p.rin >> p.slenderness >> p.spw >> p.freqs >> p.gainMean >> p.swrMax >>
-        p.swrLimit >> p.swrShare >> p.fbMedian >> p.powerMin >> p.powerMax >> p.dipoles >> p.segments >> ok;
+    BandFigures& f = p.figures;
+    in >> p.key >> p.tau >> p.ratio >> p.rin >> p.slenderness >> p.spw >> f.count >> f.gainMean >> f.swrMax >>
+        f.swrLimit >> f.swrShare >> f.fbMedian >> f.powerMin >> f.powerMax >> p.dipoles >> p.segments >> ok;
     p.ok = ok != 0;
     return static_cast<bool>(in);
 }
 
-BandFigures FiguresOf(const SweepPoint& p)
-{
-    BandFigures f;
-    f.count = p.ok ? p.freqs : 0;
-    f.gainMean = p.gainMean;
-    f.swrMax = p.swrMax;
-    f.swrLimit = p.swrLimit;
-    f.swrShare = p.swrShare;
-    f.fbMedian = p.fbMedian;
-    f.powerMin = p.powerMin;
-    f.powerMax = p.powerMax;
-    return f;
-}
-
 bool MeetsShapeCriteria(const SweepPoint& p, const Criteria& c)
 {
-    return p.ok && Judge(FiguresOf(p), std::nullopt, c).All();
+    return p.ok && Judge(p.figures, std::nullopt, c).All();
 }
 
 Inputs SampleInputs(int key, double slenderness, double ratio, double rin, const std::string& gain)
@@ -223,7 +211,7 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
         const double span = taus[hi] - taus[lo];
         std::vector<std::pair<double, double>> xy;
         for (int i = lo; i <= hi; ++i) {
-            for (const auto& p : byTau[taus[i]]) xy.push_back({(p.tau - taus[lo]) / span, p.gainMean});
+            for (const auto& p : byTau[taus[i]]) xy.push_back({(p.tau - taus[lo]) / span, p.figures.gainMean});
         }
         const int width = hi - lo + 1;
         // A straight line through two or three taus, a quadratic from four
@@ -330,7 +318,7 @@ int RunCalibration(const CalibrateOptions& o)
             SweepPoint p;
             if (!ParseSweepLine(line, p)) continue;
             auto [it, fresh] = known.emplace(PointKey(p), p);
-            if (!fresh && p.freqs > it->second.freqs) it->second = p;
+            if (!fresh && p.figures.count > it->second.figures.count) it->second = p;
         }
     }
 
@@ -349,9 +337,8 @@ int RunCalibration(const CalibrateOptions& o)
                         m.rin = rin;
                         m.slenderness = s;
                         m.spw = o.settings.segmentsPerHalfWave;
-                        m.freqs = o.settings.frequencies;
                         auto it = known.find(PointKey(m));
-                        if (it != known.end() && it->second.freqs >= m.freqs) continue;
+                        if (it != known.end() && it->second.figures.count >= o.settings.frequencies) continue;
                         todo.push_back(SampleInputs(key, s, ratio, rin, InputText(m.tau, 5)));
                         todoMeta.push_back(m);
                     }
@@ -368,15 +355,8 @@ int RunCalibration(const CalibrateOptions& o)
     EvaluateAll(todo, sweep.dir, o.settings, o.run, [&](const Evaluation& e) {
         SweepPoint p = todoMeta[index++];
         if (e.error.empty()) {
-            const BandFigures& f = e.figures;
             p.ok = true;
-            p.gainMean = f.gainMean;
-            p.swrMax = f.swrMax;
-            p.swrLimit = f.swrLimit;
-            p.swrShare = f.swrShare;
-            p.fbMedian = f.fbMedian;
-            p.powerMin = f.powerMin;
-            p.powerMax = f.powerMax;
+            p.figures = e.figures;
             p.dipoles = static_cast<int>(e.design.dipoles.size());
             p.segments = e.deck.totalSegments;
         } else {

@@ -21,13 +21,8 @@ struct SweepPoint {
     double rin = 0;
     double slenderness = 1;   // the slenderness estimate over the key
     int spw = 0;              // segments per half-wave
-    int freqs = 0;            // frequencies of the sweep
-    double gainMean = 0;      // dBi
-    double swrMax = 0;
-    double swrLimit = 0;      // the SWR limit swrShare was counted at
-    double swrShare = 0;      // share of frequencies with SWR <= swrLimit
-    double fbMedian = 0;
-    double powerMin = 0, powerMax = 0;
+    BandFigures figures;      // kept: count (frequencies), gainMean, swrMax,
+                              // swrLimit, swrShare, fbMedian, powerMin, powerMax
     int dipoles = 0, segments = 0;
     bool ok = false;          // the run worked
 };
@@ -35,9 +30,6 @@ struct SweepPoint {
 std::string SweepHeader();
 std::string SweepLine(const SweepPoint& p);
 bool ParseSweepLine(const std::string& line, SweepPoint& p);
-
-// The run's figures in the form the criteria judge.
-BandFigures FiguresOf(const SweepPoint& p);
 
 // Whether a run meets the criteria other than the gain (SWR, F/B, power).
 bool MeetsShapeCriteria(const SweepPoint& p, const Criteria& c = kPromise);

@@ -8,13 +8,6 @@ namespace kvnec {
 
 namespace {
 
-std::string F(const char* format, double a)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, a);
-    return buf;
-}
-
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -23,9 +16,16 @@ double Median(std::vector<double> v)
 }
 
 // "2.5", "0.98", "15": the shortest text of a limit.
-std::string Limit(double v) { return F("%g", v); }
+std::string Limit(double v) { return FormatValue("%g", v); }
 
 }  // namespace
+
+std::string FormatValue(const char* format, double v)
+{
+    char buf[128];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
 
 double Swr(std::complex<double> z, double r0)
 {
@@ -128,10 +128,10 @@ std::string FormatNotches(const std::vector<Notch>& notches)
     for (const Notch& n : notches) {
         if (!s.empty()) s += ", ";
         if (n.fromMhz == n.toMhz) {
-            s += F("%.3f MHz", n.peakMhz) + F(" (SWR %.2f)", std::min(n.swr, 999.99));
+            s += FormatValue("%.3f MHz", n.peakMhz) + FormatValue(" (SWR %.2f)", std::min(n.swr, 999.99));
         } else {
-            s += F("%.3f", n.fromMhz) + F("-%.3f MHz", n.toMhz) + F(" (peak %.2f", std::min(n.swr, 999.99)) +
-                 F(" at %.3f)", n.peakMhz);
+            s += FormatValue("%.3f", n.fromMhz) + FormatValue("-%.3f MHz", n.toMhz) + FormatValue(" (peak %.2f", std::min(n.swr, 999.99)) +
+                 FormatValue(" at %.3f)", n.peakMhz);
         }
     }
     return s;

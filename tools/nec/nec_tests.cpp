@@ -423,24 +423,17 @@ TEST(Solver, WorkedExampleRadiatesTowardTheSmallDipolesAndBalancesPower)
     }
     EXPECT_NEAR(r.front().mhz, kSpeedOfLight / 2, 0.01);
     EXPECT_NEAR(r.back().mhz, kSpeedOfLight, 0.01);
-}
 
-TEST(Solver, ASweepSplitOverSeveralRunsIsTheSweepOfOneRun)
-{
-    TableFolder sweep(SweepTableLines());
-    const Design d = ExampleDesign(sweep);
-    SolverSettings s;
-    s.frequencies = 23;
-    const Deck deck = WriteDeck(d, s, "worked example");
-    const auto whole = RunNec(deck.text);
+    // The same sweep split over three runs of neighbouring frequencies (7
+    // each) comes back whole and in order.
     RunOptions three;
     three.jobs = 3;
     const auto split = RunSweep(deck, three);
-    ASSERT_EQ(split.size(), whole.size());
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        EXPECT_NEAR(split[i].mhz, whole[i].mhz, 1e-9) << i;
-        EXPECT_NEAR(split[i].zin.real(), whole[i].zin.real(), 1e-3 * std::abs(whole[i].zin)) << i;
-        EXPECT_NEAR(split[i].forwardDbi, whole[i].forwardDbi, 0.011) << i;
+    ASSERT_EQ(split.size(), r.size());
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        EXPECT_NEAR(split[i].mhz, r[i].mhz, 1e-9) << i;
+        EXPECT_NEAR(split[i].zin.real(), r[i].zin.real(), 1e-3 * std::abs(r[i].zin)) << i;
+        EXPECT_NEAR(split[i].forwardDbi, r[i].forwardDbi, 0.011) << i;
     }
 }
 
@@ -507,14 +500,14 @@ SweepPoint SweepRun(int key, double tau, double ratio, double rin, double gain, 
     p.ratio = ratio;
     p.rin = rin;
     p.spw = 10;
-    p.freqs = 101;
-    p.gainMean = gain;
-    p.swrMax = swrShare < 1 ? 4 : 1.5;
-    p.swrLimit = 2.5;
-    p.swrShare = swrShare;
-    p.fbMedian = 25;
-    p.powerMin = 0.995;
-    p.powerMax = 0.999;
+    p.figures.count = 101;
+    p.figures.gainMean = gain;
+    p.figures.swrMax = swrShare < 1 ? 4 : 1.5;
+    p.figures.swrLimit = 2.5;
+    p.figures.swrShare = swrShare;
+    p.figures.fbMedian = 25;
+    p.figures.powerMin = 0.995;
+    p.figures.powerMax = 0.999;
     p.dipoles = 10;
     p.segments = 100;
     p.ok = true;
@@ -527,20 +520,20 @@ TEST(Calibrate, SweepLinesReadBackAndOldCountsAreJudgedFairly)
 {
     SweepPoint p = SweepRun(200, 0.9425, 2.5, 75, 11.2345, 0.9307);
     p.slenderness = 1.5;
-    p.swrLimit = 2.0;
+    p.figures.swrLimit = 2.0;
     SweepPoint q;
     ASSERT_TRUE(ParseSweepLine(SweepLine(p), q));
     EXPECT_EQ(SweepLine(q), SweepLine(p));
     EXPECT_DOUBLE_EQ(q.slenderness, 1.5);
-    EXPECT_EQ(q.freqs, 101);
+    EXPECT_EQ(q.figures.count, 101);
     EXPECT_FALSE(ParseSweepLine(SweepHeader(), q));
     EXPECT_FALSE(ParseSweepLine("50 0.9 1.5", q));
     // 93 % at SWR <= 2 holds for 2.5 as well; 85 % does not tell.
     EXPECT_TRUE(MeetsShapeCriteria(p));
-    p.swrShare = 0.85;
+    p.figures.swrShare = 0.85;
     EXPECT_FALSE(MeetsShapeCriteria(p));
     p.ok = false;
-    p.swrShare = 1;
+    p.figures.swrShare = 1;
     EXPECT_FALSE(MeetsShapeCriteria(p));
 }
 

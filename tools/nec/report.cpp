@@ -6,26 +6,15 @@
 
 namespace kvnec {
 
-namespace {
-
-std::string F(const char* format, double a)
-{
-    char buf[128];
-    std::snprintf(buf, sizeof buf, format, a);
-    return buf;
-}
-
-}  // namespace
-
 std::string FormatReport(const Design& d, const Deck& deck, const std::vector<FrequencyResult>& results,
                          const BandFigures& f, std::optional<double> gainAsked, const Verdict& v,
                          const Criteria& c)
 {
     std::string s;
-    s += "design: tau " + F("%.5g", d.tauShown) + ", N " + std::to_string(d.dipoles.size()) + ", L " +
-         F("%.3f", d.lengthM) + " m, W " + F("%.0f", d.wShown) + " ohm, D " + F("%.2f", d.spacingMm) + " mm\n";
-    s += "model: line Z0 " + F("%.2f", d.lineZ) + " ohm (120 acosh(D/d)), " + std::to_string(deck.totalSegments) +
-         " segments, segment/radius >= " + F("%.1f", deck.minSegmentToRadius) + ", " +
+    s += "design: tau " + FormatValue("%.5g", d.tauShown) + ", N " + std::to_string(d.dipoles.size()) + ", L " +
+         FormatValue("%.3f", d.lengthM) + " m, W " + FormatValue("%.0f", d.wShown) + " ohm, D " + FormatValue("%.2f", d.spacingMm) + " mm\n";
+    s += "model: line Z0 " + FormatValue("%.2f", d.lineZ) + " ohm (120 acosh(D/d)), " + std::to_string(deck.totalSegments) +
+         " segments, segment/radius >= " + FormatValue("%.1f", deck.minSegmentToRadius) + ", " +
          std::to_string(results.size()) + " frequencies, free space\n";
     if (deck.minSegmentToRadius < 4) {
         s += "warning: segments shorter than 4 wire radii; the thin-wire model loses accuracy\n";
@@ -41,20 +30,20 @@ std::string FormatReport(const Design& d, const Deck& deck, const std::vector<Fr
                       std::min(Swr(r.zin, d.rin), 999.99), r.averageGain);
         s += line;
     }
-    s += "\nforward gain: mean " + F("%.2f", f.gainMean) + " dBi";
+    s += "\nforward gain: mean " + FormatValue("%.2f", f.gainMean) + " dBi";
     if (gainAsked) {
-        s += " (asked " + F("%.2f", *gainAsked) + ", off by " + F("%+.2f", f.gainMean - *gainAsked) + " dB)";
+        s += " (asked " + FormatValue("%.2f", *gainAsked) + ", off by " + FormatValue("%+.2f", f.gainMean - *gainAsked) + " dB)";
     }
-    s += ", min " + F("%.2f", f.gainMin) + ", max " + F("%.2f", f.gainMax) + "\n";
-    s += "front-to-back: median " + F("%.1f", f.fbMedian) + " dB, min " + F("%.1f", f.fbMin) + " dB\n";
-    s += "SWR against " + F("%.0f", d.rin) + " ohm: max " + F("%.2f", std::min(f.swrMax, 999.99)) + " at " +
-         F("%.3f", f.swrMaxMhz) + " MHz, at most " + F("%g", f.swrLimit) + " on " +
-         F("%.0f", f.swrShare * f.count) + " of " + std::to_string(f.count) + " frequencies (" +
-         F("%.0f", f.swrShare * 100) + " %)\n";
-    s += "SWR above " + F("%g", f.swrLimit) + ": " + FormatNotches(f.notches) + "\n";
-    s += "power check (average power gain): " + F("%.3f", f.powerMin) + " .. " + F("%.3f", f.powerMax) + "\n";
+    s += ", min " + FormatValue("%.2f", f.gainMin) + ", max " + FormatValue("%.2f", f.gainMax) + "\n";
+    s += "front-to-back: median " + FormatValue("%.1f", f.fbMedian) + " dB, min " + FormatValue("%.1f", f.fbMin) + " dB\n";
+    s += "SWR against " + FormatValue("%.0f", d.rin) + " ohm: max " + FormatValue("%.2f", std::min(f.swrMax, 999.99)) + " at " +
+         FormatValue("%.3f", f.swrMaxMhz) + " MHz, at most " + FormatValue("%g", f.swrLimit) + " on " +
+         FormatValue("%.0f", f.swrShare * f.count) + " of " + std::to_string(f.count) + " frequencies (" +
+         FormatValue("%.0f", f.swrShare * 100) + " %)\n";
+    s += "SWR above " + FormatValue("%g", f.swrLimit) + ": " + FormatNotches(f.notches) + "\n";
+    s += "power check (average power gain): " + FormatValue("%.3f", f.powerMin) + " .. " + FormatValue("%.3f", f.powerMax) + "\n";
     if (f.worstSquintDb > 0.5) {
-        s += "note: the largest gain lies off the +X axis by up to " + F("%.1f", f.worstSquintDb) + " dB\n";
+        s += "note: the largest gain lies off the +X axis by up to " + FormatValue("%.1f", f.worstSquintDb) + " dB\n";
     }
     if (f.count < c.denseFrequencies) {
         s += "note: " + std::to_string(f.count) + " frequencies can miss a mismatch notch; " +
