@@ -53,7 +53,9 @@ const char* kUsage =
     "      sweeps tau for each block key (--keys: only these; 0: none, refit the runs of --raw),\n"
     "      fits the table and writes it (Windows-1251, CR LF)\n"
     "  kvarnis-nec verify [--table FILE] [--spw N] [--freqs N] [--jobs N] [--time-limit S] [--full]\n"
-    "      checks designs of the table against the criteria; exit status 2 when one fails\n"
+    "                     [--random N [--seed S]]\n"
+    "      checks designs of the table against the criteria (--random: N designs drawn from the\n"
+    "      promise); exit status 2 when one fails\n"
     "options: --spw segments per half-wave at the highest frequency (10), --freqs frequencies (101),\n"
     "         --jobs nec2c runs at once (the number of processors), --time-limit seconds a nec2c run may\n"
     "         take (900); the default table is " KVNEC_DEFAULT_TABLE "\n";
@@ -190,6 +192,8 @@ int Verify(const Args& a)
     o.settings = Settings(a);
     o.run = Run(a);
     o.full = a.flags.count("--full") != 0;
+    o.random = IntOption(a, "--random", 0);
+    o.seed = static_cast<unsigned>(IntOption(a, "--seed", 1));
     return RunVerify(o, std::cout);
 }
 
@@ -221,7 +225,8 @@ int main(int argc, char** argv)
         }
         if (command == "verify") {
             return Verify(
-                ParseArgs(argc, argv, 2, {"--table", "--spw", "--freqs", "--jobs", "--time-limit"}, {"--full"}));
+                ParseArgs(argc, argv, 2, {"--table", "--spw", "--freqs", "--jobs", "--time-limit", "--random", "--seed"},
+                          {"--full"}));
         }
         if (command == "range") {
             return Range(ParseArgs(argc, argv, 2, {"--table"}, {}));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "tools/nec/range.h"
 #include "tools/nec/solver.h"
 #include "tools/nec/table.h"
+#include "tools/nec/verify.h"
 
 namespace fs = std::filesystem;
 using namespace kvnec;
@@ -608,4 +610,36 @@ TEST(Range, TheProgramsOwnBlockAndMessage)
     }
     EXPECT_THROW(FindGainRange("0", "1", "2", folder.file()), std::runtime_error);
     EXPECT_THROW(FindGainRange("x", "1", "2", folder.file()), std::runtime_error);
+}
+
+TEST(Verify, DesignsCoverEveryBlockInsideThePromise)
+{
+    const PromiseDomain& d = kPromiseDomain;
+    auto inside = [&](const VerifySample& v) {
+        return v.block >= 0 && v.block < 4 && v.where >= 0 && v.where <= 1 && v.ratio >= d.ratioLow &&
+               v.ratio <= d.ratioHigh && v.rin >= d.rinLow && v.rin <= d.rinHigh &&
+               v.slenderness >= d.slendernessLow && v.slenderness <= d.slendernessHigh;
+    };
+    // The short form: both ends and the middle of every block, both Rвх.
+    const auto test = VerifySamples(false);
+    for (int b = 0; b < 4; ++b) {
+        for (double where : {0.0, 0.5, 1.0}) {
+            EXPECT_TRUE(std::any_of(test.begin(), test.end(),
+                                    [&](const VerifySample& v) { return v.block == b && v.where == where; }))
+                << b << " " << where;
+        }
+    }
+    for (double rin : {d.rinLow, d.rinHigh}) {
+        EXPECT_TRUE(std::any_of(test.begin(), test.end(), [&](const VerifySample& v) { return v.rin == rin; }));
+    }
+    EXPECT_EQ(VerifySamples(true).size(), 4u * 3 * 3 * 2 * 3);
+    const auto random = RandomSamples(200, 7);
+    ASSERT_EQ(random.size(), 200u);
+    for (const auto& v : test) EXPECT_TRUE(inside(v));
+    for (const auto& v : random) EXPECT_TRUE(inside(v));
+    for (int b = 0; b < 4; ++b) {
+        EXPECT_TRUE(std::any_of(random.begin(), random.end(), [&](const VerifySample& v) { return v.block == b; }));
+    }
+    EXPECT_EQ(RandomSamples(5, 7)[4].ratio, random[4].ratio);
+    EXPECT_NE(RandomSamples(5, 8)[4].ratio, random[4].ratio);
 }

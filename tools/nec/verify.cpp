@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 
 #include "calc/design_table.h"
@@ -43,6 +44,24 @@ std::vector<VerifySample> VerifySamples(bool full)
     return s;
 }
 
+std::vector<VerifySample> RandomSamples(int count, unsigned seed)
+{
+    const PromiseDomain& d = kPromiseDomain;
+    std::mt19937 rng(seed);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    std::vector<VerifySample> s;
+    for (int i = 0; i < count; ++i) {
+        VerifySample v;
+        v.block = std::uniform_int_distribution<int>(0, 3)(rng);
+        v.where = uniform(0, 1);
+        v.ratio = uniform(d.ratioLow, d.ratioHigh);
+        v.rin = uniform(d.rinLow, d.rinHigh);
+        v.slenderness = uniform(d.slendernessLow, d.slendernessHigh);
+        s.push_back(v);
+    }
+    return s;
+}
+
 std::array<std::array<double, 2>, 4> TableGainRanges(const std::string& tableFile)
 {
     const auto lines = kv::ReadDesignTableFile(tableFile);
@@ -59,7 +78,7 @@ int RunVerify(const VerifyOptions& o, std::ostream& out)
 {
     TableDir table(o.table);
     const auto ranges = TableGainRanges(table.File());
-    const std::vector<VerifySample> samples = VerifySamples(o.full);
+    const std::vector<VerifySample> samples = o.random > 0 ? RandomSamples(o.random, o.seed) : VerifySamples(o.full);
     std::vector<Inputs> inputs;
     std::vector<double> asked;
     for (const auto& s : samples) {
@@ -73,7 +92,7 @@ int RunVerify(const VerifyOptions& o, std::ostream& out)
     }
     out << "table: " << o.table << "\n";
     out << "criteria: " << DescribeCriteria() << "; " << o.settings.frequencies << " frequencies\n";
-    out << "block  gain   band  Rвх  slend     a mm  tau      N  segs  mean dBi  off dB  SWR max  <=" << kPromise.swrLimit
+    out << "block  gain   band   Rвх  slend     a mm  tau      N  segs  mean dBi  off dB  SWR max  <=" << kPromise.swrLimit
         << "  F/B med  power        time  verdict\n";
     std::size_t i = 0;
     int failures = 0, notched = 0;
@@ -84,7 +103,7 @@ int RunVerify(const VerifyOptions& o, std::ostream& out)
         const double g = asked[i];
         ++i;
         char head[128];
-        std::snprintf(head, sizeof head, "%5d  %5.2f  %4.1f  %3.0f  %5.2f  %7.4f", kBlockKeys[s.block], g, s.ratio,
+        std::snprintf(head, sizeof head, "%5d  %5.2f  %4.2f  %4.1f  %5.2f  %7.4f", kBlockKeys[s.block], g, s.ratio,
                       s.rin, s.slenderness, std::stod(e.inputs.a));
         if (!e.error.empty()) {
             ++failures;
