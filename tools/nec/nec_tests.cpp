@@ -577,6 +577,15 @@ TEST(Calibrate, FitTakesEveryTauSweptAndStopsAtMismatch)
     EXPECT_LE(shorter.worstResidual, FitOptions{}.residualLimit);
 
     EXPECT_THROW(FitKey(400, runs, FitOptions{}), std::runtime_error);
+
+    // A coarse run must lie closer: 0.1 dB at 21 frequencies, 0.0375 at 41.
+    const FitOptions o;
+    EXPECT_DOUBLE_EQ(CoarseAllowance(21, o), 0.1);
+    EXPECT_DOUBLE_EQ(CoarseAllowance(41, o), 0.0375);
+    EXPECT_DOUBLE_EQ(CoarseAllowance(101, o), 0);
+    EXPECT_DOUBLE_EQ(CoarseAllowance(201, o), 0);
+    for (auto& r : runs) r.figures.count = 21;
+    EXPECT_NEAR(FitKey(100, runs, o).worstResidual, shorter.worstResidual + 0.1, 1e-6);
 }
 
 TEST(Range, TheProgramsOwnBlockAndMessage)
