@@ -50,10 +50,16 @@ bool MeetsShapeCriteria(const SweepPoint& p, const Criteria& c)
 Inputs SampleInputs(int key, double slenderness, double ratio, double rin, const std::string& gain)
 {
     // Scale does not matter to the solver; lambda_min = 1 m. The radius puts
-    // the program's slenderness estimate at key * slenderness; the tubes are
-    // three times the dipole diameter (d only sets D for the line impedance).
+    // the program's slenderness estimate at key * slenderness, rounded to
+    // 0.1 micrometre toward the key: at a block's edge the estimate must stay
+    // inside the block (an estimate half-way between two keys goes to the
+    // smaller key), because the key also sets the line impedance. The tubes
+    // are three times the dipole diameter (d only sets D for the line
+    // impedance).
     const double lmin = 1.0, lmax = ratio;
-    const std::string aText = InputText(RadiusForSlenderness(key * slenderness, lmin, lmax), 4);
+    const double exact = RadiusForSlenderness(key * slenderness, lmin, lmax) * 1e4;
+    const double a = (slenderness < 1 ? std::floor(exact) : std::ceil(exact)) / 1e4;
+    const std::string aText = InputText(a, 4);
     const double aRead = std::stod(aText);
     return Inputs{aText, InputText(rin, 1), gain, InputText(lmin), InputText(lmax, 4),
                   InputText(std::ceil(6 * aRead * 100) / 100, 2)};

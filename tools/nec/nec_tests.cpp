@@ -617,6 +617,18 @@ TEST(Range, TheProgramsOwnBlockAndMessage)
         EXPECT_EQ(r.high, c.high) << c.a;
         EXPECT_EQ(r.message, std::string("Попробуйте выбрать КУ в пределах ") + c.low + " - " + c.high + " дБ");
     }
+    // Sample designs at the edges of the promise's slenderness land in the
+    // block they were made for (the key also sets the line impedance).
+    const PromiseDomain& d = kPromiseDomain;
+    for (int key : kBlockKeys) {
+        for (double s : {d.slendernessLow, 1.0, d.slendernessHigh}) {
+            for (double ratio : {1.5, 2.5, 3.0, 4.0}) {
+                const Inputs in = SampleInputs(key, s, ratio, 50, "10");
+                EXPECT_EQ(FindGainRange(in.a, in.lambdaMin, in.lambdaMax, folder.file()).key, key)
+                    << key << " " << s << " " << ratio << " a " << in.a;
+            }
+        }
+    }
     EXPECT_THROW(FindGainRange("0", "1", "2", folder.file()), std::runtime_error);
     EXPECT_THROW(FindGainRange("x", "1", "2", folder.file()), std::runtime_error);
 }
