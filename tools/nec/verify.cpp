@@ -31,13 +31,14 @@ std::vector<VerifySample> VerifySamples(bool full)
     // thick dipoles and lowest with Rвх 75, a narrow band and thin dipoles;
     // the band bottom mismatches first, and the notches are deepest, with
     // Rвх 50, a narrow band and thin dipoles. Each end of a block gets the
-    // designs that bound it; the top end takes the band 2 in place of 4,
-    // whose designs of some 1500 segments would not fit the test's time.
+    // designs that bound it; the middle and the top take the bands 2.5 and 2
+    // in place of 4, whose designs of 600 to 1500 segments there would not
+    // fit the test's time.
     for (int b = 0; b < 4; ++b) {
         s.push_back({b, 0.0, d.ratioLow, d.rinLow, thin});     // mismatch and F/B at the low end
         s.push_back({b, 0.0, d.ratioHigh, d.rinLow, thick});   // gain high
         s.push_back({b, 0.0, d.ratioLow, d.rinHigh, thin});    // gain low
-        s.push_back({b, 0.5, d.ratioHigh, d.rinHigh, 1.0});    // the middle
+        s.push_back({b, 0.5, 2.5, d.rinHigh, 1.0});            // the middle
         s.push_back({b, 1.0, d.ratioLow, d.rinHigh, thin});    // gain low at the top
         s.push_back({b, 1.0, 2.0, d.rinLow, thick});           // gain high at the top
     }
