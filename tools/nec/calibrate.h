@@ -47,6 +47,10 @@ struct FitOptions {
     // frequencies gets it in proportion to how much its step exceeds the
     // dense one, none at 101 or more.
     double coarseAllowance = 0.1;
+    // Added to the SWR share a run counted at the promise's SWR limit must
+    // reach, so that designs between the runs (other bands, radii, Rвх) near
+    // the band-bottom mismatch still keep the promise's share.
+    double swrShareMargin = 0.01;
     int minPoints = 2;            // tau values a range needs at least
 };
 
