@@ -40,7 +40,10 @@ bool MeetsShapeCriteria(const SweepPoint& p, const Criteria& c = kPromise);
 Inputs SampleInputs(int key, double slenderness, double ratio, double rin, const std::string& gain);
 
 struct FitOptions {
-    double residualLimit = 0.45;  // dB: largest |run - fit| accepted inside the range
+    // dB: largest |run - fit| accepted inside the range; the 0.03 dB left of
+    // the promise's 0.5 covers designs between the swept taus (the band-mean
+    // gain of neighbouring taus 0.005 apart bends by up to 0.03 dB).
+    double residualLimit = 0.47;
     // dB taken off the limit for a run sampled at 21 frequencies, whose band
     // mean can be off by this much (against 101: -0.08 to +0.03 dB measured
     // on bands 1.5 and 4; 41 frequencies -0.03 dB); a run sampled at n
