@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "calc/design_table.h"
 #include "calc/numbers.h"
 #include "output/saved_form.h"
 
@@ -38,54 +39,58 @@ double Reread(const std::string& text) { return static_cast<double>(kv::ParseNum
 
 std::vector<std::string> TableLines(const std::array<BlockFit, 4>& blocks)
 {
-    std::vector<std::string> lines;
-    for (const BlockFit& b : blocks) {
-        if (b.notes.size() > 9) throw std::runtime_error("more than nine free lines");
-        lines.push_back(std::to_string(b.key));
-        for (std::size_t i = 0; i < 9; ++i) lines.push_back(i < b.notes.size() ? b.notes[i] : "");
-        std::array<std::string, 8> g;
+    std::array<kv::DesignBlock, kv::layout::kBlocks> design;
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        const BlockFit& b = blocks[k];
+        kv::DesignBlock& d = design[k];
+        d.key = std::to_string(b.key);
+        d.notes = b.notes;
         std::array<double, 8> gv{};
         for (int i = 0; i < 8; ++i) {
-            g[i] = Trimmed(Comma(b.gain[i], 3));
-            gv[i] = Reread(g[i]);
+            d.breakpoints[i] = Trimmed(Comma(b.gain[i], 3));
+            gv[i] = Reread(d.breakpoints[i]);
             if (i > 0 && !(gv[i] > gv[i - 1])) throw std::runtime_error("gain breakpoints do not rise");
             if (i > 0 && !(b.tau[i] > b.tau[i - 1])) throw std::runtime_error("tau breakpoints do not rise");
         }
         // Slopes and addends from the breakpoints as written, so that each
         // segment meets its end points to the precision of the texts.
-        std::array<std::string, 8> m, c;
         for (int i = 0; i < 7; ++i) {
             const double slope = (gv[i + 1] - gv[i]) / (b.tau[i + 1] - b.tau[i]);
-            m[i] = Comma(slope, 6);
-            c[i] = Comma(Reread(m[i]) * b.tau[i] - gv[i], 6);
+            d.divisors[i] = Comma(slope, 6);
+            d.addends[i] = Comma(Reread(d.divisors[i]) * b.tau[i] - gv[i], 6);
         }
-        m[7] = m[6];
-        c[7] = c[6];
-        for (int i = 0; i < 8; ++i) lines.push_back(g[i]);
-        lines.push_back(Comma(gv[7] + 10.0, 2));  // S + 18: the stop value, above G_7
-        for (int i = 0; i < 8; ++i) lines.push_back(m[i]);
-        lines.push_back("1");  // S + 27: never reached while S + 18 exceeds G_7
-        for (int i = 0; i < 8; ++i) lines.push_back(c[i]);
+        // Segment 7 serves only G = G_7 and repeats segment 6; the stop value
+        // above G_7 ends the tau loop there, so line 27 is never reached.
+        d.divisors[7] = d.divisors[6];
+        d.addends[7] = d.addends[6];
+        d.stop = Comma(gv[7] + 10.0, 2);
+        d.line27 = "1";
     }
-    if (lines.size() != 144) throw std::runtime_error("a table must have 144 lines");
-    return lines;
+    return kv::DesignTableLines(design);
 }
 
 std::vector<std::string> SweepTableLines()
 {
-    std::vector<std::string> lines;
-    for (int key : kBlockKeys) {
-        lines.push_back(std::to_string(key));
-        lines.push_back("sweep table: tau = G");
-        for (int i = 1; i < 9; ++i) lines.push_back("");
+    std::array<kv::DesignBlock, kv::layout::kBlocks> design;
+    for (std::size_t k = 0; k < design.size(); ++k) {
+        kv::DesignBlock& d = design[k];
+        d.key = std::to_string(kBlockKeys[k]);
+        d.notes = {"sweep table: tau = G"};
         const double g[8] = {0.5, 0.6, 0.7, 0.8, 0.85, 0.9, 0.95, 0.99};
-        for (double v : g) lines.push_back(Comma(v, 2));
-        lines.push_back("99");
-        for (int i = 0; i < 8; ++i) lines.push_back("1");
-        lines.push_back("1");
-        for (int i = 0; i < 8; ++i) lines.push_back("0");
+        for (int i = 0; i < 8; ++i) {
+            d.breakpoints[i] = Comma(g[i], 2);
+            d.divisors[i] = "1";
+            d.addends[i] = "0";
+        }
+        d.stop = "99";
+        d.line27 = "1";
     }
-    return lines;
+    return kv::DesignTableLines(design);
+}
+
+std::string BlockLine(const kv::DesignTable& table, int block, std::int64_t offset)
+{
+    return table.Line(kv::layout::kBlockLines * block + offset);
 }
 
 void WriteTableFile(const std::string& path, const std::vector<std::string>& lines)

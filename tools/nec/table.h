@@ -3,8 +3,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "calc/design_table.h"
 
 namespace kvnec {
 
@@ -31,6 +34,9 @@ std::vector<std::string> TableLines(const std::array<BlockFit, 4>& blocks);
 // A table whose every block gives tau = G for 0.5 <= G <= 0.99: typing the
 // wanted tau as the gain makes the calculate command build that design.
 std::vector<std::string> SweepTableLines();
+
+// Line `offset` of block `block` (0..3) of a loaded table, as the file holds it.
+std::string BlockLine(const kv::DesignTable& table, int block, std::int64_t offset);
 
 // Writes lines in Windows-1251 with CR LF breaks.
 void WriteTableFile(const std::string& path, const std::vector<std::string>& lines);
