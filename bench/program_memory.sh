@@ -16,17 +16,10 @@ trap 'stop_x_session; rm -rf "$work"' EXIT
 
 mkdir -p "$work/bin"
 cp "$program" "$work/bin/kvarnis"
-# Block 50 gives, at 8 dB with wavelengths 1 and 2 m, the tau for that many dipoles.
-python3 - "$work/bin/datebase.txt" "$dipoles" <<'PY'
-import math, sys
-n = float(sys.argv[2])
-tau = math.exp(-math.log(2 / 0.6) / (n - 1))
-m = ("%.15g" % (8 / tau)).replace(".", ",")
-lines = []
-for key in (50, 100, 200, 400):
-    lines += [str(key)] + [""] * 9 + [str(5 + i) for i in range(8)] + ["99"] + [m] * 8 + ["1"] + ["0"] * 8
-open(sys.argv[1], "wb").write("\r\n".join(lines).encode("cp1251"))
-PY
+# The shared fixture table gives tau = gain / 10; the gain below makes that
+# many dipoles with the wavelengths 1 and 2 m.
+cp "$(dirname "$0")/../tests/data/datebase.txt" "$work/bin/datebase.txt"
+gain=$(awk -v n="$dipoles" 'BEGIN { printf "%.15g", 10 * exp(-log(2 / 0.6) / (n - 1)) }')
 
 start_x_session "$work" || { echo "Xvfb did not start" >&2; exit 1; }
 
@@ -38,7 +31,7 @@ sleep 0.3
 k() { xdotool key --delay 20 "$@"; }
 t() { xdotool type --delay 20 "$1"; }
 # gain, min, max, (calculate), d, (table), a, R, then gain -> calculate
-t 8; k Tab; t 1; k Tab; t 2; k Tab Tab; t 12; k Tab Tab; t 5; k Tab; t 75; k Tab Tab Tab Tab
+t "$gain"; k Tab; t 1; k Tab; t 2; k Tab Tab; t 12; k Tab Tab; t 5; k Tab; t 75; k Tab Tab Tab Tab
 start=$(date +%s.%N)
 k space
 # Wait until N shows: Tab to the N field and copy it.

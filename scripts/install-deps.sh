@@ -36,7 +36,6 @@ test_packages=(
   imagemagick
   time
   procps
-  python3
   nec2c
   dpkg-dev
   desktop-file-utils
