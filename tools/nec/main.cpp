@@ -1,14 +1,19 @@
-// kvarnis-nec: checks the program's designs with the NEC-2 solver nec2c and
+// kvarnis-nec: checks the program's designs with the NEC-2 solver nec2c,
+// draws and exports what it finds, simulates saved .maa models, and
 // calibrates the design table "datebase.txt" from such runs.
 //
-//   kvarnis-nec check a Rвх gain lambda_min lambda_max d [options]
+//   kvarnis-nec check A RIN GAIN LAMBDA_MIN LAMBDA_MAX D [options]
+//   kvarnis-nec maa FILE [options]
 //   kvarnis-nec calibrate [options]
 //   kvarnis-nec verify [options]
 //
-// See README.md, section "Checking designs with a solver".
+// Exit status: 0 the criteria are met (maa: the model can be trusted),
+// 2 they are not, 1 an error or bad usage. See README.md, section "Checking
+// designs with a solver", and the man page kvarnis-nec(1).
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,12 +36,22 @@
 #include "tools/nec/deck.h"
 #include "tools/nec/design.h"
 #include "tools/nec/evaluate.h"
+#include "tools/nec/export.h"
+#include "tools/nec/maa.h"
+#include "tools/nec/pattern.h"
+#include "tools/nec/plots.h"
 #include "tools/nec/report.h"
 #include "tools/nec/solver.h"
 #include "tools/nec/table.h"
 
-#ifndef KVNEC_DEFAULT_TABLE
-#define KVNEC_DEFAULT_TABLE "data/datebase.txt"
+#ifndef KVNEC_SOURCE_TABLE
+#define KVNEC_SOURCE_TABLE "data/datebase.txt"
+#endif
+#ifndef KVNEC_TABLE_FROM_BIN
+#define KVNEC_TABLE_FROM_BIN "../lib/kvarnis/datebase.txt"
+#endif
+#ifndef KVNEC_VERSION
+#define KVNEC_VERSION ""
 #endif
 
 namespace fs = std::filesystem;
@@ -44,54 +59,68 @@ using namespace kvnec;
 
 namespace {
 
-const char* kUsage =
-    "usage:\n"
-    "  kvarnis-nec check A RIN GAIN LAMBDA_MIN LAMBDA_MAX D [--table FILE] [--spw N] [--freqs N] [--keep] [--tau]\n"
-    "      makes the design for the six window inputs (a mm, Rвх ohm, gain dB, lambda m, lambda m, d mm)\n"
-    "      with the design table FILE, runs nec2c and prints gain, F/B, impedance, SWR and the power check;\n"
-    "      --tau: GAIN is the tau wanted (no table; the gain criterion is then void)\n"
-    "  kvarnis-nec calibrate [--out FILE] [--raw FILE] [--taus LIST] [--ratios LIST] [--spw N] [--freqs N]\n"
-    "                        [--keys LIST] [--jobs N] [--residual DB]\n"
-    "      sweeps tau for each block key (--keys: only these; 0: none, refit the runs of --raw),\n"
-    "      fits the table and writes it (Windows-1251, CR LF)\n"
-    "  kvarnis-nec verify [--table FILE] [--spw N] [--freqs N] [--jobs N] [--full]\n"
-    "      checks designs of the table against the criteria; exit status 1 when one fails\n"
-    "options: --spw segments per half-wave at the highest frequency (10), --freqs frequencies (21),\n"
-    "         --jobs solver runs at once (1); the default table is " KVNEC_DEFAULT_TABLE "\n";
+constexpr int kMet = 0;
+constexpr int kError = 1;  // also bad usage
+constexpr int kNotMet = 2;
 
+// A value the user typed that cannot be used: reported with the command's
+// --help hint, exit status 1.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The table an installed copy finds beside the program's own installation
+// (<prefix>/bin/kvarnis-nec -> <prefix>/lib/kvarnis/datebase.txt, where the
+// program installs it); a copy in the build tree uses the source tree's.
+std::string DefaultTable()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = (exe.parent_path() / KVNEC_TABLE_FROM_BIN).lexically_normal();
+        if (fs::exists(installed, ec)) return installed.string();
+    }
+    return KVNEC_SOURCE_TABLE;
+}
+
+// The options given on the command line, by their long names.
 struct Args {
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;
     std::set<std::string> flags;
 };
 
-Args ParseArgs(int argc, char** argv, int first, const std::set<std::string>& valued,
-               const std::set<std::string>& flagNames)
-{
-    Args a;
-    for (int i = first; i < argc; ++i) {
-        std::string s = argv[i];
-        if (s.rfind("--", 0) == 0 && s.size() > 2 && !std::isdigit(static_cast<unsigned char>(s[2]))) {
-            if (valued.count(s)) {
-                if (i + 1 >= argc) throw std::runtime_error(s + " needs a value");
-                a.options[s] = argv[++i];
-            } else if (flagNames.count(s)) {
-                a.flags.insert(s);
-            } else {
-                throw std::runtime_error("unknown option " + s);
-            }
-        } else {
-            a.positional.push_back(s);
-        }
-    }
-    return a;
-}
-
-int IntOption(const Args& a, const std::string& name, int def)
+int IntOption(const Args& a, const std::string& name, int def, int min = 1)
 {
     auto it = a.options.find(name);
-    return it == a.options.end() ? def : std::stoi(it->second);
+    if (it == a.options.end()) return def;
+    const std::string& t = it->second;
+    std::size_t used = 0;
+    long v = 0;
+    try {
+        v = std::stol(t, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (t.empty() || used != t.size() || v > 1000000) throw UsageError(name + ": '" + t + "' is not a whole number");
+    if (v < min) throw UsageError(name + ": " + t + " is less than " + std::to_string(min));
+    return static_cast<int>(v);
 }
+
+double Real(const std::string& name, const std::string& t)
+{
+    std::size_t used = 0;
+    double v = 0;
+    try {
+        v = std::stod(t, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (t.empty() || used != t.size() || !std::isfinite(v)) throw UsageError(name + ": '" + t + "' is not a number");
+    return v;
+}
+
+double RealOption(const Args& a, const std::string& name) { return Real(name, a.options.at(name)); }
 
 std::vector<double> ListOption(const Args& a, const std::string& name, std::vector<double> def)
 {
@@ -100,7 +129,8 @@ std::vector<double> ListOption(const Args& a, const std::string& name, std::vect
     std::vector<double> v;
     std::stringstream s(it->second);
     std::string item;
-    while (std::getline(s, item, ',')) v.push_back(std::stod(item));
+    while (std::getline(s, item, ',')) v.push_back(Real(name, item));
+    if (v.empty()) throw UsageError(name + ": the list is empty");
     return v;
 }
 
@@ -108,8 +138,7 @@ SolverSettings Settings(const Args& a)
 {
     SolverSettings s;
     s.segmentsPerHalfWave = IntOption(a, "--spw", s.segmentsPerHalfWave);
-    s.frequencies = IntOption(a, "--freqs", s.frequencies);
-    if (s.frequencies < 21) throw std::runtime_error("use 21 frequencies or more");
+    s.frequencies = IntOption(a, "--freqs", s.frequencies, 21);
     return s;
 }
 
@@ -148,11 +177,68 @@ struct TableDir {
     }
 };
 
+std::string Fixed(const char* format, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+// The criteria as the plots draw them.
+PlotLimits Limits(const Criteria& c, bool hasGain, double gainAsked)
+{
+    PlotLimits l;
+    l.swrLimit = c.swrLimit;
+    l.swrCeiling = c.swrCeiling;
+    l.hasGain = hasGain;
+    l.gainAsked = gainAsked;
+    l.gainTolerance = c.gainTolerance;
+    l.fbMin = c.fbMedianMin;
+    return l;
+}
+
+// --csv, --json, --s1p and --plot of a finished sweep.
+void WriteOutputs(const Args& a, const Design& design, const std::vector<SweepRow>& rows, const BandFigures& f,
+                  const Verdict& v, const std::string& deckTitle, const std::string& title, const PlotLimits& limits)
+{
+    auto given = [&](const char* name) { return a.options.count(name) ? a.options.at(name) : std::string(); };
+    if (!given("--csv").empty()) {
+        WriteTextFile(given("--csv"), SweepCsv(rows));
+        std::cout << "sweep written to " << given("--csv") << "\n";
+    }
+    if (!given("--json").empty()) {
+        WriteTextFile(given("--json"), SweepJson(design, rows, f, v));
+        std::cout << "sweep written to " << given("--json") << "\n";
+    }
+    if (!given("--s1p").empty()) {
+        WriteTextFile(given("--s1p"), TouchstoneS1p(rows, design.rin, deckTitle));
+        std::cout << "input reflection written to " << given("--s1p") << "\n";
+    }
+    if (!given("--plot").empty()) {
+        PlotInput in;
+        in.title = title;
+        in.referenceOhm = design.rin;
+        in.rows = rows;
+        in.limits = limits;
+        const SolverSettings settings = Settings(a);
+        in.patterns = RunPatterns(design, settings, PatternFrequencies(design));
+        for (const auto* cuts : {&in.patterns.ePlane, &in.patterns.hPlane}) {
+            for (const PatternCut& c : *cuts) {
+                std::cout << (cuts == &in.patterns.ePlane ? "E" : "H") << "-plane beamwidth at "
+                          << Fixed("%.3f", c.mhz) << " MHz: "
+                          << (c.beamwidthDeg > 0 ? Fixed("%.0f deg", c.beamwidthDeg) : std::string("no -3 dB lobe"))
+                          << "\n";
+            }
+        }
+        const auto files = WritePlots(in, given("--plot"), a.flags.count("--png") ? PlotFormat::Png : PlotFormat::Svg);
+        for (const auto& file : files) std::cout << "plot written to " << file << "\n";
+    }
+}
+
 int Check(const Args& a)
 {
-    if (a.positional.size() != 6) throw std::runtime_error("check needs the six inputs: a Rвх gain lambda_min lambda_max d");
     const SolverSettings settings = Settings(a);
-    std::string tableFile = a.options.count("--table") ? a.options.at("--table") : KVNEC_DEFAULT_TABLE;
+    std::string tableFile = a.options.count("--table") ? a.options.at("--table") : DefaultTable();
     std::unique_ptr<TableDir> tableOwner;
     if (a.flags.count("--tau")) {
         // The gain field carries tau: every block of this table gives tau = G.
@@ -166,23 +252,83 @@ int Check(const Args& a)
     const TableDir& table = *tableOwner;
     Inputs in{a.positional[0], a.positional[1], a.positional[2], a.positional[3], a.positional[4], a.positional[5]};
     const Design design = MakeDesign(in, table.dir);
-    const Deck deck = WriteDeck(design, settings,
-                                "Kvarnis LPDA a=" + in.a + " Rin=" + in.rin + " G=" + in.gain + " lambda=" +
-                                    in.lambdaMin + ".." + in.lambdaMax + " d=" + in.d);
+    const std::string title = "Kvarnis LPDA a=" + in.a + " Rin=" + in.rin + " G=" + in.gain + " lambda=" +
+                              in.lambdaMin + ".." + in.lambdaMax + " d=" + in.d;
+    const Deck deck = WriteDeck(design, settings, title);
+    if (a.options.count("--deck")) {
+        WriteTextFile(a.options.at("--deck"), WriteDeck(design, settings, title, DeckUse::Viewer).text);
+    }
     std::cout << "table: " << tableFile << "\n";
-    std::cout << "inputs: a " << in.a << " mm, Rвх " << in.rin << " ohm, gain " << in.gain << " dB, lambda "
-              << in.lambdaMin << " .. " << in.lambdaMax << " m, d " << in.d << " mm\n";
+    std::cout << "inputs: a " << in.a << " mm, Rвх " << in.rin << " ohm, " << (a.flags.count("--tau") ? "tau " : "gain ")
+              << in.gain << (a.flags.count("--tau") ? "" : " dB") << ", lambda " << in.lambdaMin << " .. "
+              << in.lambdaMax << " m, d " << in.d << " mm\n";
     std::cout.flush();
     std::string kept;
     const auto results = RunNec(deck.text, "", a.flags.count("--keep") ? &kept : nullptr);
     const BandFigures f = Summarise(results, design.rin);
+    const bool hasGain = !a.flags.count("--tau");
     const double asked =
-        a.flags.count("--tau") ? f.gainMean
-                               : static_cast<double>(kv::ParseNumber(kv::ReplaceAll(in.gain, ",", "."), '.'));
+        hasGain ? static_cast<double>(kv::ParseNumber(kv::ReplaceAll(in.gain, ",", "."), '.')) : f.gainMean;
     const Verdict v = Judge(f, asked);
     std::cout << FormatReport(design, deck, results, f, asked, v);
     if (!kept.empty()) std::cout << "deck and nec2c output kept in " << kept << "\n";
-    return v.All() ? 0 : 2;
+    if (a.options.count("--deck")) std::cout << "deck written to " << a.options.at("--deck") << "\n";
+    const std::string plotTitle = "a " + in.a + " mm, Rвх " + in.rin + " ohm, " +
+                                  (hasGain ? "gain " + in.gain + " dB" : "tau " + in.gain) + ", λ " + in.lambdaMin +
+                                  "…" + in.lambdaMax + " m, d " + in.d + " mm: tau " + Fixed("%.5g", design.tauShown) +
+                                  ", N " + std::to_string(design.dipoles.size());
+    WriteOutputs(a, design, SweepRows(deck, results, design.rin), f, v, title, plotTitle, Limits(Criteria{}, hasGain, asked));
+    return v.All() ? kMet : kNotMet;
+}
+
+// ---- maa ----
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw std::runtime_error("cannot open " + path);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+int Maa(const Args& a)
+{
+    const SolverSettings settings = Settings(a);
+    const std::string& file = a.positional.at(0);
+    const MaaModel model = ParseMaa(ReadFileBytes(file));
+    const Design design = DesignOfSavedModel(model);
+    const Deck deck = WriteMaaDeck(model, design, settings);
+    std::cout << "model: " << file << ": " << model.wires.size() << " wires, " << Fixed("%.6g", model.mhz)
+              << " MHz, source on wire " << model.sourceWire << ", reference " << Fixed("%.6g", model.referenceOhm)
+              << " ohm\n";
+    std::cout << "read as: " << design.dipoles.size() << " dipoles of radius " << Fixed("%.6g", design.radiusMm)
+              << " mm, tau " << Fixed("%.5f", design.tauShown) << ", lambda " << Fixed("%.6g", design.lambdaMin)
+              << " .. " << Fixed("%.6g", design.lambdaMax) << " m, line of tubes d " << Fixed("%.6g", design.tubeMm)
+              << " mm at D " << Fixed("%.6g", design.spacingMm) << " mm (D/d " << Fixed("%.2f", design.spacingMm / design.tubeMm)
+              << ")\n";
+    std::cout << "simulated as it stands (thin wires, free space, " << deck.totalSegments << " segments, "
+              << settings.frequencies << " frequencies over the band)\n";
+    std::cout.flush();
+    std::string kept;
+    const auto results = RunNec(deck.text, "", a.flags.count("--keep") ? &kept : nullptr);
+    const BandFigures f = Summarise(results, design.rin);
+    const Verdict v = Judge(f, f.gainMean);
+    std::cout << FormatReport(design, deck, results, f, f.gainMean, v);
+    if (!kept.empty()) std::cout << "deck and nec2c output kept in " << kept << "\n";
+    const auto doubts = ThinWireDoubts(model, deck, results);
+    if (doubts.empty()) {
+        std::cout << "the model lies within what a thin-wire solver can trust\n";
+        return kMet;
+    }
+    std::cout << "\nWARNING: this model is outside what a thin-wire solver can trust; its figures above are not "
+                 "the antenna's:\n";
+    for (const auto& d : doubts) std::cout << "  - " << d << "\n";
+    std::cout << "The same design, with the line modelled as the transmission line it is:\n"
+              << "  kvarnis-nec check " << Fixed("%.6g", design.radiusMm) << " " << Fixed("%.6g", design.rin) << " "
+              << Fixed("%.5f", design.tauShown) << " " << Fixed("%.6g", design.lambdaMin) << " "
+              << Fixed("%.6g", design.lambdaMax) << " " << Fixed("%.6g", design.tubeMm) << " --tau\n";
+    return kNotMet;
 }
 
 // ---- calibrate ----
@@ -209,7 +355,7 @@ Inputs SampleInputs(int key, double slendernessFactor, double ratio, double rin,
 int Calibrate(const Args& a)
 {
     const SolverSettings settings = Settings(a);
-    const std::string out = a.options.count("--out") ? a.options.at("--out") : KVNEC_DEFAULT_TABLE;
+    const std::string out = a.options.count("--out") ? a.options.at("--out") : DefaultTable();
     const std::string raw = a.options.count("--raw") ? a.options.at("--raw") : "";
     const int jobs = IntOption(a, "--jobs", 1);
     std::vector<double> taus = ListOption(a, "--taus", {});
@@ -219,7 +365,7 @@ int Calibrate(const Args& a)
     const std::vector<double> ratios = ListOption(a, "--ratios", {1.5, 2.5, 4});
     const std::vector<double> rins = {50, 75};
     FitOptions fitOptions;
-    if (a.options.count("--residual")) fitOptions.residualLimit = std::stod(a.options.at("--residual"));
+    if (a.options.count("--residual")) fitOptions.residualLimit = RealOption(a, "--residual");
 
     // Earlier runs with the same settings are kept in the raw file and reused;
     // the fit takes every run of the file, not only those asked for now.
@@ -363,7 +509,7 @@ struct SampleSpec {
 int Verify(const Args& a)
 {
     const SolverSettings settings = Settings(a);
-    const std::string tableFile = a.options.count("--table") ? a.options.at("--table") : KVNEC_DEFAULT_TABLE;
+    const std::string tableFile = a.options.count("--table") ? a.options.at("--table") : DefaultTable();
     const int jobs = IntOption(a, "--jobs", 1);
     TableDir table(tableFile);
     const auto ranges = TableRanges(table.dir + "/datebase.txt");
@@ -447,39 +593,138 @@ int Verify(const Args& a)
     std::cout << (failures ? std::to_string(failures) + " of " + std::to_string(specs.size()) + " designs fail"
                            : "all " + std::to_string(specs.size()) + " designs meet the criteria")
               << "\n";
-    return failures ? 1 : 0;
+    return failures ? kNotMet : kMet;
 }
+
+}  // namespace
+
+namespace {
+
+// CLI11 binds each option to a text; the command functions read them by name
+// and check their values themselves, with the messages above.
+struct Command {
+    CLI::App* app = nullptr;
+    Args args;
+    std::map<std::string, std::string> values;
+    std::map<std::string, bool> switches;
+    std::vector<std::string> positional;
+
+    void Value(const std::string& name, const std::string& type, const std::string& help)
+    {
+        app->add_option(name, values[name], help)->type_name(type);
+    }
+    void Switch(const std::string& name, const std::string& help) { app->add_flag(name, switches[name], help); }
+    void SolverOptions()
+    {
+        Value("--spw", "N", "segments per half-wave at the highest frequency (default 10)");
+        Value("--freqs", "N", "frequencies over the band, log-spaced (at least and by default 21)");
+    }
+    Args Collect()
+    {
+        args.positional = positional;
+        for (const auto& [name, value] : values) {
+            if (app->count(name) > 0) args.options[name] = value;
+        }
+        for (const auto& [name, on] : switches) {
+            if (on) args.flags.insert(name);
+        }
+        return args;
+    }
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::cerr << kUsage;
-        return 64;
-    }
-    const std::string command = argv[1];
+    CLI::App app{"kvarnis-nec " KVNEC_VERSION ": checks the designs of Кварнис with the NEC-2 solver nec2c.\n"
+                 "Exit status: 0 the criteria are met, 2 they are not, 1 an error or bad usage.",
+                 "kvarnis-nec"};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", KVNEC_VERSION);
+    app.footer("Run 'kvarnis-nec COMMAND --help' for a command's options; see also kvarnis-nec(1).");
+
+    Command check;
+    check.app = app.add_subcommand("check", "Makes the design for the six inputs of the window, simulates it with "
+                                            "nec2c and reports gain, F/B, input impedance, SWR and the power check "
+                                            "against the criteria; plots and exports on request.");
+    check.app->add_option("inputs", check.positional,
+                          "the six window inputs: A (dipole radius, mm), RIN (Rвх, ohm), GAIN (dB; with --tau the "
+                          "tau wanted), LAMBDA_MIN and LAMBDA_MAX (m), D (tube diameter, mm); \",\" or \".\"")
+        ->expected(6)
+        ->required()
+        ->type_name("A RIN GAIN LAMBDA_MIN LAMBDA_MAX D");
+    check.Value("--table", "FILE", "design table (default: the installed one, else data/datebase.txt of the sources)");
+    check.SolverOptions();
+    check.Switch("--tau", "take GAIN as the tau wanted (no table; the gain criterion is then void)");
+    check.Switch("--keep", "keep the solver's deck lpda.nec and nec2c's output in a folder under /tmp");
+    check.Value("--plot", "DIR", "draw SWR and impedance, gain and F/B, and the E- and H-plane patterns into DIR (SVG)");
+    check.Switch("--png", "draw the plots as PNG instead of SVG");
+    check.Value("--deck", "FILE", "write the model as an NEC-2 deck that nec2c and xnec2c open as it is");
+    check.Value("--csv", "FILE", "write the sweep as CSV: f_MHz,gain_dBi,FB_dB,R_ohm,X_ohm,SWR,power");
+    check.Value("--json", "FILE", "write the design, the sweep and the verdict as JSON");
+    check.Value("--s1p", "FILE", "write the input reflection as a Touchstone file against Rвх");
+
+    Command maa;
+    maa.app = app.add_subcommand("maa", "Reads a saved MMANA model (.maa) as it stands, simulates it as a thin-wire "
+                                        "model and reports its figures and power check; exit status 2 when the model "
+                                        "is outside what a thin-wire solver can trust.");
+    maa.app->add_option("file", maa.positional, "the .maa file")->expected(1)->required()->type_name("FILE");
+    maa.SolverOptions();
+    maa.Switch("--keep", "keep the deck and nec2c's output in a folder under /tmp");
+
+    Command calibrate;
+    calibrate.app = app.add_subcommand("calibrate", "Sweeps tau for each block key, fits the design table and writes "
+                                                    "it (Windows-1251, CR LF).");
+    calibrate.Value("--out", "FILE", "the table to write (default: the default table)");
+    calibrate.Value("--raw", "FILE", "keep every run in FILE and reuse the runs it holds");
+    calibrate.Value("--taus", "LIST", "tau values, comma-separated (default 0.900, 0.905, ..., 0.960)");
+    calibrate.Value("--ratios", "LIST", "bands lambda_max/lambda_min (default 1.5,2.5,4)");
+    calibrate.Value("--keys", "LIST", "block keys to sweep (default all; 0: none, refit the runs of --raw)");
+    calibrate.Value("--residual", "DB", "largest distance of a run from the fitted curve (default 0.28)");
+    calibrate.SolverOptions();
+    calibrate.Value("--jobs", "N", "solver runs at once (default 1)");
+
+    Command verify;
+    verify.app = app.add_subcommand("verify", "Checks designs of the table against the criteria; exit status 2 when "
+                                              "one fails.");
+    verify.Value("--table", "FILE", "design table (default: the installed one, else data/datebase.txt of the sources)");
+    verify.Switch("--full", "both ends and the middle of every block, four bands, both Rвх (96 designs)");
+    verify.SolverOptions();
+    verify.Value("--jobs", "N", "solver runs at once (default 1)");
+
     try {
-        if (command == "check") {
-            return Check(ParseArgs(argc, argv, 2, {"--table", "--spw", "--freqs"}, {"--keep", "--tau"}));
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "kvarnis-nec: " << e.what() << "\n";
+        const CLI::App* sub = nullptr;
+        for (const Command* c : {&check, &maa, &calibrate, &verify}) {
+            if (c->app->parsed()) sub = c->app;
         }
-        if (command == "calibrate") {
-            return Calibrate(ParseArgs(argc, argv, 2,
-                                       {"--out", "--raw", "--taus", "--ratios", "--keys", "--spw", "--freqs", "--jobs",
-                                        "--residual"},
-                                       {}));
-        }
-        if (command == "verify") {
-            return Verify(ParseArgs(argc, argv, 2, {"--table", "--spw", "--freqs", "--jobs"}, {"--full"}));
-        }
-        if (command == "-h" || command == "--help" || command == "help") {
-            std::cout << kUsage;
-            return 0;
-        }
-        std::cerr << "unknown command " << command << "\n" << kUsage;
-        return 64;
+        std::cerr << "Run 'kvarnis-nec " << (sub ? sub->get_name() + " " : std::string()) << "--help' for usage.\n";
+        return kError;
+    }
+    Command* chosen = nullptr;
+    for (Command* c : {&check, &maa, &calibrate, &verify}) {
+        if (c->app->parsed()) chosen = c;
+    }
+    try {
+        const Args args = chosen->Collect();
+        if (chosen == &check) return Check(args);
+        if (chosen == &maa) return Maa(args);
+        if (chosen == &calibrate) return Calibrate(args);
+        return Verify(args);
+    } catch (const UsageError& e) {
+        std::cerr << "kvarnis-nec: " << e.what() << "\nRun 'kvarnis-nec " << chosen->app->get_name()
+                  << " --help' for usage.\n";
+        return kError;
     } catch (const std::exception& e) {
         std::cerr << "kvarnis-nec: " << e.what() << "\n";
-        return 1;
+        return kError;
     }
 }
