@@ -180,7 +180,17 @@ Design DesignOfSavedModel(const MaaModel& m)
     d.tubeMm = 2 * tubeRadius * 1000;
     d.spacingMm = spacing * 1000;
     d.rin = m.referenceOhm;
-    d.tauShown = std::round(std::pow(lN / l1, 1.0 / (n - 1)) * 1e5) / 1e5;
+    // The program makes l_k = l_(k-1) tau rounded to 0.00001 m, so each pair
+    // bounds tau within half that step; the bounds of all pairs meet in a
+    // narrow range. A file from elsewhere may not fit: then the mean ratio.
+    double lo = 0, hi = 1e300;
+    for (int k = 1; k < n; ++k) {
+        const double prev = d.dipoles[k - 1].halfLength, cur = d.dipoles[k].halfLength;
+        lo = std::max(lo, (cur - 5e-6) / prev);
+        hi = std::min(hi, (cur + 5e-6) / prev);
+    }
+    const double tau = lo <= hi ? 0.5 * (lo + hi) : std::pow(lN / l1, 1.0 / (n - 1));
+    d.tauShown = std::round(tau * 1e5) / 1e5;
     d.lambdaMax = 4 * l1;
     const double upper = m.mhz - 150.0 / d.lambdaMax;  // 150 / lambda_min
     if (!(upper > 0)) throw std::runtime_error("the model's frequency lies below the band of its largest dipole");

@@ -692,6 +692,15 @@ int main(int argc, char** argv)
     verify.SolverOptions();
     verify.Value("--jobs", "N", "solver runs at once (default 1)");
 
+    Command* const commands[] = {&check, &maa, &calibrate, &verify};
+    const bool known = argc < 2 || argv[1][0] == '-' ||
+                       std::any_of(std::begin(commands), std::end(commands),
+                                   [&](const Command* c) { return c->app->get_name() == argv[1]; });
+    if (!known) {
+        std::cerr << "kvarnis-nec: unknown command '" << argv[1] << "' (commands: check, maa, calibrate, verify)\n"
+                  << "Run 'kvarnis-nec --help' for usage.\n";
+        return kError;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -703,14 +712,14 @@ int main(int argc, char** argv)
     } catch (const CLI::ParseError& e) {
         std::cerr << "kvarnis-nec: " << e.what() << "\n";
         const CLI::App* sub = nullptr;
-        for (const Command* c : {&check, &maa, &calibrate, &verify}) {
+        for (const Command* c : commands) {
             if (c->app->parsed()) sub = c->app;
         }
         std::cerr << "Run 'kvarnis-nec " << (sub ? sub->get_name() + " " : std::string()) << "--help' for usage.\n";
         return kError;
     }
     Command* chosen = nullptr;
-    for (Command* c : {&check, &maa, &calibrate, &verify}) {
+    for (Command* c : commands) {
         if (c->app->parsed()) chosen = c;
     }
     try {
