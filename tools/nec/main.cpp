@@ -230,6 +230,7 @@ void WriteOutputs(const Args& a, const Design& design, const std::vector<SweepRo
                           << "\n";
             }
         }
+        std::cout.flush();
         const auto files = WritePlots(in, given("--plot"), a.flags.count("--png") ? PlotFormat::Png : PlotFormat::Svg);
         for (const auto& file : files) std::cout << "plot written to " << file << "\n";
     }
@@ -275,8 +276,9 @@ int Check(const Args& a)
     if (a.options.count("--deck")) std::cout << "deck written to " << a.options.at("--deck") << "\n";
     const std::string plotTitle = "a " + in.a + " mm, Rвх " + in.rin + " ohm, " +
                                   (hasGain ? "gain " + in.gain + " dB" : "tau " + in.gain) + ", λ " + in.lambdaMin +
-                                  "…" + in.lambdaMax + " m, d " + in.d + " mm: tau " + Fixed("%.5g", design.tauShown) +
-                                  ", N " + std::to_string(design.dipoles.size());
+                                  "…" + in.lambdaMax + " m, d " + in.d + " mm: " +
+                                  (hasGain ? "tau " + Fixed("%.5g", design.tauShown) + ", " : std::string()) + "N " +
+                                  std::to_string(design.dipoles.size());
     WriteOutputs(a, design, SweepRows(deck, results, design.rin), f, v, title, plotTitle, Limits(Criteria{}, hasGain, asked));
     return v.All() ? kMet : kNotMet;
 }

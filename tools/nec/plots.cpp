@@ -44,10 +44,11 @@ double NiceStep(double range, int parts)
 {
     const double raw = range / parts;
     const double p = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 5.0}) {
-        if (m * p >= raw * 0.999) return m * p;
+    double best = p;
+    for (double m : {2.0, 5.0, 10.0}) {
+        if (std::fabs(std::log(m * p / raw)) < std::fabs(std::log(best / raw))) best = m * p;
     }
-    return 10 * p;
+    return best;
 }
 
 // A linear axis over [lo, hi] with ticks on round values.
@@ -166,6 +167,7 @@ QChart* SwrChart(const PlotInput& in)
     const double top = std::min(10.0, std::max({3.5, in.limits.swrCeiling + 0.5, NiceCeil(swrMax * 1.05, 0.5)}));
     QValueAxis* swrAxis = Axis(QStringLiteral("SWR"), 1, top);
     QValueAxis* zAxis = Axis(QStringLiteral("R, X, ohm"), NiceFloor(zLo, 25), NiceCeil(zHi, 25));
+    zAxis->setGridLineVisible(false);  // the grid follows the SWR scale
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(swrAxis, Qt::AlignLeft);
     chart->addAxis(zAxis, Qt::AlignRight);
@@ -202,6 +204,7 @@ QChart* GainChart(const PlotInput& in)
     }
     QValueAxis* gAxis = Axis(QStringLiteral("forward gain, dBi"), NiceFloor(gLo - 0.5, 1), NiceCeil(gHi + 0.5, 1));
     QValueAxis* fbAxis = Axis(QStringLiteral("F/B, dB"), 0, NiceCeil(std::min(fbHi, 60.0) + 1, 10));
+    fbAxis->setGridLineVisible(false);  // the grid follows the gain scale
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(gAxis, Qt::AlignLeft);
     chart->addAxis(fbAxis, Qt::AlignRight);
@@ -260,6 +263,18 @@ QChart* PatternChart(const std::vector<PatternCut>& cuts, const QString& title)
     return chart;
 }
 
+QtMessageHandler previousHandler = nullptr;
+
+void QuietAboutRuntimeDir(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("XDG_RUNTIME_DIR"))) return;
+    if (previousHandler) {
+        previousHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> WritePlots(const PlotInput& in, const std::string& dir, PlotFormat format)
@@ -275,6 +290,9 @@ std::vector<std::string> WritePlots(const PlotInput& in, const std::string& dir,
     char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Offscreen drawing needs no runtime folder; Qt's note that there is
+        // none would only puzzle the reader of a command-line report.
+        previousHandler = qInstallMessageHandler(&QuietAboutRuntimeDir);
         app = std::make_unique<QApplication>(argc, argv);
     }
     const std::string ext = format == PlotFormat::Svg ? ".svg" : ".png";
