@@ -654,7 +654,7 @@ int main(int argc, char** argv)
                           "tau wanted), LAMBDA_MIN and LAMBDA_MAX (m), D (tube diameter, mm); \",\" or \".\"")
         ->expected(6)
         ->required()
-        ->type_name("A RIN GAIN LAMBDA_MIN LAMBDA_MAX D");
+        ->type_name("VALUE");
     check.Value("--table", "FILE", "design table (default: the installed one, else data/datebase.txt of the sources)");
     check.SolverOptions();
     check.Switch("--tau", "take GAIN as the tau wanted (no table; the gain criterion is then void)");
