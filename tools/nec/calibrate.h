@@ -5,23 +5,26 @@
 #include <string>
 #include <vector>
 
+#include "tools/nec/criteria.h"
+#include "tools/nec/design.h"
+#include "tools/nec/evaluate.h"
 #include "tools/nec/table.h"
 
 namespace kvnec {
 
-// One solver run of the sweep, as kept in the raw results file.
+// One solver run of the sweep, as kept in the raw results file: the design
+// point and its band figures.
 struct SweepPoint {
-    int key = 0;           // the block key the radius was chosen for
+    int key = 0;              // the block key the radius was chosen for
     double tau = 0;
-    double ratio = 0;      // lambda_max / lambda_min
+    double ratio = 0;         // lambda_max / lambda_min
     double rin = 0;
-    double gainMean = 0;   // dBi
-    double swrMax = 0;
-    double swrShare = 0;   // share of frequencies with SWR <= 2
-    double fbMedian = 0;
-    double powerMin = 0, powerMax = 0;
+    double slenderness = 1;   // the slenderness estimate over the key
+    int spw = 0;              // segments per half-wave
+    BandFigures figures;      // kept: count (frequencies), gainMean, swrMax,
+                              // swrLimit, swrShare, fbMedian, powerMin, powerMax
     int dipoles = 0, segments = 0;
-    bool ok = false;       // the run worked
+    bool ok = false;          // the run worked
 };
 
 std::string SweepHeader();
@@ -29,24 +32,50 @@ std::string SweepLine(const SweepPoint& p);
 bool ParseSweepLine(const std::string& line, SweepPoint& p);
 
 // Whether a run meets the criteria other than the gain (SWR, F/B, power).
-bool MeetsShapeCriteria(const SweepPoint& p);
+bool MeetsShapeCriteria(const SweepPoint& p, const Criteria& c = kPromise);
+
+// The six window inputs of a sample design: lambda_min = 1 m, lambda_max =
+// ratio, a radius whose slenderness estimate is key * slenderness, tubes six
+// times the radius, the gain field as given.
+Inputs SampleInputs(int key, double slenderness, double ratio, double rin, const std::string& gain);
 
 struct FitOptions {
-    double residualLimit = 0.28;  // dB: largest |run - fit| accepted inside the range
-    int minPoints = 2;           // tau values a range needs at least
+    double residualLimit = 0.45;  // dB: largest |run - fit| accepted inside the range
+    int minPoints = 2;            // tau values a range needs at least
 };
 
-// The fit of one block: the tau range whose runs all meet the criteria and
-// lie within residualLimit of a smooth rising curve G(tau), and eight
-// breakpoints evenly spread over it. Throws when no such range exists.
+// The fit of one block: the tau range whose runs all meet the shape
+// criteria and lie within residualLimit of a smooth rising curve G(tau), and
+// eight breakpoints evenly spread over it. Only runs inside the promise's
+// domain count, and every tau takes part whose runs include both ends of
+// its Rвх and of its band. Throws when no such range exists.
 struct KeyFit {
     BlockFit block;
     double tauLow = 0, tauHigh = 0;
-    double worstResidual = 0;  // dB, over the runs inside the range
-    std::array<double, 3> poly{};  // G = p0 + p1 (tau - tauLow) + p2 (tau - tauLow)^2
+    double worstResidual = 0;      // dB, over the runs inside the range
+    int runs = 0;                  // runs inside the range
+    std::array<double, 4> poly{};  // G = sum p_i u^i, u = (tau - tauLow) / (tauHigh - tauLow)
     std::string summary;
 };
 
 KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& options);
+
+// The calibrate command: sweeps the asked design points that the raw file
+// does not already hold (with at least as many frequencies), appends them to
+// it, fits every block from all runs and writes the table.
+struct CalibrateOptions {
+    std::string out;                 // the table written
+    std::string raw;                 // runs kept and reused; empty: none
+    std::vector<double> taus;        // empty: 0.860, 0.865, ..., 0.975
+    std::vector<double> ratios{1.5, 2.5, 4};
+    std::vector<double> rins{50, 75};
+    std::vector<double> slenderness{1.0};
+    std::vector<int> keys{kBlockKeys.begin(), kBlockKeys.end()};
+    SolverSettings settings;
+    RunOptions run;
+    FitOptions fit;
+};
+
+int RunCalibration(const CalibrateOptions& options);
 
 }  // namespace kvnec

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/nec/criteria.h"
 #include "tools/nec/design.h"
 
 namespace kvnec {
@@ -38,7 +39,8 @@ inline constexpr double kSpeedOfLight = 299.792458;  // m * MHz
 
 struct SolverSettings {
     int segmentsPerHalfWave = 10;  // at the highest frequency of the band
-    int frequencies = 21;          // log-spaced from c / lambda_max to c / lambda_min
+    // log-spaced from c / lambda_max to c / lambda_min, dense enough for the criteria
+    int frequencies = kPromise.denseFrequencies;
     int patternStepDeg = 5;        // full-sphere pattern step
     double shortSiemens = 1e6;     // shunt conductance of the rear short
 };

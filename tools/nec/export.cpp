@@ -64,13 +64,23 @@ std::string SweepJson(const Design& d, const std::vector<SweepRow>& rows, const 
     json band = {{"gain_mean_dBi", f.gainMean}, {"gain_min_dBi", f.gainMin}, {"gain_max_dBi", f.gainMax},
                  {"FB_median_dB", f.fbMedian},  {"FB_min_dB", f.fbMin},      {"SWR_max", f.swrMax},
                  {"power_min", f.powerMin},     {"power_max", f.powerMax}};
+    json notches = json::array();
+    for (const Notch& n : f.notches) {
+        notches.push_back({{"from_MHz", n.fromMhz}, {"to_MHz", n.toMhz}, {"peak_MHz", n.peakMhz}, {"SWR", n.swr}});
+    }
     json failures = json::array();
     if (!v.gain) failures.push_back("gain");
     if (!v.swr) failures.push_back("SWR");
     if (!v.fb) failures.push_back("F/B");
     if (!v.power) failures.push_back("power");
-    json all = {{"design", design},   {"reference_ohm", d.rin},  {"sweep", sweep},
-                {"band", band},       {"criteria_met", v.All()}, {"failures", failures}};
+    json all = {{"design", design},
+                {"reference_ohm", d.rin},
+                {"sweep", sweep},
+                {"band", band},
+                {"notches", notches},
+                {"criteria", DescribeCriteria()},
+                {"criteria_met", v.All()},
+                {"failures", failures}};
     return all.dump(2) + "\n";
 }
 

@@ -7,7 +7,7 @@
 
 #include "tools/nec/deck.h"
 #include "tools/nec/design.h"
-#include "tools/nec/report.h"
+#include "tools/nec/criteria.h"
 #include "tools/nec/solver.h"
 
 namespace kvnec {
@@ -33,7 +33,8 @@ std::string SweepCsv(const std::vector<SweepRow>& rows);
 // The design, the sweep, the band figures and the verdict as one JSON object:
 // {"design": {...}, "reference_ohm": R, "sweep": [{"f_MHz", "gain_dBi",
 // "FB_dB", "R_ohm", "X_ohm", "SWR", "power"}, ...], "band": {...},
-// "criteria_met": bool, "failures": [...]}.
+// "notches": [{"from_MHz", "to_MHz", "peak_MHz", "SWR"}, ...],
+// "criteria": "...", "criteria_met": bool, "failures": [...]}.
 std::string SweepJson(const Design& design, const std::vector<SweepRow>& rows, const BandFigures& band,
                       const Verdict& verdict);
 

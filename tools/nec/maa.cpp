@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "calc/cp1251.h"
-#include "tools/nec/report.h"
+#include "tools/nec/criteria.h"
 
 namespace kvnec {
 
@@ -277,7 +277,7 @@ std::vector<std::string> ThinWireDoubts(const MaaModel& m, const Deck& deck,
                       deck.minSegmentToRadius);
         doubts.push_back(buf);
     }
-    const Criteria c;
+    const Criteria& c = kPromise;
     double lo = 1e300, hi = -1e300;
     for (const FrequencyResult& r : results) {
         lo = std::min(lo, r.averageGain);

@@ -1,21 +1,27 @@
 // Unit tests of kvarnis-nec: the design read back from the calculate
-// command, the NEC-2 deck, the reading of nec2c's printout, the band figures
-// and the table writer (read back by the program's own calculation).
+// command, the NEC-2 deck and its split into parallel runs, the reading of
+// nec2c's printout, the band figures and the criteria, the table fit and
+// writer (read back by the program's own calculation), the gain range and
+// the solver's time limit.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "calc/design_table.h"
 #include "calc/numbers.h"
+#include "tools/nec/calibrate.h"
+#include "tools/nec/criteria.h"
 #include "tools/nec/deck.h"
 #include "tools/nec/design.h"
 #include "tools/nec/evaluate.h"
-#include "tools/nec/report.h"
+#include "tools/nec/range.h"
 #include "tools/nec/solver.h"
 #include "tools/nec/table.h"
 
@@ -162,9 +168,9 @@ TEST(Deck, DipolesLineShortAndSourceOfTheWorkedExample)
     EXPECT_EQ(ex[0][2], "6");
     EXPECT_EQ(std::stoi(ex[0][3]), (deck.segments[5] + 1) / 2);
     ASSERT_EQ(fr.size(), 1u);
-    EXPECT_EQ(fr[0][2], "21");
+    EXPECT_EQ(fr[0][2], "101");
     EXPECT_NEAR(std::stod(fr[0][5]), kSpeedOfLight / 2, 1e-6);
-    ASSERT_EQ(deck.frequenciesMHz.size(), 21u);
+    ASSERT_EQ(deck.frequenciesMHz.size(), 101u);
     EXPECT_NEAR(deck.frequenciesMHz.back(), kSpeedOfLight, 1e-6);
     ASSERT_EQ(rp.size(), 1u);
     EXPECT_EQ(rp[0][2], "37");
@@ -245,17 +251,21 @@ TEST(NecOutput, AFrequencyWithoutItsFiguresIsAnError)
     EXPECT_THROW(ParseNecOutput("nothing here\n"), std::runtime_error);
 }
 
-TEST(BandFigures, SwrMeanMedianAndPowerRange)
+TEST(BandFigures, SwrMeanMedianNotchesAndPowerRange)
 {
     EXPECT_NEAR(Swr({50, 0}, 50), 1.0, 1e-12);
     EXPECT_NEAR(Swr({100, 0}, 50), 2.0, 1e-12);
     EXPECT_NEAR(Swr({25, 0}, 50), 2.0, 1e-12);
     EXPECT_NEAR(Swr({50, 50}, 50), 2.618, 1e-3);
 
-    std::vector<FrequencyResult> r(4);
-    const double fwd[] = {8, 9, 10, 11}, back[] = {-5, -2, -20, -3}, avg[] = {0.99, 1.0, 1.01, 0.985};
-    const std::complex<double> z[] = {{50, 0}, {100, 0}, {160, 0}, {50, 10}};
-    for (int i = 0; i < 4; ++i) {
+    // SWR 1, 2, 3.2, 3.0, 1.2, 4: two stretches above 2.5, the first two
+    // frequencies wide with its peak at the first of them.
+    const double fwd[] = {8, 9, 10, 11, 10, 9}, back[] = {-5, -2, -20, -3, -10, -6};
+    const double avg[] = {0.99, 1.0, 1.01, 0.985, 1.0, 1.0};
+    const std::complex<double> z[] = {{50, 0}, {100, 0}, {160, 0}, {150, 0}, {60, 0}, {200, 0}};
+    std::vector<FrequencyResult> r(6);
+    for (int i = 0; i < 6; ++i) {
+        r[i].mhz = 100 + i;
         r[i].forwardDbi = fwd[i];
         r[i].backwardDbi = back[i];
         r[i].averageGain = avg[i];
@@ -263,49 +273,88 @@ TEST(BandFigures, SwrMeanMedianAndPowerRange)
         r[i].peakDbi = fwd[i];
     }
     const BandFigures f = Summarise(r, 50);
-    EXPECT_DOUBLE_EQ(f.gainMean, 9.5);
+    EXPECT_DOUBLE_EQ(f.gainMean, 57.0 / 6);
     EXPECT_DOUBLE_EQ(f.gainMin, 8);
     EXPECT_DOUBLE_EQ(f.gainMax, 11);
-    EXPECT_DOUBLE_EQ(f.fbMedian, 13.5);  // F/B 13, 11, 30, 14
+    EXPECT_DOUBLE_EQ(f.fbMedian, 14.5);  // F/B 13, 11, 30, 14, 20, 15
     EXPECT_DOUBLE_EQ(f.fbMin, 11);
-    EXPECT_EQ(f.swrAtMost2, 3);
-    EXPECT_NEAR(f.swrMax, 3.2, 1e-12);
+    EXPECT_DOUBLE_EQ(f.swrLimit, 2.5);
+    EXPECT_DOUBLE_EQ(f.swrShare, 0.5);
+    EXPECT_NEAR(f.swrMax, 4, 1e-12);
+    EXPECT_DOUBLE_EQ(f.swrMaxMhz, 105);
+    ASSERT_EQ(f.notches.size(), 2u);
+    EXPECT_DOUBLE_EQ(f.notches[0].fromMhz, 102);
+    EXPECT_DOUBLE_EQ(f.notches[0].toMhz, 103);
+    EXPECT_DOUBLE_EQ(f.notches[0].peakMhz, 102);
+    EXPECT_NEAR(f.notches[0].swr, 3.2, 1e-12);
+    EXPECT_DOUBLE_EQ(f.notches[1].fromMhz, 105);
+    EXPECT_EQ(FormatNotches(f.notches), "102.000-103.000 MHz (peak 3.20 at 102.000), 105.000 MHz (SWR 4.00)");
+    EXPECT_EQ(FormatNotches({}), "none");
     EXPECT_DOUBLE_EQ(f.powerMin, 0.985);
     EXPECT_DOUBLE_EQ(f.powerMax, 1.01);
-    const Verdict v = Judge(f, 9.5);
-    EXPECT_TRUE(v.gain);
-    EXPECT_FALSE(v.swr);  // 3 of 4 under 2 and one above 3
-    EXPECT_FALSE(v.fb);
-    EXPECT_TRUE(v.power);
+    EXPECT_EQ(Judge(f, 9.5).Failures(), "SWR, F/B");
+
+    // The share follows the limit of the criteria it is counted for.
+    Criteria loose;
+    loose.swrLimit = 3.5;
+    EXPECT_NEAR(Summarise(r, 50, loose).swrShare, 5.0 / 6, 1e-12);
 }
 
-TEST(BandFigures, CriteriaLimitsAreInclusiveAndTight)
+TEST(Criteria, LimitsAreInclusiveAndTight)
 {
     BandFigures f;
-    f.count = 20;
-    f.swrAtMost2 = 18;
-    f.swrMax = 3.0;
+    f.count = 101;
+    f.swrLimit = 2.5;
+    f.swrShare = 0.9;
+    f.swrMax = 6.0;  // a notch: reported, not a failure while the share holds
     f.fbMedian = 15.0;
     f.powerMin = 0.98;
     f.powerMax = 1.02;
-    f.gainMean = 10.3;
+    f.gainMean = 10.5;
     EXPECT_TRUE(Judge(f, 10.0).All());
+    EXPECT_TRUE(Judge(f, 11.0).All());
     struct Case {
         const char* what;
         void (*spoil)(BandFigures&);
     } cases[] = {
-        {"gain", [](BandFigures& b) { b.gainMean = 10.31; }},
-        {"SWR", [](BandFigures& b) { b.swrAtMost2 = 17; }},
-        {"SWR", [](BandFigures& b) { b.swrMax = 3.01; }},
+        {"gain", [](BandFigures& b) { b.gainMean = 10.51; }},
+        {"gain", [](BandFigures& b) { b.gainMean = 9.49; }},
+        {"SWR", [](BandFigures& b) { b.swrShare = 0.89; }},
+        // A share counted at a looser limit says nothing about 2.5.
+        {"SWR", [](BandFigures& b) { b.swrLimit = 3.0; }},
         {"F/B", [](BandFigures& b) { b.fbMedian = 14.99; }},
         {"power", [](BandFigures& b) { b.powerMin = 0.979; }},
         {"power", [](BandFigures& b) { b.powerMax = 1.021; }},
+        {"SWR, F/B, power", [](BandFigures& b) { b.count = 0; }},
     };
     for (const auto& c : cases) {
         BandFigures b = f;
         c.spoil(b);
-        EXPECT_EQ(Judge(b, 10.0).Failures(), c.what);
+        EXPECT_EQ(Judge(b, 10.0).Failures(), c.what) << c.what;
     }
+    // Without a gain asked (a design given by its tau) the gain is not judged.
+    BandFigures far = f;
+    far.gainMean = 20;
+    EXPECT_TRUE(Judge(far, std::nullopt).All());
+    // A share counted at the stricter 2.0 is a lower bound of the share at
+    // 2.5, and a maximum within 2.5 is the whole band, whatever was counted.
+    BandFigures strict = f;
+    strict.swrLimit = 2.0;
+    EXPECT_TRUE(Judge(strict, 10.0).swr);
+    strict.swrShare = 0.5;
+    EXPECT_FALSE(Judge(strict, 10.0).swr);
+    strict.swrMax = 2.5;
+    EXPECT_TRUE(Judge(strict, 10.0).swr);
+}
+
+TEST(Criteria, DescribedOnceInBothLanguages)
+{
+    EXPECT_EQ(DescribeCriteria(), "gain within ±0.5 dB, SWR <= 2.5 on 90 % of the band, median F/B >= 15 dB, power "
+                                  "0.98..1.02");
+    EXPECT_EQ(DescribeCriteriaRu(), "КУ ±0,5 дБ, КСВ <= 2,5 на 90 % полосы, КЗД >= 15 дБ");
+    Criteria c;
+    c.swrLimit = 2.0;
+    EXPECT_NE(DescribeCriteria(c).find("SWR <= 2 on"), std::string::npos);
 }
 
 TEST(Table, TheProgramReadsBackTheFittedTau)
@@ -363,7 +412,9 @@ TEST(Solver, WorkedExampleRadiatesTowardTheSmallDipolesAndBalancesPower)
 {
     TableFolder sweep(SweepTableLines());
     const Design d = ExampleDesign(sweep);
-    const Deck deck = WriteDeck(d, SolverSettings{}, "worked example");
+    SolverSettings s;
+    s.frequencies = 21;
+    const Deck deck = WriteDeck(d, s, "worked example");
     const auto r = RunNec(deck.text);
     ASSERT_EQ(r.size(), 21u);
     for (const auto& f : r) {
@@ -372,4 +423,189 @@ TEST(Solver, WorkedExampleRadiatesTowardTheSmallDipolesAndBalancesPower)
     }
     EXPECT_NEAR(r.front().mhz, kSpeedOfLight / 2, 0.01);
     EXPECT_NEAR(r.back().mhz, kSpeedOfLight, 0.01);
+
+    // The same sweep split over three runs of neighbouring frequencies (7
+    // each) comes back whole and in order.
+    RunOptions three;
+    three.jobs = 3;
+    const auto split = RunSweep(deck, three);
+    ASSERT_EQ(split.size(), r.size());
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        EXPECT_NEAR(split[i].mhz, r[i].mhz, 1e-9) << i;
+        EXPECT_NEAR(split[i].zin.real(), r[i].zin.real(), 1e-3 * std::abs(r[i].zin)) << i;
+        EXPECT_NEAR(split[i].forwardDbi, r[i].forwardDbi, 0.011) << i;
+    }
+}
+
+TEST(Solver, ARunOverItsTimeLimitIsStoppedWithAClearError)
+{
+    // A stand-in "nec2c" that hangs, found first on PATH.
+    const fs::path dir = fs::temp_directory_path() / ("kvarnis-nec-hang-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream f(dir / "nec2c");
+        f << "#!/bin/sh\nexec sleep 60\n";
+    }
+    fs::permissions(dir / "nec2c", fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH");
+    setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::string message;
+    try {
+        RunNec("CE\nEN\n", "", nullptr, 0.3);
+    } catch (const std::runtime_error& e) {
+        message = e.what();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_NE(message.find("did not finish within the time limit of 0.3 s"), std::string::npos) << message;
+    EXPECT_LT(seconds, 10);
+    // The deck of the stopped run is kept for a look.
+    const auto kept = message.find("kept in ");
+    ASSERT_NE(kept, std::string::npos);
+    const std::string keptDir = message.substr(kept + 8);
+    EXPECT_TRUE(fs::exists(keptDir + "/lpda.nec")) << keptDir;
+    fs::remove_all(keptDir);
+    fs::remove_all(dir);
+}
+
+TEST(Deck, FrequencyCardCutIntoNeighbouringParts)
+{
+    TableFolder sweep(SweepTableLines());
+    const Deck deck = WriteDeck(ExampleDesign(sweep), SolverSettings{}, "test");
+    const std::string part = DeckForFrequencies(deck, 40, 30);
+    std::string fr;
+    for (const auto& line : Lines(part)) {
+        if (line.rfind("FR ", 0) == 0) fr = line;
+    }
+    const auto w = Words(fr);
+    ASSERT_EQ(w.size(), 7u) << fr;
+    EXPECT_EQ(w[2], "30");
+    EXPECT_NEAR(std::stod(w[5]), deck.frequenciesMHz[40], 1e-7);
+    // The same log step, so its 30 frequencies are the deck's 40 to 69.
+    EXPECT_NEAR(std::stod(w[5]) * std::pow(std::stod(w[6]), 29), deck.frequenciesMHz[69], 1e-6);
+    // Everything else is the deck as it was.
+    EXPECT_EQ(Lines(part).size(), Lines(deck.text).size());
+    EXPECT_EQ(part.substr(0, part.find("FR ")), deck.text.substr(0, deck.text.find("FR ")));
+    EXPECT_THROW(DeckForFrequencies(deck, 90, 12), std::runtime_error);
+}
+
+namespace {
+
+SweepPoint SweepRun(int key, double tau, double ratio, double rin, double gain, double swrShare = 1.0)
+{
+    SweepPoint p;
+    p.key = key;
+    p.tau = tau;
+    p.ratio = ratio;
+    p.rin = rin;
+    p.spw = 10;
+    p.figures.count = 101;
+    p.figures.gainMean = gain;
+    p.figures.swrMax = swrShare < 1 ? 4 : 1.5;
+    p.figures.swrLimit = 2.5;
+    p.figures.swrShare = swrShare;
+    p.figures.fbMedian = 25;
+    p.figures.powerMin = 0.995;
+    p.figures.powerMax = 0.999;
+    p.dipoles = 10;
+    p.segments = 100;
+    p.ok = true;
+    return p;
+}
+
+}  // namespace
+
+TEST(Calibrate, SweepLinesReadBackAndOldCountsAreJudgedFairly)
+{
+    SweepPoint p = SweepRun(200, 0.9425, 2.5, 75, 11.2345, 0.9307);
+    p.slenderness = 1.5;
+    p.figures.swrLimit = 2.0;
+    SweepPoint q;
+    ASSERT_TRUE(ParseSweepLine(SweepLine(p), q));
+    EXPECT_EQ(SweepLine(q), SweepLine(p));
+    EXPECT_DOUBLE_EQ(q.slenderness, 1.5);
+    EXPECT_EQ(q.figures.count, 101);
+    EXPECT_FALSE(ParseSweepLine(SweepHeader(), q));
+    EXPECT_FALSE(ParseSweepLine("50 0.9 1.5", q));
+    // 93 % at SWR <= 2 holds for 2.5 as well; 85 % does not tell.
+    EXPECT_TRUE(MeetsShapeCriteria(p));
+    p.figures.swrShare = 0.85;
+    EXPECT_FALSE(MeetsShapeCriteria(p));
+    p.ok = false;
+    p.figures.swrShare = 1;
+    EXPECT_FALSE(MeetsShapeCriteria(p));
+}
+
+TEST(Calibrate, FitTakesEveryTauSweptAndStopsAtMismatch)
+{
+    // Gain 10 + 50 (tau - 0.90), Rвх 50 0.3 dB above Rвх 75. Taus 0.90 to
+    // 0.94 swept with three bands, 0.945 to 0.96 with the two that bound the
+    // promise only, 0.965 with the narrow band only; at 0.89 the band bottom
+    // mismatches; runs outside the promise's Rвх do not count.
+    std::vector<SweepPoint> runs;
+    auto g = [](double tau) { return 10 + 50 * (tau - 0.90); };
+    for (double ratio : {1.5, 4.0}) {
+        runs.push_back(SweepRun(100, 0.89, ratio, 50, g(0.89) + 0.15, 0.8));
+        runs.push_back(SweepRun(100, 0.89, ratio, 75, g(0.89) - 0.15));
+    }
+    for (int i = 0; i <= 13; ++i) {
+        const double tau = 0.90 + 0.005 * i;
+        const std::vector<double> ratios = i <= 8 ? std::vector<double>{1.5, 2.5, 4} : i <= 12 ? std::vector<double>{1.5, 4}
+                                                                                               : std::vector<double>{1.5};
+        for (double ratio : ratios) {
+            runs.push_back(SweepRun(100, tau, ratio, 50, g(tau) + 0.15));
+            runs.push_back(SweepRun(100, tau, ratio, 75, g(tau) - 0.15));
+        }
+        runs.push_back(SweepRun(100, tau, 2, 150, g(tau) - 3));
+    }
+    runs.push_back(SweepRun(50, 0.9, 1.5, 50, 99));  // another block
+    const KeyFit fit = FitKey(100, runs, FitOptions{});
+    EXPECT_DOUBLE_EQ(fit.tauLow, 0.90);
+    EXPECT_DOUBLE_EQ(fit.tauHigh, 0.96);
+    EXPECT_NEAR(fit.worstResidual, 0.15, 1e-6);
+    EXPECT_DOUBLE_EQ(fit.block.gain[0], 10.0);
+    EXPECT_DOUBLE_EQ(fit.block.gain[7], 13.0);
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(g(fit.block.tau[i]), fit.block.gain[i], 1e-6) << i;
+
+    // A spread beyond the residual limit shortens the range to where it holds.
+    runs.push_back(SweepRun(100, 0.96, 4, 50, g(0.96) + 0.8));
+    const KeyFit shorter = FitKey(100, runs, FitOptions{});
+    EXPECT_DOUBLE_EQ(shorter.tauHigh, 0.955);
+    EXPECT_LE(shorter.worstResidual, FitOptions{}.residualLimit);
+
+    EXPECT_THROW(FitKey(400, runs, FitOptions{}), std::runtime_error);
+}
+
+TEST(Range, TheProgramsOwnBlockAndMessage)
+{
+    std::array<BlockFit, 4> blocks;
+    for (int b = 0; b < 4; ++b) {
+        blocks[b].key = kBlockKeys[b];
+        for (int i = 0; i < 8; ++i) {
+            blocks[b].tau[i] = 0.86 + 0.01 * b + 0.015 * i;
+            blocks[b].gain[i] = 9.0 + 0.5 * b + 0.5 * i;
+        }
+    }
+    TableFolder folder(TableLines(blocks));
+    // Slenderness sqrt(lambda_min * 37500 * lambda_max) / a.
+    struct Case {
+        const char *a, *lmin, *lmax;
+        int key;
+        const char *low, *high;
+    } cases[] = {
+        {"5", "1", "1.5", 50, "9.0", "12.5"},      // 47
+        {"1,5", "1", "2", 200, "10.0", "13.5"},    // 183
+        {"0,4", "1,5", "1", 400, "10.5", "14.0"},  // 593, wavelengths swapped
+        {"2", "1", "2", 100, "9.5", "13.0"},       // 137
+    };
+    for (const auto& c : cases) {
+        const GainRange r = FindGainRange(c.a, c.lmin, c.lmax, folder.file());
+        EXPECT_EQ(r.key, c.key) << c.a;
+        EXPECT_EQ(r.low, c.low) << c.a;
+        EXPECT_EQ(r.high, c.high) << c.a;
+        EXPECT_EQ(r.message, std::string("Попробуйте выбрать КУ в пределах ") + c.low + " - " + c.high + " дБ");
+    }
+    EXPECT_THROW(FindGainRange("0", "1", "2", folder.file()), std::runtime_error);
+    EXPECT_THROW(FindGainRange("x", "1", "2", folder.file()), std::runtime_error);
 }

@@ -145,7 +145,7 @@ std::vector<double> PatternFrequencies(const Design& design)
 }
 
 PatternCuts RunPatterns(const Design& design, const SolverSettings& settings, const std::vector<double>& mhz,
-                        int stepDeg)
+                        double timeLimitSeconds, int stepDeg)
 {
     const Deck deck = WritePatternDeck(design, settings, mhz, stepDeg);
     std::string dir;
@@ -157,7 +157,7 @@ PatternCuts RunPatterns(const Design& design, const SolverSettings& settings, co
             if (!dir->empty()) std::filesystem::remove_all(*dir, ec);
         }
     } remove{&dir};
-    RunNec(deck.text, "", &dir);
+    RunNec(deck.text, "", &dir, timeLimitSeconds);
     std::ifstream out(dir + "/lpda.out", std::ios::binary);
     std::ostringstream text;
     text << out.rdbuf();

@@ -38,8 +38,8 @@ double HalfPowerBeamwidth(const std::vector<double>& angleDeg, const std::vector
 // The band's ends and its geometric middle, MHz.
 std::vector<double> PatternFrequencies(const Design& design);
 
-// Runs nec2c once for the cuts at `mhz`.
+// Runs nec2c once for the cuts at `mhz`, within the time limit.
 PatternCuts RunPatterns(const Design& design, const SolverSettings& settings, const std::vector<double>& mhz,
-                        int stepDeg = 2);
+                        double timeLimitSeconds, int stepDeg = 2);
 
 }  // namespace kvnec

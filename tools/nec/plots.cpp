@@ -89,13 +89,14 @@ void Limit(QChart& chart, QValueAxis* x, QValueAxis* y, double value, const QStr
     Attach(s, x, y);
 }
 
-// The notches as dotted vertical lines, one legend entry for all.
-void Notches(QChart& chart, QValueAxis* x, QValueAxis* y, const std::vector<double>& notchMHz)
+// The notches as dotted vertical lines at their peaks, one legend entry for all.
+void Notches(QChart& chart, QValueAxis* x, QValueAxis* y, const std::vector<Notch>& notches)
 {
-    for (std::size_t i = 0; i < notchMHz.size(); ++i) {
-        QLineSeries* s = Line(chart, i == 0 ? QStringLiteral("notch") : QString(), kNotch, Qt::DotLine, 2);
-        s->append(notchMHz[i], y->min());
-        s->append(notchMHz[i], y->max());
+    for (std::size_t i = 0; i < notches.size(); ++i) {
+        QLineSeries* s = Line(chart, i == 0 ? QStringLiteral("notch (SWR above the limit)") : QString(), kNotch,
+                              Qt::DotLine, 2);
+        s->append(notches[i].peakMhz, y->min());
+        s->append(notches[i].peakMhz, y->max());
         Attach(s, x, y);
         if (i > 0) {
             for (QLegendMarker* m : chart.legend()->markers(s)) m->setVisible(false);
@@ -164,7 +165,7 @@ QChart* SwrChart(const PlotInput& in)
         zLo = std::min({zLo, r.zin.real(), r.zin.imag()});
         zHi = std::max({zHi, r.zin.real(), r.zin.imag()});
     }
-    const double top = std::min(10.0, std::max({3.5, in.limits.swrCeiling + 0.5, NiceCeil(swrMax * 1.05, 0.5)}));
+    const double top = std::min(10.0, std::max({3.5, in.criteria.swrLimit + 1, NiceCeil(swrMax * 1.05, 0.5)}));
     QValueAxis* swrAxis = Axis(QStringLiteral("SWR"), 1, top);
     QValueAxis* zAxis = Axis(QStringLiteral("R, X, ohm"), NiceFloor(zLo, 25), NiceCeil(zHi, 25));
     zAxis->setGridLineVisible(false);  // the grid follows the SWR scale
@@ -182,9 +183,9 @@ QChart* SwrChart(const PlotInput& in)
     Attach(swr, x, swrAxis);
     Attach(r, x, zAxis);
     Attach(xs, x, zAxis);
-    Limit(*chart, x, swrAxis, in.limits.swrLimit, Num("SWR limit %.1f", in.limits.swrLimit));
-    if (in.limits.swrCeiling > 0) Limit(*chart, x, swrAxis, in.limits.swrCeiling, Num("SWR ceiling %.1f", in.limits.swrCeiling));
-    Notches(*chart, x, swrAxis, in.notchMHz);
+    Limit(*chart, x, swrAxis, in.criteria.swrLimit,
+          Num("SWR limit %.1f", in.criteria.swrLimit) + Num(" on %.0f %% of the band", in.criteria.swrShare * 100));
+    Notches(*chart, x, swrAxis, in.notches);
     return chart;
 }
 
@@ -192,15 +193,16 @@ QChart* GainChart(const PlotInput& in)
 {
     QChart* chart = NewChart(Q(in.title) + QStringLiteral("<br>forward gain (free space) and front-to-back ratio"));
     QValueAxis* x = FrequencyAxis(in.rows);
-    double gLo = 1e9, gHi = -1e9, fbHi = in.limits.fbMin;
+    const Criteria& c = in.criteria;
+    double gLo = 1e9, gHi = -1e9, fbHi = c.fbMedianMin;
     for (const SweepRow& r : in.rows) {
         gLo = std::min(gLo, r.gainDbi);
         gHi = std::max(gHi, r.gainDbi);
         fbHi = std::max(fbHi, r.fbDb);
     }
-    if (in.limits.hasGain) {
-        gLo = std::min(gLo, in.limits.gainAsked - in.limits.gainTolerance);
-        gHi = std::max(gHi, in.limits.gainAsked + in.limits.gainTolerance);
+    if (in.gainAsked) {
+        gLo = std::min(gLo, *in.gainAsked - c.gainTolerance);
+        gHi = std::max(gHi, *in.gainAsked + c.gainTolerance);
     }
     QValueAxis* gAxis = Axis(QStringLiteral("forward gain, dBi"), NiceFloor(gLo - 0.5, 1), NiceCeil(gHi + 0.5, 1));
     QValueAxis* fbAxis = Axis(QStringLiteral("F/B, dB"), 0, NiceCeil(std::min(fbHi, 60.0) + 1, 10));
@@ -216,17 +218,18 @@ QChart* GainChart(const PlotInput& in)
     }
     Attach(g, x, gAxis);
     Attach(fb, x, fbAxis);
-    if (in.limits.hasGain) {
-        Limit(*chart, x, gAxis, in.limits.gainAsked + in.limits.gainTolerance,
-              Num("gain asked %.2f dBi", in.limits.gainAsked) + Num(" +-%.1f dB", in.limits.gainTolerance));
-        Limit(*chart, x, gAxis, in.limits.gainAsked - in.limits.gainTolerance, QString());
+    if (in.gainAsked) {
+        Limit(*chart, x, gAxis, *in.gainAsked + c.gainTolerance,
+              Num("band mean within %.2f dBi", *in.gainAsked) + Num(" ± %.1f dB", c.gainTolerance));
+        Limit(*chart, x, gAxis, *in.gainAsked - c.gainTolerance, QString());
         for (QLegendMarker* m : chart->legend()->markers(chart->series().back())) m->setVisible(false);
     }
-    QLineSeries* fbLimit = Line(*chart, Num("F/B median limit %.0f dB (right scale)", in.limits.fbMin), kLimit, Qt::DashDotLine, 1.5);
-    fbLimit->append(x->min(), in.limits.fbMin);
-    fbLimit->append(x->max(), in.limits.fbMin);
+    QLineSeries* fbLimit =
+        Line(*chart, Num("median F/B at least %.0f dB (right scale)", c.fbMedianMin), kLimit, Qt::DashDotLine, 1.5);
+    fbLimit->append(x->min(), c.fbMedianMin);
+    fbLimit->append(x->max(), c.fbMedianMin);
     Attach(fbLimit, x, fbAxis);
-    Notches(*chart, x, gAxis, in.notchMHz);
+    Notches(*chart, x, gAxis, in.notches);
     return chart;
 }
 

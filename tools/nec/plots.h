@@ -7,30 +7,24 @@
 // starts an offscreen QApplication for the drawing when none runs.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/nec/criteria.h"
 #include "tools/nec/export.h"
 #include "tools/nec/pattern.h"
 
 namespace kvnec {
 
-// The criteria as lines on the plots.
-struct PlotLimits {
-    double swrLimit = 0;    // SWR at most this on most of the band
-    double swrCeiling = 0;  // never above; 0: none
-    bool hasGain = false;   // a gain was asked for
-    double gainAsked = 0, gainTolerance = 0;  // dBi, dB
-    double fbMin = 0;       // median F/B at least, dB
-};
-
 struct PlotInput {
     std::string title;  // the design, one line
     double referenceOhm = 0;
     std::vector<SweepRow> rows;
-    PlotLimits limits;
-    std::vector<double> notchMHz;  // marked on the frequency plots
-    PatternCuts patterns;          // no pattern plots when empty
+    Criteria criteria = kPromise;     // drawn as limit lines
+    std::optional<double> gainAsked;  // dBi; none: no gain limits
+    std::vector<Notch> notches;       // marked at their peaks on the frequency plots
+    PatternCuts patterns;             // no pattern plots when empty
 };
 
 enum class PlotFormat { Svg, Png };

@@ -5,13 +5,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace kvnec {
 
@@ -124,7 +128,8 @@ std::vector<FrequencyResult> ParseNecOutput(const std::string& text)
     return out;
 }
 
-std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& scratchDir, std::string* keepDir)
+std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& scratchDir, std::string* keepDir,
+                                    double timeLimitSeconds)
 {
     namespace fs = std::filesystem;
     std::string base = scratchDir;
@@ -178,9 +183,26 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
         execlp("nec2c", "nec2c", inArg.c_str(), outArg.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    // Poll rather than block, so that a solver that hangs (or crawls on a
+    // deck far larger than meant) is stopped at the limit.
+    const auto start = std::chrono::steady_clock::now();
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) throw std::runtime_error(std::string("waitpid: ") + std::strerror(errno));
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) throw std::runtime_error(std::string("waitpid: ") + std::strerror(errno));
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (elapsed > timeLimitSeconds) {
+            kill(pid, SIGKILL);
+            cleanup.keep = true;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%g", timeLimitSeconds);
+            throw std::runtime_error(std::string("nec2c did not finish within the time limit of ") + limit +
+                                     " s and was stopped; its deck is kept in " + dir);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(elapsed < 1 ? 5 : 50));
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

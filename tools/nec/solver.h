@@ -23,11 +23,20 @@ struct FrequencyResult {
 // Throws std::runtime_error when a frequency misses one of them.
 std::vector<FrequencyResult> ParseNecOutput(const std::string& text);
 
+// Wall-clock time a single nec2c run may take before it is stopped: the
+// largest designs of the table (about 1500 segments) take about 2 s a
+// frequency on one core, so this leaves room for a 101-frequency sweep on a
+// busy machine and still ends a solver that hangs.
+inline constexpr double kDefaultTimeLimitSeconds = 900;
+
 // Writes the deck into a fresh folder under `scratchDir` (the system's
 // temporary folder when empty), runs "nec2c" there at lowered priority
-// (nice 10) and parses its output. The folder is removed afterwards unless
-// keepDir is set, in which case its path is stored there.
+// (nice 10) and parses its output. A run that takes longer than
+// timeLimitSeconds is killed and reported as an error, its folder kept. The
+// folder is removed afterwards unless keepDir is set, in which case its path
+// is stored there.
 std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& scratchDir = "",
-                                    std::string* keepDir = nullptr);
+                                    std::string* keepDir = nullptr,
+                                    double timeLimitSeconds = kDefaultTimeLimitSeconds);
 
 }  // namespace kvnec

@@ -506,6 +506,9 @@ TEST(CommandLine, BadUsageExitsWithOneAndSaysWhatIsWrong)
         {"calibrate --taus 0.9,x --keys 0", "--taus: 'x' is not a number"},
         {"calibrate --residual much --keys 0", "--residual: 'much' is not a number"},
         {"verify --jobs two", "--jobs: 'two' is not a whole number"},
+        {six + "--jobs 0", "--jobs: 0 is less than 1"},
+        {six + "--time-limit 0", "--time-limit: use a positive number of seconds"},
+        {"range 1.4 1", "inputs"},
         {"maa", "file"},
     };
     for (const Case& c : cases) {
@@ -535,11 +538,12 @@ TEST(CommandLine, EveryCommandHasHelp)
         std::string command;
         std::vector<std::string> mentions;
     } cases[] = {
-        {"", {"check", "maa", "calibrate", "verify", "Exit status"}},
+        {"", {"check", "range", "maa", "calibrate", "verify", "Exit status"}},
+        {"range", {"--table", "LAMBDA_MIN"}},
         {"check", {"--plot", "--png", "--deck", "--csv", "--json", "--s1p", "--tau", "--freqs", "LAMBDA_MIN"}},
-        {"maa", {"FILE", "--freqs", "thin-wire"}},
+        {"maa", {"FILE", "--freqs", "--jobs", "thin-wire"}},
         {"calibrate", {"--raw", "--taus", "--keys", "--residual"}},
-        {"verify", {"--table", "--full", "--jobs"}},
+        {"verify", {"--table", "--full", "--jobs", "--time-limit"}},
     };
     for (const Case& c : cases) {
         const ToolRun r = RunTool(c.command + (c.command.empty() ? "" : " ") + "--help");
