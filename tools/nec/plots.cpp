@@ -35,7 +35,7 @@ QString Num(const char* format, double v)
 {
     char buf[64];
     std::snprintf(buf, sizeof buf, format, v);
-    return QString::fromLatin1(buf);
+    return QString::fromUtf8(buf);
 }
 
 // A step of 1, 2 or 5 times a power of ten that splits `range` into about
@@ -135,7 +135,8 @@ void Save(QChart* chart, const std::string& path, PlotFormat format)
         svg.setFileName(Q(path));
         svg.setSize(kSize);
         svg.setViewBox(QRect(QPoint(0, 0), kSize));
-        svg.setTitle(chart->title());
+        // The chart's title is rich text; the file's <title> is plain text.
+        svg.setTitle(QString(chart->title()).replace(QLatin1String("<br>"), QLatin1String(": ")).toHtmlEscaped());
         QPainter p;
         ok = p.begin(&svg);
         if (ok) {
@@ -173,8 +174,8 @@ QChart* SwrChart(const PlotInput& in)
     chart->addAxis(swrAxis, Qt::AlignLeft);
     chart->addAxis(zAxis, Qt::AlignRight);
     QLineSeries* swr = Line(*chart, QStringLiteral("SWR"), Qt::black, Qt::SolidLine, 2.5);
-    QLineSeries* r = Line(*chart, QStringLiteral("R (right scale)"), kBand[0], Qt::SolidLine, 1.5);
-    QLineSeries* xs = Line(*chart, QStringLiteral("X (right scale)"), kBand[1], Qt::SolidLine, 1.5);
+    QLineSeries* r = Line(*chart, QStringLiteral("R (right)"), kBand[0], Qt::SolidLine, 1.5);
+    QLineSeries* xs = Line(*chart, QStringLiteral("X (right)"), kBand[1], Qt::SolidLine, 1.5);
     for (const SweepRow& row : in.rows) {
         swr->append(row.mhz, std::min(row.swr, top));
         r->append(row.mhz, row.zin.real());
@@ -184,7 +185,7 @@ QChart* SwrChart(const PlotInput& in)
     Attach(r, x, zAxis);
     Attach(xs, x, zAxis);
     Limit(*chart, x, swrAxis, in.criteria.swrLimit,
-          Num("SWR limit %.1f", in.criteria.swrLimit) + Num(" on %.0f %% of the band", in.criteria.swrShare * 100));
+          Num("SWR ≤ %.1f", in.criteria.swrLimit) + Num(" on %.0f %% of the band", in.criteria.swrShare * 100));
     Notches(*chart, x, swrAxis, in.notches);
     return chart;
 }
@@ -211,7 +212,7 @@ QChart* GainChart(const PlotInput& in)
     chart->addAxis(gAxis, Qt::AlignLeft);
     chart->addAxis(fbAxis, Qt::AlignRight);
     QLineSeries* g = Line(*chart, QStringLiteral("forward gain"), Qt::black, Qt::SolidLine, 2.5);
-    QLineSeries* fb = Line(*chart, QStringLiteral("F/B (right scale)"), kBand[0], Qt::SolidLine, 1.5);
+    QLineSeries* fb = Line(*chart, QStringLiteral("F/B (right)"), kBand[0], Qt::SolidLine, 1.5);
     for (const SweepRow& r : in.rows) {
         g->append(r.mhz, r.gainDbi);
         fb->append(r.mhz, std::min(r.fbDb, fbAxis->max()));
@@ -220,12 +221,12 @@ QChart* GainChart(const PlotInput& in)
     Attach(fb, x, fbAxis);
     if (in.gainAsked) {
         Limit(*chart, x, gAxis, *in.gainAsked + c.gainTolerance,
-              Num("band mean within %.2f dBi", *in.gainAsked) + Num(" ± %.1f dB", c.gainTolerance));
+              Num("band mean %.2f", *in.gainAsked) + Num(" ± %.1f dBi", c.gainTolerance));
         Limit(*chart, x, gAxis, *in.gainAsked - c.gainTolerance, QString());
         for (QLegendMarker* m : chart->legend()->markers(chart->series().back())) m->setVisible(false);
     }
     QLineSeries* fbLimit =
-        Line(*chart, Num("median F/B at least %.0f dB (right scale)", c.fbMedianMin), kLimit, Qt::DashDotLine, 1.5);
+        Line(*chart, Num("median F/B ≥ %.0f dB (right)", c.fbMedianMin), kLimit, Qt::DashDotLine, 1.5);
     fbLimit->append(x->min(), c.fbMedianMin);
     fbLimit->append(x->max(), c.fbMedianMin);
     Attach(fbLimit, x, fbAxis);
