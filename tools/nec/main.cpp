@@ -90,34 +90,35 @@ struct Args {
     std::set<std::string> flags;
 };
 
+// The whole text of `t` read by `read` (std::stol, std::stod), or nothing.
+template <typename T, typename Read>
+std::optional<T> ReadAll(const std::string& t, Read read)
+{
+    std::size_t used = 0;
+    try {
+        const T v = read(t, &used);
+        if (!t.empty() && used == t.size()) return v;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
 int IntOption(const Args& a, const std::string& name, int def, int min = 1)
 {
     auto it = a.options.find(name);
     if (it == a.options.end()) return def;
     const std::string& t = it->second;
-    std::size_t used = 0;
-    long v = 0;
-    try {
-        v = std::stol(t, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (t.empty() || used != t.size() || v > 1000000) throw UsageError(name + ": '" + t + "' is not a whole number");
-    if (v < min) throw UsageError(name + ": " + t + " is less than " + std::to_string(min));
-    return static_cast<int>(v);
+    const auto v = ReadAll<long>(t, [](const std::string& s, std::size_t* n) { return std::stol(s, n); });
+    if (!v || *v > 1000000) throw UsageError(name + ": '" + t + "' is not a whole number");
+    if (*v < min) throw UsageError(name + ": " + t + " is less than " + std::to_string(min));
+    return static_cast<int>(*v);
 }
 
 double Real(const std::string& name, const std::string& t)
 {
-    std::size_t used = 0;
-    double v = 0;
-    try {
-        v = std::stod(t, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (t.empty() || used != t.size() || !std::isfinite(v)) throw UsageError(name + ": '" + t + "' is not a number");
-    return v;
+    const auto v = ReadAll<double>(t, [](const std::string& s, std::size_t* n) { return std::stod(s, n); });
+    if (!v || !std::isfinite(*v)) throw UsageError(name + ": '" + t + "' is not a number");
+    return *v;
 }
 
 double RealOption(const Args& a, const std::string& name) { return Real(name, a.options.at(name)); }

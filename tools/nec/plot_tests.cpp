@@ -3,31 +3,18 @@
 // Offscreen Qt, no solver.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QImage>
 #include <QXmlStreamReader>
 #include <cmath>
-#include <filesystem>
 
+#include "tests/core/test_support.h"
 #include "tools/nec/plots.h"
 
-namespace fs = std::filesystem;
 using namespace kvnec;
 
 namespace {
-
-struct Scratch {
-    fs::path dir;
-    Scratch()
-    {
-        std::string pattern = (fs::temp_directory_path() / "kvarnis-nec-plots-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        dir = pattern;
-    }
-    ~Scratch() { fs::remove_all(dir); }
-};
 
 // A sweep of 14..30 MHz with one notch at 15.5 MHz, and a lobe 60 degrees wide.
 PlotInput Input()
@@ -85,8 +72,8 @@ QStringList SvgTexts(const std::string& path)
 
 TEST(Plots, SvgFilesNameTheLimitsTheNotchesAndTheBeamwidths)
 {
-    Scratch s;
-    const auto files = WritePlots(Input(), (s.dir / "plots").string(), PlotFormat::Svg);
+    const kvtest::TempDir s;
+    const auto files = WritePlots(Input(), s / "plots", PlotFormat::Svg);
     ASSERT_EQ(files.size(), 4u);
     const auto swr = SvgTexts(files[0]), gain = SvgTexts(files[1]), e = SvgTexts(files[2]), h = SvgTexts(files[3]);
     EXPECT_TRUE(files[0].ends_with("plots/swr_impedance.svg")) << files[0];
@@ -101,11 +88,11 @@ TEST(Plots, SvgFilesNameTheLimitsTheNotchesAndTheBeamwidths)
 
 TEST(Plots, PngOnRequestAndNoPatternPlotsWithoutCuts)
 {
-    Scratch s;
+    const kvtest::TempDir s;
     PlotInput in = Input();
     in.patterns = {};
     in.gainAsked.reset();
-    const auto files = WritePlots(in, s.dir.string(), PlotFormat::Png);
+    const auto files = WritePlots(in, s.path(), PlotFormat::Png);
     ASSERT_EQ(files.size(), 2u);
     for (const auto& f : files) {
         EXPECT_TRUE(f.ends_with(".png")) << f;

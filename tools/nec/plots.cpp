@@ -113,6 +113,16 @@ QChart* NewChart(const QString& title)
     return chart;
 }
 
+// A chart with the frequency below, a scale on the left that the grid
+// follows and one on the right.
+void AddAxes(QChart& chart, QValueAxis* x, QValueAxis* left, QValueAxis* right)
+{
+    right->setGridLineVisible(false);
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(left, Qt::AlignLeft);
+    chart.addAxis(right, Qt::AlignRight);
+}
+
 QValueAxis* FrequencyAxis(const std::vector<SweepRow>& rows)
 {
     return Axis(QStringLiteral("frequency, MHz"), rows.front().mhz, rows.back().mhz, 8);
@@ -169,10 +179,7 @@ QChart* SwrChart(const PlotInput& in)
     const double top = std::min(10.0, std::max({3.5, in.criteria.swrLimit + 1, NiceCeil(swrMax * 1.05, 0.5)}));
     QValueAxis* swrAxis = Axis(QStringLiteral("SWR"), 1, top);
     QValueAxis* zAxis = Axis(QStringLiteral("R, X, ohm"), NiceFloor(zLo, 25), NiceCeil(zHi, 25));
-    zAxis->setGridLineVisible(false);  // the grid follows the SWR scale
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(swrAxis, Qt::AlignLeft);
-    chart->addAxis(zAxis, Qt::AlignRight);
+    AddAxes(*chart, x, swrAxis, zAxis);
     QLineSeries* swr = Line(*chart, QStringLiteral("SWR"), Qt::black, Qt::SolidLine, 2.5);
     QLineSeries* r = Line(*chart, QStringLiteral("R (right)"), kBand[0], Qt::SolidLine, 1.5);
     QLineSeries* xs = Line(*chart, QStringLiteral("X (right)"), kBand[1], Qt::SolidLine, 1.5);
@@ -207,10 +214,7 @@ QChart* GainChart(const PlotInput& in)
     }
     QValueAxis* gAxis = Axis(QStringLiteral("forward gain, dBi"), NiceFloor(gLo - 0.5, 1), NiceCeil(gHi + 0.5, 1));
     QValueAxis* fbAxis = Axis(QStringLiteral("F/B, dB"), 0, NiceCeil(std::min(fbHi, 60.0) + 1, 10));
-    fbAxis->setGridLineVisible(false);  // the grid follows the gain scale
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(gAxis, Qt::AlignLeft);
-    chart->addAxis(fbAxis, Qt::AlignRight);
+    AddAxes(*chart, x, gAxis, fbAxis);
     QLineSeries* g = Line(*chart, QStringLiteral("forward gain"), Qt::black, Qt::SolidLine, 2.5);
     QLineSeries* fb = Line(*chart, QStringLiteral("F/B (right)"), kBand[0], Qt::SolidLine, 1.5);
     for (const SweepRow& r : in.rows) {

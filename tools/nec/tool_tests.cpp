@@ -22,20 +22,13 @@
 #include "tools/nec/export.h"
 #include "tools/nec/maa.h"
 #include "tools/nec/pattern.h"
+#include "tests/core/test_support.h"
 #include "tools/nec/table.h"
 
 namespace fs = std::filesystem;
 using namespace kvnec;
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> SplitLines(const std::string& text)
 {
@@ -45,18 +38,6 @@ std::vector<std::string> SplitLines(const std::string& text)
     while (std::getline(in, l)) v.push_back(l);
     return v;
 }
-
-// A scratch folder, removed at the end of the test.
-struct Scratch {
-    fs::path dir;
-    Scratch()
-    {
-        std::string pattern = (fs::temp_directory_path() / "kvarnis-nec-tool-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        dir = pattern;
-    }
-    ~Scratch() { fs::remove_all(dir); }
-};
 
 // ---- pattern cuts ----
 
@@ -284,12 +265,12 @@ namespace {
 // The worked example: tau 0.8, lambda 1..2 m, a 5 mm, Rвх 75, d 12 mm, made
 // with a table that gives tau = G.
 struct Example {
-    Scratch folder;
+    kvtest::TempDir folder;
     Design design;
     Example()
     {
-        WriteTableFile((folder.dir / "datebase.txt").string(), SweepTableLines());
-        design = MakeDesign({"5", "75", "0.8", "1", "2", "12"}, folder.dir.string());
+        WriteTableFile(folder / "datebase.txt", SweepTableLines());
+        design = MakeDesign({"5", "75", "0.8", "1", "2", "12"}, folder.path());
     }
 };
 
@@ -356,7 +337,7 @@ TEST(Deck, PatternDeckHasBothCutsAfterEachFrequency)
 TEST(Maa, ReadsTheProgramsSavedModelsWithEitherDecimalSeparator)
 {
     for (const char* name : {"example_point.maa", "example_comma.maa"}) {
-        const MaaModel m = ParseMaa(ReadFile(std::string(KVNEC_GOLDEN_DIR) + "/" + name));
+        const MaaModel m = ParseMaa(kvtest::ReadBytes(std::string(KVNEC_GOLDEN_DIR) + "/" + name));
         EXPECT_EQ(m.title, "Логопериодическая антенна") << name;
         EXPECT_DOUBLE_EQ(m.mhz, 225) << name;
         ASSERT_EQ(m.wires.size(), 24u) << name;
@@ -407,7 +388,7 @@ TEST(Maa, TheModelTheProgramSavesGivesBackTheDesign)
 
 TEST(Maa, AFileThatDoesNotFitNamesItsLine)
 {
-    const std::string good = ReadFile(std::string(KVNEC_GOLDEN_DIR) + "/example_point.maa");
+    const std::string good = kvtest::ReadBytes(std::string(KVNEC_GOLDEN_DIR) + "/example_point.maa");
     struct Case {
         std::string from, to, message;
     } cases[] = {
@@ -436,7 +417,7 @@ TEST(Maa, AFileThatDoesNotFitNamesItsLine)
 
 TEST(Maa, ThinWireDoubtsComeFromTheCloseLineAndTheShortSegments)
 {
-    const MaaModel saved = ParseMaa(ReadFile(std::string(KVNEC_GOLDEN_DIR) + "/example_point.maa"));
+    const MaaModel saved = ParseMaa(kvtest::ReadBytes(std::string(KVNEC_GOLDEN_DIR) + "/example_point.maa"));
     const Design d = DesignOfSavedModel(saved);
     const SolverSettings s;
     const Deck deck = WriteMaaDeck(saved, d, s);
@@ -476,13 +457,13 @@ struct ToolRun {
 
 ToolRun RunTool(const std::string& args)
 {
-    Scratch s;
-    const std::string out = (s.dir / "out").string(), err = (s.dir / "err").string();
+    const kvtest::TempDir s;
+    const std::string out = s / "out", err = s / "err";
     const int raw = std::system((std::string(KVNEC_BINARY) + " " + args + " >" + out + " 2>" + err).c_str());
     ToolRun r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
+    r.out = kvtest::ReadBytes(out);
+    r.err = kvtest::ReadBytes(err);
     return r;
 }
 
