@@ -50,10 +50,16 @@ bool MeetsShapeCriteria(const SweepPoint& p, const Criteria& c)
 Inputs SampleInputs(int key, double slenderness, double ratio, double rin, const std::string& gain)
 {
     // Scale does not matter to the solver; lambda_min = 1 m. The radius puts
-    // the program's slenderness estimate at key * slenderness; the tubes are
-    // three times the dipole diameter (d only sets D for the line impedance).
+    // the program's slenderness estimate at key * slenderness, rounded to
+    // 0.1 micrometre toward the key: at a block's edge the estimate must stay
+    // inside the block (an estimate half-way between two keys goes to the
+    // smaller key), because the key also sets the line impedance. The tubes
+    // are three times the dipole diameter (d only sets D for the line
+    // impedance).
     const double lmin = 1.0, lmax = ratio;
-    const std::string aText = InputText(RadiusForSlenderness(key * slenderness, lmin, lmax), 4);
+    const double exact = RadiusForSlenderness(key * slenderness, lmin, lmax) * 1e4;
+    const double a = (slenderness < 1 ? std::floor(exact) : std::ceil(exact)) / 1e4;
+    const std::string aText = InputText(a, 4);
     const double aRead = std::stod(aText);
     return Inputs{aText, InputText(rin, 1), gain, InputText(lmin), InputText(lmax, 4),
                   InputText(std::ceil(6 * aRead * 100) / 100, 2)};
@@ -61,31 +67,37 @@ Inputs SampleInputs(int key, double slenderness, double ratio, double rin, const
 
 namespace {
 
-constexpr int kMaxDegree = 3;
-using Poly = std::array<double, kMaxDegree + 1>;
-
-double Eval(const Poly& c, double t)
+// The fit is the table's own form: G piecewise linear in u = (tau -
+// tau_low) / (tau_high - tau_low) between knots u_j = j / segments, held as
+// the gains g_j at the knots.
+double Eval(const std::vector<double>& g, double u)
 {
-    double v = 0;
-    for (int i = kMaxDegree; i >= 0; --i) v = v * t + c[i];
-    return v;
+    const int segments = static_cast<int>(g.size()) - 1;
+    const int j = std::clamp(static_cast<int>(std::floor(u * segments)), 0, segments - 1);
+    const double f = u * segments - j;
+    return g[j] + f * (g[j + 1] - g[j]);
 }
 
-// Weighted least-squares polynomial of degree `deg` in x (normal equations,
-// Gauss-Jordan with partial pivoting: a handful of unknowns).
-Poly Fit(const std::vector<std::pair<double, double>>& xy, const std::vector<double>& w, int deg)
+// Weighted least squares on the knots' hat functions (normal equations,
+// Gauss-Jordan with partial pivoting: at most eight unknowns). Throws when a
+// knot's hat holds no weight.
+std::vector<double> Fit(const std::vector<std::pair<double, double>>& xy, const std::vector<double>& w, int segments)
 {
-    const int n = deg + 1;
-    double a[kMaxDegree + 1][kMaxDegree + 2] = {};
+    const int n = segments + 1;
+    std::vector<std::vector<double>> a(n, std::vector<double>(n + 1, 0.0));
     for (std::size_t k = 0; k < xy.size(); ++k) {
-        double px[2 * kMaxDegree + 1];
-        px[0] = 1;
-        for (int i = 1; i <= 2 * kMaxDegree; ++i) px[i] = px[i - 1] * xy[k].first;
-        for (int i = 0; i < n; ++i) {
-            for (int j = 0; j < n; ++j) a[i][j] += w[k] * px[i + j];
-            a[i][n] += w[k] * px[i] * xy[k].second;
+        const double u = xy[k].first * segments;
+        const int j = std::clamp(static_cast<int>(std::floor(u)), 0, segments - 1);
+        const double f = u - j;
+        const int idx[2] = {j, j + 1};
+        const double phi[2] = {1 - f, f};
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 2; ++c) a[idx[r]][idx[c]] += w[k] * phi[r] * phi[c];
+            a[idx[r]][n] += w[k] * phi[r] * xy[k].second;
         }
     }
+    double scale = 0;
+    for (int i = 0; i < n; ++i) scale = std::max(scale, a[i][i]);
     for (int i = 0; i < n; ++i) {
         int pivot = i;
         for (int r = i + 1; r < n; ++r) {
@@ -93,7 +105,7 @@ Poly Fit(const std::vector<std::pair<double, double>>& xy, const std::vector<dou
         }
         std::swap(a[i], a[pivot]);
         const double p = a[i][i];
-        if (std::fabs(p) < 1e-300) throw std::runtime_error("singular fit");
+        if (!(std::fabs(p) > 1e-12 * scale)) throw std::runtime_error("singular fit");
         for (int j = i; j <= n; ++j) a[i][j] /= p;
         for (int r = 0; r < n; ++r) {
             if (r == i) continue;
@@ -101,62 +113,76 @@ Poly Fit(const std::vector<std::pair<double, double>>& xy, const std::vector<dou
             for (int j = i; j <= n; ++j) a[r][j] -= f * a[i][j];
         }
     }
-    Poly c{};
-    for (int i = 0; i < n; ++i) c[i] = a[i][n];
-    return c;
+    std::vector<double> g(n);
+    for (int i = 0; i < n; ++i) g[i] = a[i][n];
+    return g;
 }
 
-// The polynomial closest to every point in the largest deviation (minimax),
+// The knot gains closest to every point in the largest deviation (minimax),
 // by Lawson's iteratively reweighted least squares (C. L. Lawson, thesis,
 // UCLA 1961; see Rice and Usow, Math. Comp. 22, 1968): the weights grow where
 // the residual is large until the largest residuals level out.
-Poly MinimaxFit(const std::vector<std::pair<double, double>>& xy, int deg)
+std::vector<double> MinimaxFit(const std::vector<std::pair<double, double>>& xy, int segments)
 {
     std::vector<double> w(xy.size(), 1.0 / xy.size());
-    Poly best = Fit(xy, w, deg);
+    std::vector<double> best = Fit(xy, w, segments);
     double bestWorst = 1e300;
-    for (int it = 0; it < 200; ++it) {
-        Poly c;
+    for (int it = 0; it < 300; ++it) {
+        std::vector<double> g;
         try {
-            c = Fit(xy, w, deg);
+            g = Fit(xy, w, segments);
         } catch (const std::runtime_error&) {
-            break;  // the weight has gathered on fewer points than unknowns
+            break;  // the weight has gathered away from a knot
         }
         double worst = 0, sum = 0;
         for (std::size_t k = 0; k < xy.size(); ++k) {
-            const double r = std::fabs(xy[k].second - Eval(c, xy[k].first));
+            const double r = std::fabs(xy[k].second - Eval(g, xy[k].first));
             worst = std::max(worst, r);
             w[k] *= r + 1e-9;
             sum += w[k];
         }
         if (worst < bestWorst) {
             bestWorst = worst;
-            best = c;
+            best = g;
         }
         for (double& v : w) v /= sum;
     }
     return best;
 }
 
-double WorstResidual(const Poly& c, const std::vector<std::pair<double, double>>& xy)
+// The largest |run - fit|, each run's own allowance added.
+double WorstResidual(const std::vector<double>& g, const std::vector<std::pair<double, double>>& xy,
+                     const std::vector<double>& allowance)
 {
     double worst = 0;
-    for (const auto& [x, y] : xy) worst = std::max(worst, std::fabs(y - Eval(c, x)));
+    for (std::size_t k = 0; k < xy.size(); ++k) {
+        worst = std::max(worst, std::fabs(xy[k].second - Eval(g, xy[k].first)) + allowance[k]);
+    }
     return worst;
 }
 
-// Rising over 0 <= u <= 1.
-bool RisesOver(const Poly& c)
+bool Rises(const std::vector<double>& g)
 {
-    for (int i = 0; i <= 100; ++i) {
-        const double t = i / 100.0;
-        const double slope = c[1] + t * (2 * c[2] + t * 3 * c[3]);
-        if (!(slope > 0)) return false;
+    for (std::size_t j = 1; j < g.size(); ++j) {
+        if (!(g[j] > g[j - 1])) return false;
     }
     return true;
 }
 
 }  // namespace
+
+namespace {
+constexpr int kSegments = 7;  // the table's segments 0 to 6
+}  // namespace
+
+double CoarseAllowance(int frequencies, const FitOptions& options)
+{
+    const double dense = kPromise.denseFrequencies - 1;
+    if (frequencies - 1 >= dense) return 0;
+    // The step over the dense step, minus one: 4 at 21 frequencies.
+    const double excess = dense / std::max(frequencies - 1, 1) - 1;
+    return options.coarseAllowance * excess / (dense / 20 - 1);
+}
 
 KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& options)
 {
@@ -210,46 +236,59 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
         // well-conditioned fit.
         const double span = taus[hi] - taus[lo];
         std::vector<std::pair<double, double>> xy;
+        std::vector<double> allowance;
         for (int i = lo; i <= hi; ++i) {
-            for (const auto& p : byTau[taus[i]]) xy.push_back({(p.tau - taus[lo]) / span, p.figures.gainMean});
+            for (const auto& p : byTau[taus[i]]) {
+                xy.push_back({(p.tau - taus[lo]) / span, p.figures.gainMean});
+                allowance.push_back(CoarseAllowance(p.figures.count, options));
+            }
         }
-        const int width = hi - lo + 1;
-        // A straight line through two or three taus, a quadratic from four
-        // and a cubic from six: the gain bends upward toward high tau.
-        const int deg = width >= 6 ? 3 : width >= 4 ? 2 : 1;
-        const Poly c = MinimaxFit(xy, deg);
-        if (!RisesOver(c)) continue;
-        const double worst = WorstResidual(c, xy);
+        // Seven segments, as the table has, where every one holds runs;
+        // else a straight line.
+        std::vector<double> g;
+        for (int segments : {kSegments, 1}) {
+            try {
+                g = MinimaxFit(xy, segments);
+                break;
+            } catch (const std::runtime_error&) {
+            }
+        }
+        if (g.empty() || !Rises(g)) continue;
+        const double worst = WorstResidual(g, xy, allowance);
         if (worst > options.residualLimit) continue;
         found = true;
         best.tauLow = taus[lo];
         best.tauHigh = taus[hi];
         best.worstResidual = worst;
         best.runs = static_cast<int>(xy.size());
-        best.poly = c;
+        best.knots = g;
         break;
     }
     if (!found) throw std::runtime_error("block " + std::to_string(key) + ": no tau range meets the criteria");
     best.block.key = key;
-    // The ends are whole hundredths of a dB inside the range (the program
-    // shows them in its gain message); tau at each end solves fit = G.
+    // The breakpoints are the knots, the ends moved inward along their
+    // segments to whole hundredths of a dB (the program shows them in its
+    // gain message), so that the table's own interpolation is the fit.
+    const std::vector<double>& g = best.knots;
+    const int segments = static_cast<int>(g.size()) - 1;
     const double span = best.tauHigh - best.tauLow;
-    const double g0 = std::ceil(Eval(best.poly, 0) * 100 - 1e-9) / 100;
-    const double g7 = std::floor(Eval(best.poly, 1) * 100 + 1e-9) / 100;
-    if (!(g7 > g0)) throw std::runtime_error("block " + std::to_string(key) + ": the range is under 0.01 dB wide");
-    auto tauFor = [&](double g) {
-        double lo = 0, hi = 1;  // the fit rises over the range
-        for (int it = 0; it < 100; ++it) {
-            const double mid = 0.5 * (lo + hi);
-            (Eval(best.poly, mid) < g ? lo : hi) = mid;
-        }
-        return best.tauLow + span * 0.5 * (lo + hi);
-    };
-    const double t0 = tauFor(g0), t7 = tauFor(g7);
+    const double g0 = std::ceil(g.front() * 100 - 1e-9) / 100;
+    const double g7 = std::floor(g.back() * 100 + 1e-9) / 100;
+    if (!(g7 > g0) || g0 >= g[1] || g7 <= g[segments - 1]) {
+        throw std::runtime_error("block " + std::to_string(key) + ": the range is too narrow");
+    }
+    auto tauAt = [&](double u) { return best.tauLow + span * u; };
+    // Where the fit reaches G on segment j.
+    auto uFor = [&](double gain, int j) { return (j + (gain - g[j]) / (g[j + 1] - g[j])) / segments; };
     for (int i = 0; i < 8; ++i) {
-        const double t = t0 + (t7 - t0) * i / 7.0;
-        best.block.tau[i] = t;
-        best.block.gain[i] = i == 0 ? g0 : i == 7 ? g7 : Eval(best.poly, (t - best.tauLow) / span);
+        if (segments == kSegments) {
+            best.block.gain[i] = i == 0 ? g0 : i == 7 ? g7 : g[i];
+            best.block.tau[i] = tauAt(i == 0 ? uFor(g0, 0) : i == 7 ? uFor(g7, segments - 1) : double(i) / segments);
+        } else {  // a straight line: eight points along it
+            const double gain = g0 + (g7 - g0) * i / 7.0;
+            best.block.gain[i] = gain;
+            best.block.tau[i] = tauAt(uFor(gain, 0));
+        }
     }
     char buf[256];
     std::snprintf(buf, sizeof buf, "key %d: tau %.4f..%.4f, gain %.2f..%.2f dBi (%.2f dB), %d runs, worst residual %.3f dB",

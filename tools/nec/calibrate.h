@@ -41,24 +41,35 @@ Inputs SampleInputs(int key, double slenderness, double ratio, double rin, const
 
 struct FitOptions {
     double residualLimit = 0.45;  // dB: largest |run - fit| accepted inside the range
+    // dB taken off the limit for a run sampled at 21 frequencies, whose band
+    // mean can be off by this much (against 101: -0.08 to +0.03 dB measured
+    // on bands 1.5 and 4; 41 frequencies -0.03 dB); a run sampled at n
+    // frequencies gets it in proportion to how much its step exceeds the
+    // dense one, none at 101 or more.
+    double coarseAllowance = 0.1;
     int minPoints = 2;            // tau values a range needs at least
 };
 
 // The fit of one block: the tau range whose runs all meet the shape
-// criteria and lie within residualLimit of a smooth rising curve G(tau), and
-// eight breakpoints evenly spread over it. Only runs inside the promise's
+// criteria and lie within residualLimit of a rising G(tau) in the table's
+// own form, linear between eight breakpoints evenly spread in tau. Only runs inside the promise's
 // domain count, and every tau takes part whose runs include both ends of
 // its Rвх and of its band. Throws when no such range exists.
 struct KeyFit {
     BlockFit block;
     double tauLow = 0, tauHigh = 0;
-    double worstResidual = 0;      // dB, over the runs inside the range
+    double worstResidual = 0;      // dB, over the runs inside the range (coarse ones plus their allowance)
     int runs = 0;                  // runs inside the range
-    std::array<double, 4> poly{};  // G = sum p_i u^i, u = (tau - tauLow) / (tauHigh - tauLow)
+    // The fitted gains at evenly spaced taus from tauLow to tauHigh (eight,
+    // or two for a straight line); G is linear in tau between them.
+    std::vector<double> knots;
     std::string summary;
 };
 
 KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& options);
+
+// The allowance of a run sampled at `frequencies`.
+double CoarseAllowance(int frequencies, const FitOptions& options);
 
 // The calibrate command: sweeps the asked design points that the raw file
 // does not already hold (with at least as many frequencies), appends them to

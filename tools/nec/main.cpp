@@ -321,6 +321,8 @@ int Verify(const Args& a)
     o.settings = Settings(a);
     o.run = Run(a);
     o.full = a.flags.count("--full") != 0;
+    o.random = IntOption(a, "--random", 0);
+    o.seed = static_cast<unsigned>(IntOption(a, "--seed", 1, 0));
     return RunVerify(o, std::cout);
 }
 
@@ -438,6 +440,8 @@ int main(int argc, char** argv)
                                               "one fails.");
     verify.Value("--table", "FILE", "design table (default: the installed one, else data/datebase.txt of the sources)");
     verify.Switch("--full", "every block's ends and middle with three bands, both Rвх and three slendernesses");
+    verify.Value("--random", "N", "N designs drawn evenly from the table's promise instead");
+    verify.Value("--seed", "S", "the seed of --random (default 1; the same seed draws the same designs)");
     verify.SolverOptions();
 
     Command* const commands[] = {&check, &range, &maa, &calibrate, &verify};

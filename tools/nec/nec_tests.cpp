@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "tools/nec/range.h"
 #include "tools/nec/solver.h"
 #include "tools/nec/table.h"
+#include "tools/nec/verify.h"
 
 namespace fs = std::filesystem;
 using namespace kvnec;
@@ -575,6 +577,15 @@ TEST(Calibrate, FitTakesEveryTauSweptAndStopsAtMismatch)
     EXPECT_LE(shorter.worstResidual, FitOptions{}.residualLimit);
 
     EXPECT_THROW(FitKey(400, runs, FitOptions{}), std::runtime_error);
+
+    // A coarse run must lie closer: 0.1 dB at 21 frequencies, 0.0375 at 41.
+    const FitOptions o;
+    EXPECT_DOUBLE_EQ(CoarseAllowance(21, o), 0.1);
+    EXPECT_DOUBLE_EQ(CoarseAllowance(41, o), 0.0375);
+    EXPECT_DOUBLE_EQ(CoarseAllowance(101, o), 0);
+    EXPECT_DOUBLE_EQ(CoarseAllowance(201, o), 0);
+    for (auto& r : runs) r.figures.count = 21;
+    EXPECT_NEAR(FitKey(100, runs, o).worstResidual, shorter.worstResidual + 0.1, 1e-6);
 }
 
 TEST(Range, TheProgramsOwnBlockAndMessage)
@@ -606,6 +617,50 @@ TEST(Range, TheProgramsOwnBlockAndMessage)
         EXPECT_EQ(r.high, c.high) << c.a;
         EXPECT_EQ(r.message, std::string("Попробуйте выбрать КУ в пределах ") + c.low + " - " + c.high + " дБ");
     }
+    // Sample designs at the edges of the promise's slenderness land in the
+    // block they were made for (the key also sets the line impedance).
+    const PromiseDomain& d = kPromiseDomain;
+    for (int key : kBlockKeys) {
+        for (double s : {d.slendernessLow, 1.0, d.slendernessHigh}) {
+            for (double ratio : {1.5, 2.5, 3.0, 4.0}) {
+                const Inputs in = SampleInputs(key, s, ratio, 50, "10");
+                EXPECT_EQ(FindGainRange(in.a, in.lambdaMin, in.lambdaMax, folder.file()).key, key)
+                    << key << " " << s << " " << ratio << " a " << in.a;
+            }
+        }
+    }
     EXPECT_THROW(FindGainRange("0", "1", "2", folder.file()), std::runtime_error);
     EXPECT_THROW(FindGainRange("x", "1", "2", folder.file()), std::runtime_error);
+}
+
+TEST(Verify, DesignsCoverEveryBlockInsideThePromise)
+{
+    const PromiseDomain& d = kPromiseDomain;
+    auto inside = [&](const VerifySample& v) {
+        return v.block >= 0 && v.block < 4 && v.where >= 0 && v.where <= 1 && v.ratio >= d.ratioLow &&
+               v.ratio <= d.ratioHigh && v.rin >= d.rinLow && v.rin <= d.rinHigh &&
+               v.slenderness >= d.slendernessLow && v.slenderness <= d.slendernessHigh;
+    };
+    // The short form: both ends and the middle of every block, both Rвх.
+    const auto test = VerifySamples(false);
+    for (int b = 0; b < 4; ++b) {
+        for (double where : {0.0, 0.5, 1.0}) {
+            EXPECT_TRUE(std::any_of(test.begin(), test.end(),
+                                    [&](const VerifySample& v) { return v.block == b && v.where == where; }))
+                << b << " " << where;
+        }
+    }
+    for (double rin : {d.rinLow, d.rinHigh}) {
+        EXPECT_TRUE(std::any_of(test.begin(), test.end(), [&](const VerifySample& v) { return v.rin == rin; }));
+    }
+    EXPECT_EQ(VerifySamples(true).size(), 4u * 3 * 3 * 2 * 3);
+    const auto random = RandomSamples(200, 7);
+    ASSERT_EQ(random.size(), 200u);
+    for (const auto& v : test) EXPECT_TRUE(inside(v));
+    for (const auto& v : random) EXPECT_TRUE(inside(v));
+    for (int b = 0; b < 4; ++b) {
+        EXPECT_TRUE(std::any_of(random.begin(), random.end(), [&](const VerifySample& v) { return v.block == b; }));
+    }
+    EXPECT_EQ(RandomSamples(5, 7)[4].ratio, random[4].ratio);
+    EXPECT_NE(RandomSamples(5, 8)[4].ratio, random[4].ratio);
 }

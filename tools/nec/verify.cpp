@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 
 #include "calc/design_table.h"
@@ -30,15 +31,34 @@ std::vector<VerifySample> VerifySamples(bool full)
     // thick dipoles and lowest with Rвх 75, a narrow band and thin dipoles;
     // the band bottom mismatches first, and the notches are deepest, with
     // Rвх 50, a narrow band and thin dipoles. Each end of a block gets the
-    // designs that bound it; the top end takes the band 2 in place of 4,
-    // whose designs of some 1500 segments would not fit the test's time.
+    // designs that bound it; the middle and the top take the bands 2.5 and 2
+    // in place of 4, whose designs of 600 to 1500 segments there would not
+    // fit the test's time.
     for (int b = 0; b < 4; ++b) {
         s.push_back({b, 0.0, d.ratioLow, d.rinLow, thin});     // mismatch and F/B at the low end
         s.push_back({b, 0.0, d.ratioHigh, d.rinLow, thick});   // gain high
         s.push_back({b, 0.0, d.ratioLow, d.rinHigh, thin});    // gain low
-        s.push_back({b, 0.5, d.ratioHigh, d.rinHigh, 1.0});    // the middle
+        s.push_back({b, 0.5, 2.5, d.rinHigh, 1.0});            // the middle
         s.push_back({b, 1.0, d.ratioLow, d.rinHigh, thin});    // gain low at the top
         s.push_back({b, 1.0, 2.0, d.rinLow, thick});           // gain high at the top
+    }
+    return s;
+}
+
+std::vector<VerifySample> RandomSamples(int count, unsigned seed)
+{
+    const PromiseDomain& d = kPromiseDomain;
+    std::mt19937 rng(seed);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    std::vector<VerifySample> s;
+    for (int i = 0; i < count; ++i) {
+        VerifySample v;
+        v.block = std::uniform_int_distribution<int>(0, 3)(rng);
+        v.where = uniform(0, 1);
+        v.ratio = uniform(d.ratioLow, d.ratioHigh);
+        v.rin = uniform(d.rinLow, d.rinHigh);
+        v.slenderness = uniform(d.slendernessLow, d.slendernessHigh);
+        s.push_back(v);
     }
     return s;
 }
@@ -59,7 +79,7 @@ int RunVerify(const VerifyOptions& o, std::ostream& out)
 {
     TableDir table(o.table);
     const auto ranges = TableGainRanges(table.File());
-    const std::vector<VerifySample> samples = VerifySamples(o.full);
+    const std::vector<VerifySample> samples = o.random > 0 ? RandomSamples(o.random, o.seed) : VerifySamples(o.full);
     std::vector<Inputs> inputs;
     std::vector<double> asked;
     for (const auto& s : samples) {
@@ -73,7 +93,7 @@ int RunVerify(const VerifyOptions& o, std::ostream& out)
     }
     out << "table: " << o.table << "\n";
     out << "criteria: " << DescribeCriteria() << "; " << o.settings.frequencies << " frequencies\n";
-    out << "block  gain   band  Rвх  slend     a mm  tau      N  segs  mean dBi  off dB  SWR max  <=" << kPromise.swrLimit
+    out << "block  gain   band   Rвх  slend     a mm  tau      N  segs  mean dBi  off dB  SWR max  <=" << kPromise.swrLimit
         << "  F/B med  power        time  verdict\n";
     std::size_t i = 0;
     int failures = 0, notched = 0;
@@ -84,7 +104,7 @@ int RunVerify(const VerifyOptions& o, std::ostream& out)
         const double g = asked[i];
         ++i;
         char head[128];
-        std::snprintf(head, sizeof head, "%5d  %5.2f  %4.1f  %3.0f  %5.2f  %7.4f", kBlockKeys[s.block], g, s.ratio,
+        std::snprintf(head, sizeof head, "%5d  %5.2f  %4.2f  %4.1f  %5.2f  %7.4f", kBlockKeys[s.block], g, s.ratio,
                       s.rin, s.slenderness, std::stod(e.inputs.a));
         if (!e.error.empty()) {
             ++failures;

@@ -30,6 +30,10 @@ struct VerifySample {
 // 75 and both edges and the middle of the block's slenderness.
 std::vector<VerifySample> VerifySamples(bool full);
 
+// `count` designs drawn evenly from the promise: block, place in its range,
+// band, Rвх and slenderness each uniform (the same seed draws the same).
+std::vector<VerifySample> RandomSamples(int count, unsigned seed);
+
 // G_0 and G_7 of every block, as the program reads them.
 std::array<std::array<double, 2>, 4> TableGainRanges(const std::string& tableFile);
 
@@ -38,6 +42,8 @@ struct VerifyOptions {
     SolverSettings settings;
     RunOptions run;
     bool full = false;
+    int random = 0;     // when above 0: this many random designs instead
+    unsigned seed = 1;
 };
 
 // Prints a line per design and the worst figure against each criterion;
