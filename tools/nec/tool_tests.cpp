@@ -241,6 +241,7 @@ TEST(Exports, JsonHoldsTheDesignTheSweepAndTheVerdict)
     d.dipoles.resize(23);
     BandFigures f;
     f.swrMax = 3.1;
+    f.notches.push_back({15.4, 15.6, 15.52, 3.1});
     Verdict v;
     v.gain = v.fb = v.power = true;
     const auto rows = SomeRows();
@@ -254,6 +255,10 @@ TEST(Exports, JsonHoldsTheDesignTheSweepAndTheVerdict)
     }
     EXPECT_EQ(j.at("sweep")[2].at("X_ohm"), 33.25);
     EXPECT_EQ(j.at("band").at("SWR_max"), 3.1);
+    ASSERT_EQ(j.at("notches").size(), 1u);
+    EXPECT_EQ(j.at("notches")[0].at("peak_MHz"), 15.52);
+    EXPECT_EQ(j.at("notches")[0].at("from_MHz"), 15.4);
+    EXPECT_EQ(j.at("criteria"), DescribeCriteria());
     EXPECT_EQ(j.at("criteria_met"), false);
     EXPECT_EQ(j.at("failures"), nlohmann::json::array({"SWR"}));
 }
