@@ -194,7 +194,9 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
     constexpr double eps = 1e-6;
     std::map<double, std::vector<SweepPoint>> byTau;
     for (const auto& p : points) {
-        if (p.key == key && p.rin >= d.rinLow - eps && p.rin <= d.rinHigh + eps && p.ratio >= d.ratioLow - eps &&
+        // A run that failed tells nothing about the design (and is run again
+        // when asked).
+        if (p.ok && p.key == key && p.rin >= d.rinLow - eps && p.rin <= d.rinHigh + eps && p.ratio >= d.ratioLow - eps &&
             p.ratio <= d.ratioHigh + eps && p.slenderness >= d.slendernessLow - eps &&
             p.slenderness <= d.slendernessHigh + eps) {
             byTau[std::round(p.tau * 1e5) / 1e5].push_back(p);
@@ -207,12 +209,19 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
                has([&](const SweepPoint& p) { return std::fabs(p.ratio - d.ratioLow) < eps; }) &&
                has([&](const SweepPoint& p) { return std::fabs(p.ratio - d.ratioHigh) < eps; });
     };
+    Criteria strict = kPromise;
+    strict.swrShare += options.swrShareMargin;
     std::vector<double> taus;
     std::vector<bool> clean;
     for (const auto& [t, runs] : byTau) {
         if (!bounds(runs)) continue;
         taus.push_back(t);
-        clean.push_back(std::all_of(runs.begin(), runs.end(), [](const SweepPoint& p) { return MeetsShapeCriteria(p); }));
+        // A share counted at a stricter SWR limit is already short of the
+        // share at the promise's limit: the margin is only added to shares
+        // counted at that limit.
+        clean.push_back(std::all_of(runs.begin(), runs.end(), [&](const SweepPoint& p) {
+            return MeetsShapeCriteria(p, p.figures.swrLimit < kPromise.swrLimit - 1e-9 ? kPromise : strict);
+        }));
     }
     // Every contiguous run of clean taus, the widest in tau first (then the
     // one with more taus); the first whose fit rises and lies close to every

@@ -40,13 +40,20 @@ bool MeetsShapeCriteria(const SweepPoint& p, const Criteria& c = kPromise);
 Inputs SampleInputs(int key, double slenderness, double ratio, double rin, const std::string& gain);
 
 struct FitOptions {
-    double residualLimit = 0.45;  // dB: largest |run - fit| accepted inside the range
+    // dB: largest |run - fit| accepted inside the range; the 0.03 dB left of
+    // the promise's 0.5 covers designs between the swept taus (the band-mean
+    // gain of neighbouring taus 0.005 apart bends by up to 0.03 dB).
+    double residualLimit = 0.47;
     // dB taken off the limit for a run sampled at 21 frequencies, whose band
     // mean can be off by this much (against 101: -0.08 to +0.03 dB measured
     // on bands 1.5 and 4; 41 frequencies -0.03 dB); a run sampled at n
     // frequencies gets it in proportion to how much its step exceeds the
     // dense one, none at 101 or more.
     double coarseAllowance = 0.1;
+    // Added to the SWR share a run counted at the promise's SWR limit must
+    // reach, so that designs between the runs (other bands, radii, Rвх) near
+    // the band-bottom mismatch still keep the promise's share.
+    double swrShareMargin = 0.01;
     int minPoints = 2;            // tau values a range needs at least
 };
 

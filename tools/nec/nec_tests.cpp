@@ -548,7 +548,9 @@ TEST(Calibrate, FitTakesEveryTauSweptAndStopsAtMismatch)
     std::vector<SweepPoint> runs;
     auto g = [](double tau) { return 10 + 50 * (tau - 0.90); };
     for (double ratio : {1.5, 4.0}) {
-        runs.push_back(SweepRun(100, 0.89, ratio, 50, g(0.89) + 0.15, 0.8));
+        // 90.5 % of the band within the limit keeps the promise but not the
+        // fit's margin.
+        runs.push_back(SweepRun(100, 0.89, ratio, 50, g(0.89) + 0.15, 0.905));
         runs.push_back(SweepRun(100, 0.89, ratio, 75, g(0.89) - 0.15));
     }
     for (int i = 0; i <= 13; ++i) {

@@ -210,6 +210,9 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
         if (code == 127) log = "nec2c not found (Debian package nec2c; see scripts/install-deps.sh)";
         throw std::runtime_error("nec2c failed (exit " + std::to_string(code) + "): " + log);
     }
+    if (!std::filesystem::exists(outPath)) {
+        throw std::runtime_error("nec2c finished but its output " + outPath + " is gone (was the folder removed?)");
+    }
     return ParseNecOutput(ReadAll(outPath));
 }
 
