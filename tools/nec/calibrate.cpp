@@ -337,11 +337,11 @@ std::vector<std::string> BlockNotes(const KeyFit& fit, const SolverSettings& set
         Comma("при Rвх " + InputText(d.rinLow) + " - " + InputText(d.rinHigh) + " Ом, полосе lambda_max/lambda_min " +
               InputText(d.ratioLow) + " - " + InputText(d.ratioHigh) + ", оценке стройности " +
               InputText(d.slendernessLow) + " - " + InputText(d.slendernessHigh) + " ключа"),
-        "В нижней части полосы возможны узкие провалы согласования (КСВ 3 - 6 на ~1 % полосы)",
+        "Возможны узкие провалы согласования: КСВ до 9 на 1 - 3 % полосы, чаще у малых КУ блока;",
+        "у широких полос они лежат в нижней части полосы",
         "tau = (КУ + c_i) / m_i для КУ_i <= КУ < КУ_(i+1); отрезок 7 = отрезок 6",
-        "Подогнано по nec2c (NEC-2): прямые вибраторы, линия - перекрещенные карты TL,",
-        "Z линии 120 acosh(D/d), замыкание у вибратора 1; " + std::to_string(settings.segmentsPerHalfWave) +
-            " сегм. на полуволну при lambda_min",
+        "Подогнано по nec2c (NEC-2): прямые вибраторы, перекрещенные линии TL, Z = 120 acosh(D/d), " +
+            std::to_string(settings.segmentsPerHalfWave) + " сегм. на полуволну",
         Comma(range),
     };
 }

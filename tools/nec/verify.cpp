@@ -140,9 +140,9 @@ int RunVerify(const VerifyOptions& o, std::ostream& out)
     char worst[400];
     std::snprintf(worst, sizeof worst,
                   "worst of %zu designs at %d frequencies: gain off %+.2f dB, SWR <= %g on %.0f %% of the band, SWR "
-                  "max %.2f%s, median F/B %.1f dB, power %.3f..%.3f; %d designs with SWR above %g somewhere\n",
+                  "max %.2f%s, median F/B %.1f dB, power %.3f..%.3f; SWR above %g somewhere in %d of them\n",
                   samples.size(), o.settings.frequencies, worstOff, kPromise.swrLimit, worstShare * 100, worstSwr,
-                  worstSwrAt.c_str(), worstFb, worstPowLo, worstPowHi, notched, kPromise.swrLimit);
+                  worstSwrAt.c_str(), worstFb, worstPowLo, worstPowHi, kPromise.swrLimit, notched);
     out << worst;
     out << (failures ? std::to_string(failures) + " of " + std::to_string(samples.size()) + " designs fail"
                      : "all " + std::to_string(samples.size()) + " designs meet the criteria")
