@@ -19,6 +19,11 @@ run_packages=(
   libgl-dev
   fonts-dejavu-core
   fonts-dejavu-extra
+  libcli11-dev
+  nlohmann-json3-dev
+  qt6-charts-dev
+  qt6-svg-dev
+  libqt6opengl6-dev
 )
 
 test_packages=(

@@ -81,16 +81,17 @@ class InstallWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir work_;  // the working folder, with a copy of the shipped design table
+    QTemporaryDir work_;  // the working folder, with a copy of the shared fixture table
     RecordingDialogs* dialogs_ = nullptr;
 
     // The main window as started in work_; every calculation reads the
-    // design table of the source tree.
+    // shared fixture table (tau = gain / 10), so the designs do not move when
+    // the shipped table is refitted.
     std::unique_ptr<TForm1> MakeForm()
     {
         auto form = std::make_unique<TForm1>(std::make_unique<RecordingDialogs>());
         dialogs_ = static_cast<RecordingDialogs*>(&form->DialogHost());
-        form->SetProgramDir(QStringLiteral(KV_SOURCE_DIR "/data"));
+        form->SetProgramDir(QStringLiteral(KV_SOURCE_DIR "/tests/data"));
         return form;
     }
 
@@ -102,13 +103,14 @@ private:
         form.Button1Click();
     }
 
-    static QStringList ShortWaveDesign() { return {"12", "50", "11,2", "10", "21,5", "30"}; }
+    // tau 0.94282: 23 dipoles.
+    static QStringList ShortWaveDesign() { return {"12", "50", "9,4282", "10", "21,5", "30"}; }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(work_.isValid());
-        QVERIFY(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/datebase.txt"), work_.filePath("datebase.txt")));
+        QVERIFY(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/tests/data/datebase.txt"), work_.filePath("datebase.txt")));
     }
 
     void init() { QDir::setCurrent(work_.path()); }
@@ -121,7 +123,7 @@ private slots:
         QTest::addColumn<QStringList>("inputs");
         QTest::addColumn<int>("longest");
         QTest::newRow("short-wave") << ShortWaveDesign() << 8;
-        QTest::newRow("ten-characters") << QStringList({"1200", "50", "11,2", "1000", "2150", "3000"}) << 10;
+        QTest::newRow("ten-characters") << QStringList({"1200", "50", "9,4282", "1000", "2150", "3000"}) << 10;
     }
 
     void elementTableShowsEveryValueWhole()
@@ -233,7 +235,7 @@ private slots:
         table->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(2, 2)),
                                         QItemSelectionModel::ClearAndSelect);
         QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("No\tl,м\tX,м\n1\t5.375\t0\n2\t5.06768\t4.60671"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("No\tl,м\tX,м\n1\t5.375\t0\n2\t5.06766\t4.60664"));
 
         // In a cell being edited Ctrl+C copies the editor's selected text.
         const QModelIndex cell = model->index(4, 2);
@@ -245,7 +247,7 @@ private slots:
         QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("13"));
         QTest::keyClick(editor, Qt::Key_Escape);
-        QCOMPARE(model->index(4, 2).data().toString(), QStringLiteral("13.04502"));
+        QCOMPARE(model->index(4, 2).data().toString(), QStringLiteral("13.04477"));
     }
 
     void placeInside_data()

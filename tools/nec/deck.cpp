@@ -27,7 +27,11 @@ int SegmentsForDipole(double halfLength, double maxSegment)
     return n;
 }
 
-Deck WriteDeck(const Design& design, const SolverSettings& settings, const std::string& title)
+namespace {
+
+// Comments, wires, the line, the rear short and the source: every card up to
+// the frequency cards. `printControl` adds PT -1 (no currents printed).
+Deck ModelCards(const Design& design, const SolverSettings& settings, const std::string& title, bool printControl)
 {
     if (design.dipoles.size() < 2) {
         throw std::runtime_error("a log-periodic array needs two dipoles at least");
@@ -59,7 +63,7 @@ Deck WriteDeck(const Design& design, const SolverSettings& settings, const std::
     // GE 0: end of geometry, no ground plane (free space).
     t += "GE 0\n";
     // PT -1: no printing of currents (the output stays small).
-    t += "PT -1 0 0 0\n";
+    if (printControl) t += "PT -1 0 0 0\n";
     // TL ITAG1 ISEG1 ITAG2 ISEG2 Z0 LENGTH Y1R Y1I Y2R Y2I. A negative Z0
     // crosses the line (reversed connection at one end); LENGTH 0 takes the
     // straight distance between the two segments, here x_(k+1) - x_k.
@@ -74,19 +78,55 @@ Deck WriteDeck(const Design& design, const SolverSettings& settings, const std::
     // EX 0 ITAG ISEG 0 VR VI: 1 V applied-field source at the centre of dipole N.
     t += "EX 0 " + std::to_string(design.dipoles.size()) + " " + std::to_string((deck.segments.back() + 1) / 2) +
          " 0 1 0\n";
+    return deck;
+}
+
+}  // namespace
+
+void AppendSweepCards(Deck& deck, double lambdaMin, double lambdaMax, const SolverSettings& settings, DeckUse use)
+{
     // FR 1 NFRQ 0 0 FMHZ DELFRQ: multiplicative steps, log-spaced over the band.
-    const double f0 = kSpeedOfLight / design.lambdaMax;
-    const double f1 = kSpeedOfLight / design.lambdaMin;
+    const double f0 = kSpeedOfLight / lambdaMax;
+    const double f1 = kSpeedOfLight / lambdaMin;
     const double ratio = std::pow(f1 / f0, 1.0 / (settings.frequencies - 1));
+    deck.frequenciesMHz.clear();
     for (int i = 0; i < settings.frequencies; ++i) {
         deck.frequenciesMHz.push_back(f0 * std::pow(ratio, i));
     }
+    std::string& t = deck.text;
     t += "FR 1 " + std::to_string(settings.frequencies) + " 0 0 " + G(f0) + " " + Fmt("%.15g", ratio) + "\n";
-    // RP 0 NTH NPH XNDA THETA0 PHI0 DTH DPH: whole sphere, power gain, A = 1
-    // asks for the average power gain.
+    // RP 0 NTH NPH XNDA THETA0 PHI0 DTH DPH: whole sphere, power gain; A = 1
+    // (XNDA 1001) asks for the average power gain.
     const int step = settings.patternStepDeg;
-    t += "RP 0 " + std::to_string(180 / step + 1) + " " + std::to_string(360 / step + 1) + " 1001 0 0 " +
-         std::to_string(step) + " " + std::to_string(step) + "\n";
+    t += "RP 0 " + std::to_string(180 / step + 1) + " " + std::to_string(360 / step + 1) +
+         (use == DeckUse::Solver ? " 1001" : " 1000") + " 0 0 " + std::to_string(step) + " " + std::to_string(step) +
+         "\n";
+    t += "EN\n";
+}
+
+Deck WriteDeck(const Design& design, const SolverSettings& settings, const std::string& title, DeckUse use)
+{
+    Deck deck = ModelCards(design, settings, title, use == DeckUse::Solver);
+    AppendSweepCards(deck, design.lambdaMin, design.lambdaMax, settings, use);
+    return deck;
+}
+
+Deck WritePatternDeck(const Design& design, const SolverSettings& settings, const std::vector<double>& mhz,
+                      int stepDeg)
+{
+    if (stepDeg < 1 || 180 % stepDeg != 0 || mhz.empty()) throw std::runtime_error("bad pattern settings");
+    Deck deck = ModelCards(design, settings, "pattern cuts", true);
+    std::string& t = deck.text;
+    const std::string step = std::to_string(stepDeg);
+    for (double f : mhz) {
+        deck.frequenciesMHz.push_back(f);
+        // FR 0 1 0 0 FMHZ 0: one frequency.
+        t += "FR 0 1 0 0 " + G(f) + " 0\n";
+        // E plane: theta 0..180 at phi 0 and 180 (the full XZ circle).
+        t += "RP 0 " + std::to_string(180 / stepDeg + 1) + " 2 1001 0 0 " + step + " 180\n";
+        // H plane: theta 90, phi 0 .. 360 - step.
+        t += "RP 0 1 " + std::to_string(360 / stepDeg) + " 1000 90 0 0 " + step + "\n";
+    }
     t += "EN\n";
     return deck;
 }

@@ -9,6 +9,12 @@
 // the whole sphere, so that nec2c prints the average power gain (the power
 // check) and the gains forward (+X) and backward (-X) for every frequency.
 //
+// The deck a person takes on to another solver (DeckUse::Viewer) is the same
+// model without the two cards only a batch run wants: PT (keeps nec2c's
+// printout small) and the average-gain request of RP (the power check).
+// Graphical NEC-2 solvers stop at both: xnec2c's card reader refuses RP with
+// a gain-averaging digit and halts at PT, since it prints nothing.
+//
 // The transposed feeder is that of the classical LPDA (R. L. Carrel, "The
 // design of log-periodic dipole antennas", IRE Int. Conv. Rec., 1961).
 // Card formats: NEC-2 User's Guide (G. J. Burke, A. J. Poggio, "Numerical
@@ -39,6 +45,11 @@ struct SolverSettings {
     double shortSiemens = 1e6;     // shunt conductance of the rear short
 };
 
+enum class DeckUse {
+    Solver,  // a nec2c batch run: PT -1, RP with the average power gain
+    Viewer,  // a deck nec2c and xnec2c both open as it is
+};
+
 struct Deck {
     std::string text;
     std::vector<int> segments;  // per dipole (odd)
@@ -51,6 +62,21 @@ struct Deck {
 // are wanted: odd (so that a centre segment carries the feed), at least 3.
 int SegmentsForDipole(double halfLength, double maxSegment);
 
-Deck WriteDeck(const Design& design, const SolverSettings& settings, const std::string& title);
+Deck WriteDeck(const Design& design, const SolverSettings& settings, const std::string& title,
+               DeckUse use = DeckUse::Solver);
+
+// The frequency and pattern cards of a sweep over the band (FR, RP, EN):
+// `settings.frequencies` log-spaced from c / lambda_max to c / lambda_min,
+// stored in deck.frequenciesMHz and appended to deck.text.
+void AppendSweepCards(Deck& deck, double lambdaMin, double lambdaMax, const SolverSettings& settings, DeckUse use);
+
+// The radiation pattern cuts of a design at a few frequencies (one FR card
+// each, in one nec2c run): the E plane (the dipoles' plane, XZ: theta 0 to
+// 180 at phi 0 and 180) and the H plane (XY: theta 90, phi 0 to 360), every
+// `stepDeg` degrees. The E-plane card also asks for the average gain over
+// its cut, only so that every frequency block has what the sweep's reader
+// expects; that average is not a power check.
+Deck WritePatternDeck(const Design& design, const SolverSettings& settings, const std::vector<double>& mhz,
+                      int stepDeg);
 
 }  // namespace kvnec
