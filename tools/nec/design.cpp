@@ -78,7 +78,7 @@ kv::DesignState Calculate(const Inputs& in, const std::string& programDir)
 {
     kv::DesignState state;
     kv::WriteTableHeadings(state);
-    state.inputs = {in.a, in.rin, in.gain, in.lambdaMin, in.lambdaMax, in.d};
+    state.inputs = in;
     kv::CalcEnvironment env;
     env.programDir = programDir;
     env.decimalSeparator = '.';

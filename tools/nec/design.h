@@ -9,14 +9,7 @@
 namespace kvnec {
 
 // The six values a person types into the window, as text, in window order.
-struct Inputs {
-    std::string a;          // dipole radius, mm
-    std::string rin;        // input resistance, ohm
-    std::string gain;       // gain asked for, dB
-    std::string lambdaMin;  // m
-    std::string lambdaMax;  // m
-    std::string d;          // tube diameter of the line, mm
-};
+using Inputs = kv::DesignInputs;
 
 struct Dipole {
     double halfLength = 0;  // arm length l_k, m

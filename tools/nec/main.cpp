@@ -206,15 +206,15 @@ int Check(const Args& a)
     const std::string tableFile = byTau ? "(tau given as the gain)" : TableOption(a);
     Inputs in{a.positional[0], a.positional[1], a.positional[2], a.positional[3], a.positional[4], a.positional[5]};
     const Design design = MakeDesign(in, table.dir);
-    const std::string title = "Kvarnis LPDA a=" + in.a + " Rin=" + in.rin + " G=" + in.gain + " lambda=" +
-                              in.lambdaMin + ".." + in.lambdaMax + " d=" + in.d;
+    const std::string title = "Kvarnis LPDA a=" + in.radius + " Rin=" + in.inputResistance + " G=" + in.gain + " lambda=" +
+                              in.lambdaMin + ".." + in.lambdaMax + " d=" + in.tubeDiameter;
     const Deck deck = WriteDeck(design, settings, title);
     if (a.options.count("--deck")) {
         WriteTextFile(a.options.at("--deck"), WriteDeck(design, settings, title, DeckUse::Viewer).text);
     }
     std::cout << "table: " << tableFile << "\n";
-    std::cout << "inputs: a " << in.a << " mm, Rвх " << in.rin << " ohm, " << (byTau ? "tau " : "gain ") << in.gain
-              << (byTau ? "" : " dB") << ", lambda " << in.lambdaMin << " .. " << in.lambdaMax << " m, d " << in.d
+    std::cout << "inputs: a " << in.radius << " mm, Rвх " << in.inputResistance << " ohm, " << (byTau ? "tau " : "gain ") << in.gain
+              << (byTau ? "" : " dB") << ", lambda " << in.lambdaMin << " .. " << in.lambdaMax << " m, d " << in.tubeDiameter
               << " mm\n";
     std::cout.flush();
     // --keep runs the sweep as one nec2c run, so that one folder holds it.
@@ -228,9 +228,9 @@ int Check(const Args& a)
     std::cout << FormatReport(design, deck, results, f, asked, v);
     if (!kept.empty()) std::cout << "deck and nec2c output kept in " << kept << "\n";
     if (a.options.count("--deck")) std::cout << "deck written to " << a.options.at("--deck") << "\n";
-    const std::string plotTitle = "a " + in.a + " mm, Rвх " + in.rin + " ohm, " +
+    const std::string plotTitle = "a " + in.radius + " mm, Rвх " + in.inputResistance + " ohm, " +
                                   (byTau ? "tau " + in.gain : "gain " + in.gain + " dB") + ", λ " + in.lambdaMin +
-                                  "…" + in.lambdaMax + " m, d " + in.d + " mm: " +
+                                  "…" + in.lambdaMax + " m, d " + in.tubeDiameter + " mm: " +
                                   (byTau ? std::string() : "tau " + FormatValue("%.5g", design.tauShown) + ", ") +
                                   "N " + std::to_string(design.dipoles.size());
     WriteOutputs(a, design, SweepRows(deck, results, design.rin), f, v, title, plotTitle, asked);

@@ -631,8 +631,8 @@ TEST(Range, TheProgramsOwnBlockAndMessage)
         for (double s : {d.slendernessLow, 1.0, d.slendernessHigh}) {
             for (double ratio : {1.5, 2.5, 3.0, 4.0}) {
                 const Inputs in = SampleInputs(key, s, ratio, 50, "10");
-                EXPECT_EQ(FindGainRange(in.a, in.lambdaMin, in.lambdaMax, folder.file()).key, key)
-                    << key << " " << s << " " << ratio << " a " << in.a;
+                EXPECT_EQ(FindGainRange(in.radius, in.lambdaMin, in.lambdaMax, folder.file()).key, key)
+                    << key << " " << s << " " << ratio << " a " << in.radius;
             }
         }
     }

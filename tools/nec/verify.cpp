@@ -110,7 +110,7 @@ int RunVerify(const VerifyOptions& o, std::ostream& out)
         ++i;
         char head[128];
         std::snprintf(head, sizeof head, "%5d  %5.2f  %4.2f  %4.1f  %5.2f  %7.4f", kBlockKeys[s.block], g, s.ratio,
-                      s.rin, s.slenderness, std::stod(e.inputs.a));
+                      s.rin, s.slenderness, std::stod(e.inputs.radius));
         if (!e.error.empty()) {
             ++failures;
             out << head << "  FAILED: " << e.error << "\n" << std::flush;
