@@ -56,24 +56,6 @@ private:
 // The worked example: tau 0.8, lambda 1..2 m, a 5 mm, Rвх 75, d 12 mm.
 Design ExampleDesign(const TableFolder& sweep) { return MakeDesign({"5", "75", "0.8", "1", "2", "12"}, sweep.dir()); }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> v;
-    std::istringstream in(text);
-    std::string l;
-    while (std::getline(in, l)) v.push_back(l);
-    return v;
-}
-
-std::vector<std::string> Words(const std::string& line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    std::string s;
-    while (in >> s) w.push_back(s);
-    return w;
-}
-
 }  // namespace
 
 TEST(Design, WorkedExampleComesFromTheCalculateCommand)
@@ -138,7 +120,7 @@ TEST(Deck, DipolesLineShortAndSourceOfTheWorkedExample)
     SolverSettings s;
     const Deck deck = WriteDeck(d, s, "test");
     std::vector<std::vector<std::string>> gw, tl, ex, fr, rp;
-    for (const auto& line : Lines(deck.text)) {
+    for (const auto& line : SplitLines(deck.text)) {
         auto w = Words(line);
         if (w.empty()) continue;
         if (w[0] == "GW") gw.push_back(w);
@@ -482,7 +464,7 @@ TEST(Deck, FrequencyCardCutIntoNeighbouringParts)
     const Deck deck = WriteDeck(ExampleDesign(sweep), SolverSettings{}, "test");
     const std::string part = DeckForFrequencies(deck, 40, 30);
     std::string fr;
-    for (const auto& line : Lines(part)) {
+    for (const auto& line : SplitLines(part)) {
         if (line.rfind("FR ", 0) == 0) fr = line;
     }
     const auto w = Words(fr);
@@ -492,7 +474,7 @@ TEST(Deck, FrequencyCardCutIntoNeighbouringParts)
     // The same log step, so its 30 frequencies are the deck's 40 to 69.
     EXPECT_NEAR(std::stod(w[5]) * std::pow(std::stod(w[6]), 29), deck.frequenciesMHz[69], 1e-6);
     // Everything else is the deck as it was.
-    EXPECT_EQ(Lines(part).size(), Lines(deck.text).size());
+    EXPECT_EQ(SplitLines(part).size(), SplitLines(deck.text).size());
     EXPECT_EQ(part.substr(0, part.find("FR ")), deck.text.substr(0, deck.text.find("FR ")));
     EXPECT_THROW(DeckForFrequencies(deck, 90, 12), std::runtime_error);
 }

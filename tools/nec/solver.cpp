@@ -19,8 +19,6 @@
 
 namespace kvnec {
 
-namespace {
-
 std::vector<std::string> Words(const std::string& line)
 {
     std::istringstream in(line);
@@ -29,6 +27,17 @@ std::vector<std::string> Words(const std::string& line)
     while (in >> s) w.push_back(s);
     return w;
 }
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> v;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l)) v.push_back(l);
+    return v;
+}
+
+namespace {
 
 bool ToDouble(const std::string& s, double& v)
 {

@@ -7,6 +7,10 @@
 
 namespace kvnec {
 
+// The blank-separated words of a line of nec2c's printout, and a text's lines.
+std::vector<std::string> Words(const std::string& line);
+std::vector<std::string> SplitLines(const std::string& text);
+
 // One frequency of a nec2c run.
 struct FrequencyResult {
     double mhz = 0;

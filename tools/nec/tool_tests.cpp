@@ -30,15 +30,6 @@ using namespace kvnec;
 
 namespace {
 
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> v;
-    std::istringstream in(text);
-    std::string l;
-    while (std::getline(in, l)) v.push_back(l);
-    return v;
-}
-
 // ---- pattern cuts ----
 
 // A nec2c pattern table (the heading as nec2c prints it) with one line per
