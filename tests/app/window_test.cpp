@@ -163,6 +163,23 @@ private:
         return std::make_unique<TForm1>(std::move(d));
     }
 
+    // The prompt window the save command shows, as start-up makes it.
+    static std::unique_ptr<TForm2> AddPrompt(TForm1& form)
+    {
+        auto prompt = std::make_unique<TForm2>(form.State(), form.DialogHost(), &form);
+        form.SetPromptWindow(prompt.get());
+        return prompt;
+    }
+
+    // The main window after the worked example was calculated.
+    std::unique_ptr<TForm1> MakeExampleForm()
+    {
+        auto form = MakeForm();
+        TypeExample(*form);
+        form->Button1Click();
+        return form;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -326,13 +343,12 @@ private slots:
         QCOMPARE(table->model()->index(6, 2).data().toString(), QStringLiteral("0.8404"));
         QVERIFY(Child<QPushButton>(form.get(), "Button2")->isEnabled());
 
-        TForm2 prompt(form->State(), form->DialogHost(), form.get());
-        form->SetPromptWindow(&prompt);
+        const auto prompt = AddPrompt(*form);
         const QString dir = work_.path() + "/Проекты";
         QVERIFY(QDir().mkpath(dir));
         dialogs_->saveAnswers = {dir + "/antenna.txt", dir + "/antenna.maa"};
         dialogs_->onModal = [&](QDialog* d) {
-            QCOMPARE(d, static_cast<QDialog*>(&prompt));
+            QCOMPARE(d, static_cast<QDialog*>(prompt.get()));
             QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton);  // "Да"
         };
         QTest::mouseClick(Child<QPushButton>(form.get(), "Button2"), Qt::LeftButton);
@@ -369,8 +385,7 @@ private slots:
         for (const QString& name : existing)
             WriteFile(folder.path() + "/" + name, "keep");
         auto form = MakeForm();
-        TForm2 prompt(form->State(), form->DialogHost(), form.get());
-        form->SetPromptWindow(&prompt);
+        const auto prompt = AddPrompt(*form);
         TypeExample(*form);
         form->Button1Click();
         dialogs_->saveAnswers = {folder.path() + "/" + confirmed};
@@ -387,11 +402,8 @@ private slots:
 
     void cancelledReportStillOffersTheModel()
     {
-        auto form = MakeForm();
-        TypeExample(*form);
-        form->Button1Click();
-        TForm2 prompt(form->State(), form->DialogHost(), form.get());
-        form->SetPromptWindow(&prompt);
+        auto form = MakeExampleForm();
+        const auto prompt = AddPrompt(*form);  // after the form: it goes first
         dialogs_->saveAnswers = {QString(), QString()};
         dialogs_->onModal = [](QDialog* d) { QTest::mouseClick(Child<QPushButton>(d, "Button1"), Qt::LeftButton); };
         form->Button2Click();
@@ -454,11 +466,8 @@ private slots:
 
     void saveNearTheMemoryLimitStopsBeforeTheDialog()
     {
-        auto form = MakeForm();
-        TypeExample(*form);
-        form->Button1Click();
-        TForm2 prompt(form->State(), form->DialogHost(), form.get());
-        form->SetPromptWindow(&prompt);
+        auto form = MakeExampleForm();
+        const auto prompt = AddPrompt(*form);  // after the form: it goes first
         dialogs_->saveAnswers = {work_.path() + "/antenna.txt"};
         {
             const AddressSpaceLimit limit(8u << 20);
@@ -483,11 +492,8 @@ private slots:
             QVERIFY(QDir().mkpath(folder));
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
         }
-        auto form = MakeForm();
-        TypeExample(*form);
-        form->Button1Click();
-        TForm2 prompt(form->State(), form->DialogHost(), form.get());
-        form->SetPromptWindow(&prompt);
+        auto form = MakeExampleForm();
+        const auto prompt = AddPrompt(*form);  // after the form: it goes first
 
         dialogs_->saveAnswers = {folder + "/antenna.txt"};
         form->Button2Click();
@@ -499,14 +505,14 @@ private slots:
 
         dialogs_->boxes.clear();
         QDir::setCurrent(work_.path());
-        prompt.show();
+        prompt->show();
         dialogs_->saveAnswers = {folder + "/antenna.maa"};
-        QTest::mouseClick(Child<QPushButton>(&prompt, "Button1"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(prompt.get(), "Button1"), Qt::LeftButton);
         QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
         QVERIFY(dialogs_->boxes[0].error);
-        QVERIFY(prompt.isVisible());  // the user can try again or decline
-        QTest::mouseClick(Child<QPushButton>(&prompt, "Button2"), Qt::LeftButton);  // "Нет"
-        QVERIFY(!prompt.isVisible());
+        QVERIFY(prompt->isVisible());  // the user can try again or decline
+        QTest::mouseClick(Child<QPushButton>(prompt.get(), "Button2"), Qt::LeftButton);  // "Нет"
+        QVERIFY(!prompt->isVisible());
     }
 
     void stoppedCalculationKeepsWhatWasWritten()
