@@ -5,9 +5,7 @@
 #include <vector>
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
@@ -26,8 +24,6 @@
 #include "app/placement.h"
 #include "app/save_flow.h"
 #include "app/table_copy.h"
-#include "calc/design_table.h"
-#include "calc/errors.h"
 #include "command/command.h"
 #include "output/files.h"
 #include "output/report.h"
