@@ -1,5 +1,6 @@
 #include "calc/cp1251.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -153,6 +154,20 @@ std::size_t Utf8Length(std::string_view utf8)
         ++n;
     }
     return n;
+}
+
+void AppendWellFormedUtf8(std::string& out, std::string_view utf8)
+{
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const std::size_t start = i;
+        if (static_cast<unsigned char>(utf8[i]) < 0x80 || NextCodePoint(utf8, i) != 0xFFFFFFFF) {
+            i = std::max(i, start + 1);
+            out.append(utf8.data() + start, i - start);
+        } else {
+            out += '?';
+        }
+    }
 }
 
 }  // namespace kv

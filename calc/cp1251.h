@@ -22,4 +22,11 @@ void AppendCp1251(std::string& out, std::string_view utf8);
 // character counts as one, as it is written as one "?".
 std::size_t Utf8Length(std::string_view utf8);
 
+// Appends the text with every byte that starts no character replaced by "?",
+// so that it encodes to the same bytes on its own and beside any other text:
+// a cell that ends in half a character cannot join the start of the next
+// cell into one. Well-formed UTF-8 is appended unchanged.
+//   "ab\xD1" -> "ab?"      "\xAF" -> "?"      "ab\xD1" then "\xAF" -> "ab??"
+void AppendWellFormedUtf8(std::string& out, std::string_view utf8);
+
 }  // namespace kv

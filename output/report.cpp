@@ -19,7 +19,7 @@ std::string TableLine(const TextGrid& table, int row)
     std::size_t length = 0;  // in characters
     for (int c = 0; c < 3; ++c) {
         const std::string& cell = table.Cell(c, row);
-        line += cell;
+        AppendWellFormedUtf8(line, cell);
         length += Utf8Length(cell);
         const std::size_t end = 10 * static_cast<std::size_t>(c) + 10;
         const std::size_t blanks = length < end ? std::min<std::size_t>(end - length, 10) : 0;

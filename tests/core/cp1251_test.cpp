@@ -59,6 +59,19 @@ TEST(Cp1251, CharactersOutsideTheCodePageBecomeQuestionMarks)
     EXPECT_EQ(kv::EncodeCp1251("\xD0"), "?");              // cut short
 }
 
+TEST(AppendWellFormedUtf8, ReplacesOnlyWhatEncodesAsQuestionMarks)
+{
+    for (const std::string text : {"l,м 😀", "", "a\xFF" "b", "\xD0", "\xE2\x84", "\xC0\xAF", "\x80м\x80"}) {
+        std::string out = "x";
+        kv::AppendWellFormedUtf8(out, text);
+        EXPECT_EQ(kv::EncodeCp1251(out), "x" + kv::EncodeCp1251(text)) << text;
+        EXPECT_EQ(kv::Utf8Length(out), 1 + kv::Utf8Length(text)) << text;
+        if (kv::EncodeCp1251(text).find('?') == std::string::npos) {
+            EXPECT_EQ(out, "x" + text);
+        }
+    }
+}
+
 TEST(Utf8Length, CountsCharactersNotBytes)
 {
     EXPECT_EQ(kv::Utf8Length("l,м"), 3u);

@@ -53,6 +53,21 @@ TEST(ReportColumns, HoldWithBrokenUtf8InACell)
     EXPECT_NE(saved.find("\r\n2         ??abc     0.25      \r\n"), std::string::npos) << saved;
 }
 
+// A cell of ten characters or more has no blanks after it: a cell ending in
+// the first half of "я" (D1 8F) must not join a next cell that starts with
+// the second half into one character, or the row loses a column.
+TEST(ReportColumns, BrokenCellsSideBySideStayApart)
+{
+    kv::DesignState s;
+    kv::WriteTableHeadings(s);
+    s.elements.SetRowCount(3);
+    s.elements.SetCell(0, 2, "0123456789\xD1");
+    s.elements.SetCell(1, 2, "\x8F");
+    s.elements.SetCell(2, 2, "0.25");
+    const std::string saved = kv::ReportSavedForm(kv::BuildReport(s));
+    EXPECT_NE(saved.find("\r\n0123456789??        0.25      \r\n"), std::string::npos) << saved;
+}
+
 // Wavelengths of 10 micrometres: every arm rounds to 0 m. The sign of an
 // even dipole must not make it "-0" in the wire table or the model file.
 TEST(ZeroArms, AreNeverNegativeZero)
