@@ -14,6 +14,12 @@ it gives the scale factor, the number of dipoles, the length, the line
 impedance and spacing and every dipole's arm length and position, and saves a
 report and a wire model. The interface is in Russian. kvarnis-nec checks
 designs with the NEC-2 solver nec2c.")
+# The package's own documents: its copyright in Debian's format and its
+# changelog, compressed.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+kv_install_compressed(${PROJECT_BINARY_DIR}/packaging/changelog ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)

@@ -43,6 +43,7 @@ test_packages=(
   procps
   nec2c
   dpkg-dev
+  lintian
   desktop-file-utils
   appstream
   passwd

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: builds it with cpack, checks its
-# metadata, files, stripped binaries, desktop entry and AppStream metadata,
+# The Debian package as a user gets it: builds it with cpack, checks it with
+# lintian and checks its metadata, files, stripped binaries, desktop entry and AppStream metadata,
 # unpacks it into a scratch root and starts the unpacked program once through
 # its desktop entry's command, in a real X window (Xvfb), as a user who is not
 # root. The user calculates a short-wave design and saves the report and the
@@ -37,6 +37,9 @@ fail() { echo "package: FAIL: $*" >&2; exit 1; }
 debs=("$work"/pkg/*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb"
 deb=${debs[0]}
+# Debian's own checks of a binary package; "pedantic" and "info" tags are advice.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian"; }
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
 depends=$(dpkg-deb --field "$deb" Depends)
@@ -53,13 +56,14 @@ app_id=io.github.kvarnis.Kvarnis
 for f in usr/bin/kvarnis usr/lib/kvarnis/kvarnis usr/lib/kvarnis/datebase.txt \
          "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
          "usr/share/icons/hicolor/scalable/apps/$app_id.svg" usr/share/man/man1/kvarnis.1.gz \
-         usr/share/doc/kvarnis/copyright; do
+         usr/bin/kvarnis-nec usr/share/man/man1/kvarnis-nec.1.gz usr/share/doc/kvarnis/copyright; do
   [ -f "$root/$f" ] || fail "$f is not in the package"
 done
 cmp "$root/usr/lib/kvarnis/datebase.txt" "$(dirname "$0")/../../data/datebase.txt" || fail "datebase.txt differs"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
   "$root/usr/share/doc/kvarnis/copyright" || fail "copyright is not in the Debian format"
 zcat "$root/usr/share/man/man1/kvarnis.1.gz" | grep -q '^\.TH KVARNIS 1' || fail "man page"
+zcat "$root/usr/share/man/man1/kvarnis-nec.1.gz" | grep -qi '^\.TH "\?KVARNIS-NEC"\? 1' || fail "man page of kvarnis-nec"
 
 # Every binary stripped of its debug information and symbols.
 elves=0

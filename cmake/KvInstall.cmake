@@ -1,0 +1,24 @@
+# Install rules shared by the program, the tool and the package.
+
+# kv_install_compressed(<file> <destination>): installs <file> (relative to the
+# calling folder's source, or absolute) as <file name>.gz, compressed the way
+# Debian's policy asks for man pages and changelogs (gzip -9, no name or time
+# stamp, so the package is reproducible).
+function(kv_install_compressed file destination)
+  get_filename_component(source ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(name ${file} NAME)
+  set(compressed ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND gzip -9 -n -c ${source} > ${compressed}
+    DEPENDS ${source} VERBATIM)
+  string(MAKE_C_IDENTIFIER "kv_gz_${name}" target)
+  add_custom_target(${target} ALL DEPENDS ${compressed})
+  install(FILES ${compressed} DESTINATION ${destination})
+endfunction()
+
+# kv_install_man_page(<page>): a man page beside the calling CMakeLists.txt,
+# e.g. kvarnis.1, into the section its name ends with.
+function(kv_install_man_page page)
+  string(REGEX MATCH "[0-9]$" section "${page}")
+  kv_install_compressed(${page} ${CMAKE_INSTALL_MANDIR}/man${section})
+endfunction()
