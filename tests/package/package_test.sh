@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: builds it with cpack, checks it with
-# lintian and checks its metadata, files, stripped binaries, desktop entry and AppStream metadata,
-# unpacks it into a scratch root and starts the unpacked program once through
-# its desktop entry's command, in a real X window (Xvfb), as a user who is not
-# root. The user calculates a short-wave design and saves the report and the
-# model through the real file dialogs, accepting the names they propose: both
-# files must land in the user's documents folder. Leaves a screenshot of the
-# installed program's window.
+# lintian, checks its metadata, files, stripped binaries, desktop entry and
+# AppStream metadata, unpacks it into a scratch root and starts the unpacked
+# program once through its desktop entry's command, in a real X window (Xvfb),
+# as a user who is not root. The user calculates a short-wave design and saves
+# the report and the model through the real file dialogs, accepting the names
+# they propose: both files must land in the user's documents folder. Leaves a
+# screenshot of the installed program's window.
 #
 # usage: package_test.sh <build dir> <screenshot path>
 set -euo pipefail
