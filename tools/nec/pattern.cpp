@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,38 +14,25 @@ namespace kvnec {
 
 namespace {
 
-struct Sample {
-    double theta, phi, total;
-};
-
-// A pattern line: THETA PHI VERTC HORIZ TOTAL ... (NEC-2 User's Guide,
-// output of the RP card); false for any other line.
-bool ReadSample(const std::string& line, Sample& s)
-{
-    std::istringstream in(line);
-    double vertical = 0, horizontal = 0;
-    return static_cast<bool>(in >> s.theta >> s.phi >> vertical >> horizontal >> s.total);
-}
-
 double Wrap(double deg)
 {
     deg = std::fmod(deg, 360.0);
     return deg < 0 ? deg + 360.0 : deg;
 }
 
-PatternCut ToCut(double mhz, const std::vector<Sample>& samples, bool ePlane)
+PatternCut ToCut(double mhz, const std::vector<PatternSample>& samples, bool ePlane)
 {
     std::map<double, double> byAngle;  // sorted, duplicates (the poles) merged
-    for (const Sample& s : samples) {
+    for (const PatternSample& s : samples) {
         double a = 0;
         if (ePlane) {
             // phi 0: direction (sin theta, 0, cos theta), 90 - theta from +X
             // toward +Z; phi 180: the mirror half, 90 + theta.
-            a = std::fabs(s.phi) < 1e-6 ? 90.0 - s.theta : 90.0 + s.theta;
+            a = std::fabs(s.phiDeg) < 1e-6 ? 90.0 - s.thetaDeg : 90.0 + s.thetaDeg;
         } else {
-            a = s.phi;
+            a = s.phiDeg;
         }
-        byAngle[std::round(Wrap(a) * 1e6) / 1e6] = s.total;
+        byAngle[std::round(Wrap(a) * 1e6) / 1e6] = s.totalDbi;
     }
     PatternCut cut;
     cut.mhz = mhz;
@@ -92,7 +78,7 @@ PatternCuts ParsePatternCuts(const std::string& text)
     std::string line;
     double mhz = 0;
     int tablesInBlock = 0;
-    std::vector<Sample> table;
+    std::vector<PatternSample> table;
     bool inTable = false;
     auto finishTable = [&] {
         if (!inTable) return;
@@ -110,22 +96,21 @@ PatternCuts ParsePatternCuts(const std::string& text)
     };
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find("FREQUENCY :") != std::string::npos) {
+        if (const auto heading = ReadFrequencyHeading(line)) {
             finishTable();
             finishBlock();
-            mhz = std::strtod(line.substr(line.find(':') + 1).c_str(), nullptr);
+            mhz = *heading;
             tablesInBlock = 0;
             continue;
         }
-        if (line.find("RADIATION PATTERNS") != std::string::npos) {
+        if (IsPatternHeading(line)) {
             finishTable();
             inTable = true;
             continue;
         }
-        Sample s{};
         if (inTable) {
-            if (ReadSample(line, s)) {
-                table.push_back(s);
+            if (const auto sample = ReadPatternLine(line)) {
+                table.push_back(*sample);
             } else if (!table.empty()) {
                 finishTable();
             }

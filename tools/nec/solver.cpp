@@ -48,6 +48,34 @@ bool ToDouble(const std::string& s, double& v)
     return end == s.c_str() + s.size() && errno == 0;
 }
 
+}  // namespace
+
+std::optional<double> ReadFrequencyHeading(const std::string& line)
+{
+    if (line.find("FREQUENCY :") == std::string::npos && line.find("FREQUENCY=") == std::string::npos)
+        return std::nullopt;
+    const auto w = Words(line.substr(line.find_first_of(":=") + 1));
+    double mhz = 0;
+    if (w.empty() || !ToDouble(w[0], mhz)) throw std::runtime_error("nec2c: unreadable frequency line");
+    return mhz;
+}
+
+bool IsPatternHeading(const std::string& line)
+{
+    return line.find("RADIATION PATTERNS") != std::string::npos;
+}
+
+std::optional<PatternSample> ReadPatternLine(const std::string& line)
+{
+    const auto w = Words(line);
+    PatternSample s;
+    if (w.size() < 5 || !ToDouble(w[0], s.thetaDeg) || !ToDouble(w[1], s.phiDeg) || !ToDouble(w[4], s.totalDbi))
+        return std::nullopt;
+    return s;
+}
+
+namespace {
+
 std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -67,11 +95,9 @@ std::vector<FrequencyResult> ParseNecOutput(const std::string& text)
     bool patternData = false;  // a pattern line has been read in this block
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find("FREQUENCY :") != std::string::npos || line.find("FREQUENCY=") != std::string::npos) {
-            const auto colon = line.find_first_of(":=");
-            const auto w = Words(line.substr(colon + 1));
+        if (const auto mhz = ReadFrequencyHeading(line)) {
             FrequencyResult r;
-            if (w.empty() || !ToDouble(w[0], r.mhz)) throw std::runtime_error("nec2c: unreadable frequency line");
+            r.mhz = *mhz;
             out.push_back(r);
             mode = Mode::None;
             continue;
@@ -82,7 +108,7 @@ std::vector<FrequencyResult> ParseNecOutput(const std::string& text)
             mode = Mode::Input;
             continue;
         }
-        if (line.find("RADIATION PATTERNS") != std::string::npos) {
+        if (IsPatternHeading(line)) {
             mode = Mode::Pattern;
             patternData = false;
             continue;
@@ -106,22 +132,21 @@ std::vector<FrequencyResult> ParseNecOutput(const std::string& text)
                 mode = Mode::None;
             }
         } else if (mode == Mode::Pattern) {
-            // Heading lines, then THETA PHI VERTC HORIZ TOTAL ... up to the
-            // first line that is not a pattern line.
-            const auto w = Words(line);
-            double theta = 0, phi = 0, total = 0;
-            if (w.size() < 5 || !ToDouble(w[0], theta) || !ToDouble(w[1], phi) || !ToDouble(w[4], total)) {
+            // Heading lines, then pattern lines up to the first line that is
+            // not one.
+            const auto sample = ReadPatternLine(line);
+            if (!sample) {
                 if (patternData) mode = Mode::None;
                 continue;
             }
             patternData = true;
-            r.peakDbi = std::fmax(r.peakDbi, total);
-            if (std::fabs(theta - 90) < 1e-6) {
-                if (std::fabs(phi) < 1e-6) {
-                    r.forwardDbi = total;
+            r.peakDbi = std::fmax(r.peakDbi, sample->totalDbi);
+            if (std::fabs(sample->thetaDeg - 90) < 1e-6) {
+                if (std::fabs(sample->phiDeg) < 1e-6) {
+                    r.forwardDbi = sample->totalDbi;
                     r.hasForward = true;
-                } else if (std::fabs(phi - 180) < 1e-6) {
-                    r.backwardDbi = total;
+                } else if (std::fabs(sample->phiDeg - 180) < 1e-6) {
+                    r.backwardDbi = sample->totalDbi;
                     r.hasBackward = true;
                 }
             }

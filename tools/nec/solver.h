@@ -2,6 +2,7 @@
 #pragma once
 
 #include <complex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,20 @@ namespace kvnec {
 // The blank-separated words of a line of nec2c's printout, and a text's lines.
 std::vector<std::string> Words(const std::string& line);
 std::vector<std::string> SplitLines(const std::string& text);
+
+// The lines of nec2c's printout that both the sweep and the pattern cuts read.
+// A frequency block opens with "FREQUENCY : 1.4000E+01 MHZ" (or
+// "FREQUENCY= …"): its MHz, or nothing for any other line; a heading whose
+// number cannot be read throws std::runtime_error.
+std::optional<double> ReadFrequencyHeading(const std::string& line);
+// A radiation pattern table opens with a line holding "RADIATION PATTERNS".
+bool IsPatternHeading(const std::string& line);
+// One line of a pattern table, THETA PHI VERTC HORIZ TOTAL … (NEC-2 User's
+// Guide, output of the RP card, gains in dB); nothing for any other line.
+struct PatternSample {
+    double thetaDeg = 0, phiDeg = 0, totalDbi = 0;
+};
+std::optional<PatternSample> ReadPatternLine(const std::string& line);
 
 // One frequency of a nec2c run.
 struct FrequencyResult {
