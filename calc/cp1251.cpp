@@ -1,6 +1,5 @@
 #include "calc/cp1251.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -160,13 +159,19 @@ void AppendWellFormedUtf8(std::string& out, std::string_view utf8)
 {
     std::size_t i = 0;
     while (i < utf8.size()) {
+        // Runs of ASCII, and each well-formed character, go over as they are.
+        std::size_t run = i;
+        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80)
+            ++run;
+        out.append(utf8.data() + i, run - i);
+        i = run;
+        if (i == utf8.size())
+            break;
         const std::size_t start = i;
-        if (static_cast<unsigned char>(utf8[i]) < 0x80 || NextCodePoint(utf8, i) != 0xFFFFFFFF) {
-            i = std::max(i, start + 1);
+        if (NextCodePoint(utf8, i) != 0xFFFFFFFF)
             out.append(utf8.data() + start, i - start);
-        } else {
+        else
             out += '?';
-        }
     }
 }
 
