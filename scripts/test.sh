@@ -20,9 +20,11 @@ echo "== sanitizer build (gcc, address and undefined behaviour) in build-asan"
 # aborts on the first error, UBSan halts instead of printing and going on, so
 # the test that triggered it fails. The solver test is left to the main build:
 # it checks the shipped design table through nec2c, which the sanitizers do
-# not watch, and would only be slower here.
+# not watch, and would only be slower here. -O1, as the sanitizers' authors
+# advise: a minute less to build than -O2, the tests as fast, and the golden
+# files checked at a second optimisation level.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON \
-  -DKV_BUILD_APP=OFF -DKV_BUILD_BENCH=OFF
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" -DKV_BUILD_APP=OFF -DKV_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 (cd build-asan &&
   ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
