@@ -52,7 +52,9 @@ void AppendUtf8(std::string& out, std::uint32_t cp)
     }
 }
 
-// Decodes one UTF-8 character at s[i]; advances i. Returns 0xFFFFFFFF for a
+constexpr std::uint32_t kMalformed = 0xFFFFFFFF;
+
+// Decodes one UTF-8 character at s[i]; advances i. Returns kMalformed for a
 // malformed sequence (i then moves past its first byte).
 std::uint32_t NextCodePoint(std::string_view s, std::size_t& i)
 {
@@ -72,26 +74,49 @@ std::uint32_t NextCodePoint(std::string_view s, std::size_t& i)
         len = 4, cp = b0 & 0x07, min = 0x10000;
     } else {
         ++i;
-        return 0xFFFFFFFF;
+        return kMalformed;
     }
     if (i + static_cast<std::size_t>(len) > s.size()) {
         ++i;
-        return 0xFFFFFFFF;
+        return kMalformed;
     }
     for (int k = 1; k < len; ++k) {
         const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
         if ((b & 0xC0) != 0x80) {
             ++i;
-            return 0xFFFFFFFF;
+            return kMalformed;
         }
         cp = (cp << 6) | (b & 0x3F);
     }
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
         ++i;
-        return 0xFFFFFFFF;
+        return kMalformed;
     }
     i += static_cast<std::size_t>(len);
     return cp;
+}
+
+// Reads UTF-8 the way every conversion to the saved form does: runs of ASCII
+// in one piece (onAscii(bytes)), then each other character, or each byte that
+// starts none, alone (onOther(code point or kMalformed, its bytes)). Each call
+// of onOther is one byte of the saved form.
+template <class OnAscii, class OnOther>
+void ReadAsSaved(std::string_view utf8, OnAscii onAscii, OnOther onOther)
+{
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        std::size_t run = i;
+        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80)
+            ++run;
+        if (run > i)
+            onAscii(utf8.substr(i, run - i));
+        i = run;
+        if (i == utf8.size())
+            break;
+        const std::size_t start = i;
+        const std::uint32_t cp = NextCodePoint(utf8, i);
+        onOther(cp, utf8.substr(start, i - start));
+    }
 }
 
 }  // namespace
@@ -112,22 +137,14 @@ std::string DecodeCp1251(std::string_view bytes)
 
 void AppendCp1251(std::string& out, std::string_view utf8)
 {
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        // Runs of ASCII go over as they are.
-        std::size_t run = i;
-        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80)
-            ++run;
-        out.append(utf8.data() + i, run - i);
-        i = run;
-        if (i == utf8.size())
-            break;
-        const std::uint32_t cp = NextCodePoint(utf8, i);
-        std::uint8_t byte = 0;
-        if (cp < kReverse.byCode.size())
-            byte = kReverse.byCode[cp];
-        out += byte != 0 ? static_cast<char>(byte) : '?';
-    }
+    ReadAsSaved(
+        utf8, [&](std::string_view ascii) { out.append(ascii); },
+        [&](std::uint32_t cp, std::string_view) {
+            std::uint8_t byte = 0;
+            if (cp < kReverse.byCode.size())
+                byte = kReverse.byCode[cp];
+            out += byte != 0 ? static_cast<char>(byte) : '?';
+        });
 }
 
 std::string EncodeCp1251(std::string_view utf8)
@@ -140,39 +157,22 @@ std::string EncodeCp1251(std::string_view utf8)
 
 std::size_t Utf8Length(std::string_view utf8)
 {
-    // Counted as AppendCp1251 reads the text, so that the count is the number
-    // of bytes it writes: broken UTF-8 gives one "?" per byte that starts no
-    // character.
     std::size_t n = 0;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        if (static_cast<unsigned char>(utf8[i]) < 0x80)
-            ++i;
-        else
-            NextCodePoint(utf8, i);
-        ++n;
-    }
+    ReadAsSaved(
+        utf8, [&](std::string_view ascii) { n += ascii.size(); }, [&](std::uint32_t, std::string_view) { ++n; });
     return n;
 }
 
 void AppendWellFormedUtf8(std::string& out, std::string_view utf8)
 {
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        // Runs of ASCII, and each well-formed character, go over as they are.
-        std::size_t run = i;
-        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80)
-            ++run;
-        out.append(utf8.data() + i, run - i);
-        i = run;
-        if (i == utf8.size())
-            break;
-        const std::size_t start = i;
-        if (NextCodePoint(utf8, i) != 0xFFFFFFFF)
-            out.append(utf8.data() + start, i - start);
-        else
-            out += '?';
-    }
+    ReadAsSaved(
+        utf8, [&](std::string_view ascii) { out.append(ascii); },
+        [&](std::uint32_t cp, std::string_view bytes) {
+            if (cp != kMalformed)
+                out.append(bytes);
+            else
+                out += '?';
+        });
 }
 
 }  // namespace kv
