@@ -1,40 +1,79 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
+#
+# Made for shared, busy machines: every test's time limit is several times its
+# time on two quiet cores, and the slowest test (the solver's) starts first.
+# At the end, also after a failure, it prints how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh test
 
 jobs=$(nproc)
 
-echo "== main build (gcc)"
+stage_names=()
+stage_seconds=()
+stage_name=""
+stage_start=$SECONDS
+# stage NAME: ends the stage before (its time is kept) and starts NAME.
+stage() {
+  if [ -n "$stage_name" ]; then
+    stage_names+=("$stage_name")
+    stage_seconds+=($((SECONDS - stage_start)))
+  fi
+  stage_name=$1
+  stage_start=$SECONDS
+  if [ -n "$stage_name" ]; then echo "== $stage_name"; fi
+}
+print_stage_times() {
+  local status=$? i
+  stage ""
+  echo "== stage times"
+  for i in "${!stage_names[@]}"; do
+    printf '   %-24s %5d s\n' "${stage_names[$i]}" "${stage_seconds[$i]}"
+  done
+  printf '   %-24s %5d s\n' "total" "$SECONDS"
+  if [ "$status" -ne 0 ]; then
+    echo "== FAILED (exit $status) in: ${stage_names[${#stage_names[@]}-1]:-set-up}"
+  fi
+}
+log=$(mktemp)
+trap 'print_stage_times; rm -f "$log"' EXIT
+
+stage "set-up (Debian packages)"
+./scripts/install-deps.sh test
+
+stage "main build (gcc)"
 # The run command may have configured this folder without the tests.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON
 cmake --build build -j "$jobs"
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+
+stage "tests"
 (cd build && ctest --output-on-failure -j "$jobs") | tee "$log"
 main_tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
 
-echo "== sanitizer build (gcc, address and undefined behaviour) in build-asan"
-# The core and its tests once more, instrumented. Every report is fatal: ASan
-# aborts on the first error, UBSan halts instead of printing and going on, so
-# the test that triggered it fails. The solver test is left to the main build:
-# it checks the shipped design table through nec2c, which the sanitizers do
-# not watch, and would only be slower here. -O1, as the sanitizers' authors
-# advise: a minute less to build than -O2, the tests as fast, and the golden
-# files checked at a second optimisation level.
+stage "sanitizer build"
+# The core and its tests once more, instrumented (gcc, address and undefined
+# behaviour), in build-asan. Every report is fatal: ASan aborts on the first
+# error, UBSan halts instead of printing and going on, so the test that
+# triggered it fails. The solver test is left to the main build: it checks the
+# shipped design table through nec2c, which the sanitizers do not watch, and
+# would only be slower here. -O1, as the sanitizers' authors advise: a minute
+# less to build than -O2, the tests as fast, and the golden files checked at a
+# second optimisation level.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" -DKV_BUILD_APP=OFF -DKV_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
+
+stage "sanitizer tests"
 (cd build-asan &&
   ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs" -LE solver) | tee "$log"
 asan_tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
 
-echo "== fuzzing (clang, sanitizers), 60 s per target"
+stage "fuzzing (60 s a target)"
 ./scripts/fuzz.sh 60
 fuzzers=$(ls fuzz/*_fuzz.cpp | wc -l)
 
+stage ""
 echo "== summary: ${main_tests:-0} tests, ${asan_tests:-0} tests under the sanitizers, $fuzzers fuzzers"
 echo "$(( ${main_tests:-0} + ${asan_tests:-0} + fuzzers )) passed, 0 failed"

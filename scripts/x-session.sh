@@ -4,15 +4,29 @@
 # points DISPLAY at it and gives the program fresh settings and runtime
 # folders under DIR; sets xvfb_pid. Returns non-zero when Xvfb does not start.
 # stop_x_session: ends the program (app_pid, if set) and Xvfb.
+# poll CMD...: runs CMD every 0.05 s until it succeeds; fails when it has not
+# within KV_WAIT_SECONDS (default 60). The waits end at a deadline rather than
+# after a count of tries, so a busy machine gets the time it needs and a quiet
+# one loses none.
+
+kv_wait_seconds=${KV_WAIT_SECONDS:-60}
+
+poll() {
+  local deadline=$((SECONDS + kv_wait_seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
 
 start_x_session() {
   local dir=$1 fd display=""
   exec {fd}<> <(:)
   Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do
+  local deadline=$((SECONDS + kv_wait_seconds))
+  while [ -z "$display" ] && [ "$SECONDS" -lt "$deadline" ]; do
     read -r -t 0.1 display <&"$fd" || true
-    [ -n "$display" ] && break
   done
   exec {fd}<&-
   [ -n "$display" ] || return 1

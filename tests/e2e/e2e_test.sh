@@ -31,28 +31,22 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 app_pid=$!
 
 known=""
-# Waits for a window of the program that is not in $known; prints its id.
-wait_new_window() {
-  for _ in $(seq 200); do
-    for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true); do
-      case " $known " in *" $id "*) ;; *) echo "$id"; return 0 ;; esac
-    done
-    sleep 0.05
+# A window of the program that is not in $known: prints its id.
+new_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true); do
+    case " $known " in *" $id "*) ;; *) echo "$id"; return 0 ;; esac
   done
-  fail "no new window appeared ($1)"
+  return 1
 }
-# Waits until a window is gone.
-wait_gone() {
-  for _ in $(seq 200); do
-    xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$1" || return 0
-    sleep 0.05
-  done
-  fail "window $1 stayed open ($2)"
-}
+window_gone() { ! xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$1"; }
+wait_new_window() { poll new_window || fail "no new window appeared ($1)"; }
+wait_gone() { poll window_gone "$1" || fail "window $1 stayed open ($2)"; }
 key() { xdotool key --clearmodifiers --delay 30 "$@"; }
 typ() { xdotool type --delay 30 "$1"; }
 clip_in() { printf '%s' "$1" | xclip -selection clipboard -i 2>/dev/null; }
 clip_out() { xclip -selection clipboard -o 2>/dev/null || true; }
+clip_holds_text() { [ -n "$(clip_out)" ]; }
 
 main=$(wait_new_window "main window")
 known="$main"
@@ -79,7 +73,7 @@ results=()
 for _ in 1 2 3 4 5; do
   clip_in ""
   key ctrl+a ctrl+c
-  sleep 0.1
+  poll clip_holds_text || fail "result field ${#results[@]} was not copied"
   results+=("$(clip_out)")
   key Tab
 done

@@ -18,12 +18,10 @@ source "$(dirname "$0")/../../scripts/x-session.sh"
 work=$(mktemp -d)
 chmod 755 "$work"  # the user reaches the unpacked program through it
 created_user=""
+program_gone() { [ -z "${app_pid:-}" ] || [ ! -e "/proc/$app_pid" ]; }
 cleanup() {
   stop_x_session
-  for _ in $(seq 40); do  # the user's program must be gone before the user
-    [ -n "${app_pid:-}" ] && [ -e "/proc/$app_pid" ] || break
-    sleep 0.05
-  done
+  poll program_gone || true  # the user's program must be gone before the user
   chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
   [ -n "$created_user" ] && userdel "$created_user" 2>/dev/null || true
@@ -110,23 +108,16 @@ as_user env -i HOME="$home" PATH="$root/usr/bin:/usr/bin:/bin" DISPLAY="$DISPLAY
 
 windows() { xdotool search --onlyvisible --classname '^kvarnis$' 2>/dev/null || true; }
 known=""
-wait_new_window() {  # prints the id of a window of the program not in $known
-  for _ in $(seq 200); do
-    for id in $(windows); do
-      case " $known " in *" $id "*) ;; *) echo "$id"; return 0 ;; esac
-    done
-    sleep 0.05
+new_window() {  # prints the id of a window of the program not in $known
+  local id
+  for id in $(windows); do
+    case " $known " in *" $id "*) ;; *) echo "$id"; return 0 ;; esac
   done
-  cat "$work/app.log" >&2
-  fail "no new window appeared ($1)"
+  return 1
 }
-wait_gone() {
-  for _ in $(seq 200); do
-    windows | grep -qx "$1" || return 0
-    sleep 0.05
-  done
-  fail "window $1 stayed open ($2)"
-}
+window_gone() { ! windows | grep -qx "$1"; }
+wait_new_window() { poll new_window || { cat "$work/app.log" >&2; fail "no new window appeared ($1)"; }; }
+wait_gone() { poll window_gone "$1" || fail "window $1 stayed open ($2)"; }
 key() { xdotool key --clearmodifiers --delay 30 "$@"; }
 typ() { xdotool type --delay 30 "$1"; }
 accept() {  # waits for a dialog or box, presses Return in it, waits until it closes

@@ -204,10 +204,8 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     if (pid == 0) {
-        // The solver is a batch job: leave the processor to interactive work.
-        if (nice(10) == -1 && errno != 0) {
-            // running at the normal priority is fine too
-        }
+        // At the caller's own priority: under nice, any ordinary load beside
+        // it starves the solver until its time limit runs out.
         const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
             dup2(fd, 1);
