@@ -1,8 +1,9 @@
 # The program's layers, each a static library: calc -> output -> command ->
-# app and tools. A layer's headers are reachable only as "<layer>/<name>.h"
-# through an include root of its own, a folder in the build tree that holds a
-# link to that layer's folder and nothing else. A target sees the roots of the
-# layers it links and no others, so a header of a layer above fails to build.
+# app, and command -> solver -> plots for the tool kvarnis-nec. A layer's
+# headers are reachable only as "<layer>/<name>.h" through an include root of
+# its own, a folder in the build tree that holds a link to that layer's folder
+# and nothing else. A target sees the roots of the layers it links and no
+# others, so a header of a layer above fails to build.
 function(kv_layer target dir)
   set(root ${CMAKE_BINARY_DIR}/layers/${dir})
   file(MAKE_DIRECTORY ${root})

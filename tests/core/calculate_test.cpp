@@ -6,7 +6,7 @@
 #include "command/command.h"
 #include "calc/numbers.h"
 #include "output/files.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "command/command.h"
 #include "calc/numbers.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "calc/design_table.h"
 #include "calc/errors.h"
 #include "output/files.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "command/command.h"
 #include "output/model_text.h"
 #include "output/report.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace {
 

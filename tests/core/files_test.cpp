@@ -19,7 +19,7 @@
 #include "calc/errors.h"
 #include "output/files.h"
 #include "output/save.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace {
 

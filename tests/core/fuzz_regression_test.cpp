@@ -8,7 +8,7 @@
 #include "calc/state.h"
 #include "output/model_text.h"
 #include "output/report.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "output/model_text.h"
 #include "output/report.h"
 #include "output/save.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace {
 

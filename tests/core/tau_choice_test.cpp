@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command/command.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace {
 

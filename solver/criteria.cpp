@@ -1,0 +1,140 @@
+#include "solver/criteria.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace kvnec {
+
+namespace {
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// "2.5", "0.98", "15": the shortest text of a limit.
+std::string Limit(double v) { return FormatValue("%g", v); }
+
+}  // namespace
+
+std::string FormatValue(const char* format, double v)
+{
+    char buf[128];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+double Swr(std::complex<double> z, double r0)
+{
+    const double g = std::abs((z - r0) / (z + r0));
+    return g >= 1 ? 1e9 : (1 + g) / (1 - g);
+}
+
+BandFigures Summarise(const std::vector<FrequencyResult>& results, double rin, const Criteria& c)
+{
+    BandFigures f;
+    f.count = static_cast<int>(results.size());
+    f.swrLimit = c.swrLimit;
+    if (results.empty()) return f;
+    std::vector<double> fb;
+    double sum = 0;
+    int within = 0;
+    f.gainMin = f.gainMax = results[0].forwardDbi;
+    f.powerMin = f.powerMax = results[0].averageGain;
+    bool inNotch = false;
+    for (const auto& r : results) {
+        sum += r.forwardDbi;
+        f.gainMin = std::min(f.gainMin, r.forwardDbi);
+        f.gainMax = std::max(f.gainMax, r.forwardDbi);
+        fb.push_back(r.forwardDbi - r.backwardDbi);
+        const double s = Swr(r.zin, rin);
+        if (s > f.swrMax) {
+            f.swrMax = s;
+            f.swrMaxMhz = r.mhz;
+        }
+        if (s <= c.swrLimit) {
+            ++within;
+            inNotch = false;
+        } else {
+            if (!inNotch) f.notches.push_back({r.mhz, r.mhz, r.mhz, s});
+            inNotch = true;
+            Notch& n = f.notches.back();
+            n.toMhz = r.mhz;
+            if (s > n.swr) {
+                n.swr = s;
+                n.peakMhz = r.mhz;
+            }
+        }
+        f.powerMin = std::min(f.powerMin, r.averageGain);
+        f.powerMax = std::max(f.powerMax, r.averageGain);
+        f.worstSquintDb = std::max(f.worstSquintDb, r.peakDbi - r.forwardDbi);
+    }
+    f.gainMean = sum / f.count;
+    f.swrShare = static_cast<double>(within) / f.count;
+    f.fbMedian = Median(fb);
+    f.fbMin = *std::min_element(fb.begin(), fb.end());
+    return f;
+}
+
+std::string Verdict::Failures() const
+{
+    std::string s;
+    auto add = [&](bool ok, const char* name) {
+        if (!ok) s += (s.empty() ? "" : ", ") + std::string(name);
+    };
+    add(gain, "gain");
+    add(swr, "SWR");
+    add(fb, "F/B");
+    add(power, "power");
+    return s;
+}
+
+Verdict Judge(const BandFigures& f, std::optional<double> gainAsked, const Criteria& c)
+{
+    constexpr double eps = 1e-9;
+    Verdict v;
+    v.gain = !gainAsked || std::fabs(f.gainMean - *gainAsked) <= c.gainTolerance + eps;
+    v.swr = f.count > 0 && (f.swrMax <= c.swrLimit ||
+                            (f.swrLimit <= c.swrLimit + eps && f.swrShare >= c.swrShare - eps));
+    v.fb = f.count > 0 && f.fbMedian >= c.fbMedianMin;
+    v.power = f.count > 0 && f.powerMin >= c.powerLow && f.powerMax <= c.powerHigh;
+    return v;
+}
+
+std::string DescribeCriteria(const Criteria& c)
+{
+    return "gain within ±" + Limit(c.gainTolerance) + " dB, SWR <= " + Limit(c.swrLimit) + " on " +
+           Limit(c.swrShare * 100) + " % of the band, median F/B >= " + Limit(c.fbMedianMin) + " dB, power " +
+           Limit(c.powerLow) + ".." + Limit(c.powerHigh);
+}
+
+std::string DescribeCriteriaRu(const Criteria& c)
+{
+    auto comma = [](std::string t) {
+        std::replace(t.begin(), t.end(), '.', ',');
+        return t;
+    };
+    return comma("КУ ±" + Limit(c.gainTolerance) + " дБ, КСВ <= " + Limit(c.swrLimit) + " на " +
+                 Limit(c.swrShare * 100) + " % полосы, КЗД >= " + Limit(c.fbMedianMin) + " дБ");
+}
+
+std::string FormatNotches(const std::vector<Notch>& notches)
+{
+    if (notches.empty()) return "none";
+    std::string s;
+    for (const Notch& n : notches) {
+        if (!s.empty()) s += ", ";
+        if (n.fromMhz == n.toMhz) {
+            s += FormatValue("%.3f MHz", n.peakMhz) + FormatValue(" (SWR %.2f)", std::min(n.swr, 999.99));
+        } else {
+            s += FormatValue("%.3f", n.fromMhz) + FormatValue("-%.3f MHz", n.toMhz) + FormatValue(" (peak %.2f", std::min(n.swr, 999.99)) +
+                 FormatValue(" at %.3f)", n.peakMhz);
+        }
+    }
+    return s;
+}
+
+}  // namespace kvnec

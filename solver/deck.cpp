@@ -1,0 +1,134 @@
+#include "solver/deck.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace kvnec {
+
+namespace {
+
+std::string Fmt(const char* format, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+std::string G(double v) { return Fmt("%.10g", v); }
+
+}  // namespace
+
+int SegmentsForDipole(double halfLength, double maxSegment)
+{
+    int n = static_cast<int>(std::ceil(2.0 * halfLength / maxSegment - 1e-9));
+    if (n < 3) n = 3;
+    if (n % 2 == 0) ++n;
+    return n;
+}
+
+namespace {
+
+// Comments, wires, the line, the rear short and the source: every card up to
+// the frequency cards. `printControl` adds PT -1 (no currents printed).
+Deck ModelCards(const Design& design, const SolverSettings& settings, const std::string& title, bool printControl)
+{
+    if (design.dipoles.size() < 2) {
+        throw std::runtime_error("a log-periodic array needs two dipoles at least");
+    }
+    if (settings.segmentsPerHalfWave < 1 || settings.frequencies < 2 || settings.patternStepDeg < 1 ||
+        180 % settings.patternStepDeg != 0) {
+        throw std::runtime_error("bad solver settings");
+    }
+    Deck deck;
+    const double radius = design.radiusMm / 1000.0;
+    const double maxSegment = design.lambdaMin / (2.0 * settings.segmentsPerHalfWave);
+    std::string& t = deck.text;
+    t += "CM " + title + "\n";
+    t += "CM dipoles: straight wires, centre-fed; line: crossed TL cards, Z0 = " + Fmt("%.3f", design.lineZ) +
+         " ohm\n";
+    t += "CM rear short: shunt at dipole 1; source: dipole " + std::to_string(design.dipoles.size()) + "\n";
+    t += "CE\n";
+    deck.minSegmentToRadius = 1e300;
+    for (std::size_t k = 0; k < design.dipoles.size(); ++k) {
+        const Dipole& dip = design.dipoles[k];
+        const int n = SegmentsForDipole(dip.halfLength, maxSegment);
+        deck.segments.push_back(n);
+        deck.totalSegments += n;
+        deck.minSegmentToRadius = std::fmin(deck.minSegmentToRadius, 2.0 * dip.halfLength / n / radius);
+        // GW ITG NS XW1 YW1 ZW1 XW2 YW2 ZW2 RAD
+        t += "GW " + std::to_string(k + 1) + " " + std::to_string(n) + " " + G(dip.x) + " 0 " +
+             G(-dip.halfLength) + " " + G(dip.x) + " 0 " + G(dip.halfLength) + " " + G(radius) + "\n";
+    }
+    // GE 0: end of geometry, no ground plane (free space).
+    t += "GE 0\n";
+    // PT -1: no printing of currents (the output stays small).
+    if (printControl) t += "PT -1 0 0 0\n";
+    // TL ITAG1 ISEG1 ITAG2 ISEG2 Z0 LENGTH Y1R Y1I Y2R Y2I. A negative Z0
+    // crosses the line (reversed connection at one end); LENGTH 0 takes the
+    // straight distance between the two segments, here x_(k+1) - x_k.
+    const std::string z0 = G(-design.lineZ);
+    for (std::size_t k = 0; k + 1 < design.dipoles.size(); ++k) {
+        const int s1 = (deck.segments[k] + 1) / 2;
+        const int s2 = (deck.segments[k + 1] + 1) / 2;
+        const std::string shunt = k == 0 ? G(settings.shortSiemens) + " 0 0 0" : "0 0 0 0";
+        t += "TL " + std::to_string(k + 1) + " " + std::to_string(s1) + " " + std::to_string(k + 2) + " " +
+             std::to_string(s2) + " " + z0 + " 0 " + shunt + "\n";
+    }
+    // EX 0 ITAG ISEG 0 VR VI: 1 V applied-field source at the centre of dipole N.
+    t += "EX 0 " + std::to_string(design.dipoles.size()) + " " + std::to_string((deck.segments.back() + 1) / 2) +
+         " 0 1 0\n";
+    return deck;
+}
+
+}  // namespace
+
+void AppendSweepCards(Deck& deck, double lambdaMin, double lambdaMax, const SolverSettings& settings, DeckUse use)
+{
+    // FR 1 NFRQ 0 0 FMHZ DELFRQ: multiplicative steps, log-spaced over the band.
+    const double f0 = kSpeedOfLight / lambdaMax;
+    const double f1 = kSpeedOfLight / lambdaMin;
+    const double ratio = std::pow(f1 / f0, 1.0 / (settings.frequencies - 1));
+    deck.frequenciesMHz.clear();
+    for (int i = 0; i < settings.frequencies; ++i) {
+        deck.frequenciesMHz.push_back(f0 * std::pow(ratio, i));
+    }
+    std::string& t = deck.text;
+    t += "FR 1 " + std::to_string(settings.frequencies) + " 0 0 " + G(f0) + " " + Fmt("%.15g", ratio) + "\n";
+    // RP 0 NTH NPH XNDA THETA0 PHI0 DTH DPH: whole sphere, power gain; A = 1
+    // (XNDA 1001) asks for the average power gain.
+    const int step = settings.patternStepDeg;
+    t += "RP 0 " + std::to_string(180 / step + 1) + " " + std::to_string(360 / step + 1) +
+         (use == DeckUse::Solver ? " 1001" : " 1000") + " 0 0 " + std::to_string(step) + " " + std::to_string(step) +
+         "\n";
+    t += "EN\n";
+}
+
+Deck WriteDeck(const Design& design, const SolverSettings& settings, const std::string& title, DeckUse use)
+{
+    Deck deck = ModelCards(design, settings, title, use == DeckUse::Solver);
+    AppendSweepCards(deck, design.lambdaMin, design.lambdaMax, settings, use);
+    return deck;
+}
+
+Deck WritePatternDeck(const Design& design, const SolverSettings& settings, const std::vector<double>& mhz,
+                      int stepDeg)
+{
+    if (stepDeg < 1 || 180 % stepDeg != 0 || mhz.empty()) throw std::runtime_error("bad pattern settings");
+    Deck deck = ModelCards(design, settings, "pattern cuts", true);
+    std::string& t = deck.text;
+    const std::string step = std::to_string(stepDeg);
+    for (double f : mhz) {
+        deck.frequenciesMHz.push_back(f);
+        // FR 0 1 0 0 FMHZ 0: one frequency.
+        t += "FR 0 1 0 0 " + G(f) + " 0\n";
+        // E plane: theta 0..180 at phi 0 and 180 (the full XZ circle).
+        t += "RP 0 " + std::to_string(180 / stepDeg + 1) + " 2 1001 0 0 " + step + " 180\n";
+        // H plane: theta 90, phi 0 .. 360 - step.
+        t += "RP 0 1 " + std::to_string(360 / stepDeg) + " 1000 90 0 0 " + step + "\n";
+    }
+    t += "EN\n";
+    return deck;
+}
+
+}  // namespace kvnec

@@ -1,0 +1,82 @@
+// The NEC-2 input deck for a design: the antenna the numbers describe.
+//
+// Each dipole is a straight centre-fed wire of radius a along Z at X = x_k;
+// neighbouring dipoles are joined at their centre segments by transmission
+// lines (TL cards) of the line impedance, crossed (negative Z0), with their
+// length taken from the distance of the segments; the short at the rear end
+// is a shunt admittance on the line end at dipole 1, and the source is a
+// voltage source at the centre of dipole N. Free space. One RP card covers
+// the whole sphere, so that nec2c prints the average power gain (the power
+// check) and the gains forward (+X) and backward (-X) for every frequency.
+//
+// The deck a person takes on to another solver (DeckUse::Viewer) is the same
+// model without the two cards only a batch run wants: PT (keeps nec2c's
+// printout small) and the average-gain request of RP (the power check).
+// Graphical NEC-2 solvers stop at both: xnec2c's card reader refuses RP with
+// a gain-averaging digit and halts at PT, since it prints nothing.
+//
+// The transposed feeder is that of the classical LPDA (R. L. Carrel, "The
+// design of log-periodic dipole antennas", IRE Int. Conv. Rec., 1961).
+// Card formats: NEC-2 User's Guide (G. J. Burke, A. J. Poggio, "Numerical
+// Electromagnetics Code - Method of Moments", Part III, 1981): GW, GE, PT,
+// TL, EX, FR, RP, EN.
+//
+// Why not the wire model the program saves for MMANA: its two tubes sit at
+// D / d = cosh(W / 120), about 1.1 to 1.4, nearly touching, where a thin-wire
+// solver no longer sees the right line impedance (nothing warns; only the
+// power check drifts to 0.6 or 1.4).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "solver/criteria.h"
+#include "solver/design.h"
+
+namespace kvnec {
+
+inline constexpr double kSpeedOfLight = 299.792458;  // m * MHz
+
+struct SolverSettings {
+    int segmentsPerHalfWave = 10;  // at the highest frequency of the band
+    // log-spaced from c / lambda_max to c / lambda_min, dense enough for the criteria
+    int frequencies = kPromise.denseFrequencies;
+    int patternStepDeg = 5;        // full-sphere pattern step
+    double shortSiemens = 1e6;     // shunt conductance of the rear short
+};
+
+enum class DeckUse {
+    Solver,  // a nec2c batch run: PT -1, RP with the average power gain
+    Viewer,  // a deck nec2c and xnec2c both open as it is
+};
+
+struct Deck {
+    std::string text;
+    std::vector<int> segments;  // per dipole (odd)
+    int totalSegments = 0;
+    double minSegmentToRadius = 0;  // segment length / wire radius, smallest
+    std::vector<double> frequenciesMHz;
+};
+
+// Segments of a dipole of arm length l when segments of at most `maxSegment`
+// are wanted: odd (so that a centre segment carries the feed), at least 3.
+int SegmentsForDipole(double halfLength, double maxSegment);
+
+Deck WriteDeck(const Design& design, const SolverSettings& settings, const std::string& title,
+               DeckUse use = DeckUse::Solver);
+
+// The frequency and pattern cards of a sweep over the band (FR, RP, EN):
+// `settings.frequencies` log-spaced from c / lambda_max to c / lambda_min,
+// stored in deck.frequenciesMHz and appended to deck.text.
+void AppendSweepCards(Deck& deck, double lambdaMin, double lambdaMax, const SolverSettings& settings, DeckUse use);
+
+// The radiation pattern cuts of a design at a few frequencies (one FR card
+// each, in one nec2c run): the E plane (the dipoles' plane, XZ: theta 0 to
+// 180 at phi 0 and 180) and the H plane (XY: theta 90, phi 0 to 360), every
+// `stepDeg` degrees. The E-plane card also asks for the average gain over
+// its cut, only so that every frequency block has what the sweep's reader
+// expects; that average is not a power check.
+Deck WritePatternDeck(const Design& design, const SolverSettings& settings, const std::vector<double>& mhz,
+                      int stepDeg);
+
+}  // namespace kvnec

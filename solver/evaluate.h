@@ -1,0 +1,64 @@
+// One design from inputs to band figures, and a small pool that runs the
+// solver on several processors at once.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "solver/criteria.h"
+#include "solver/deck.h"
+#include "solver/design.h"
+#include "solver/solver.h"
+
+namespace kvnec {
+
+// The processors of this machine (at least 1): the default of --jobs.
+int DefaultJobs();
+
+struct RunOptions {
+    int jobs = 1;  // nec2c processes at once
+    double timeLimitSeconds = kDefaultTimeLimitSeconds;  // per nec2c process
+};
+
+// The deck with its frequency card cut to `count` of its frequencies from
+// index `first` on (same log step).
+std::string DeckForFrequencies(const Deck& deck, int first, int count);
+
+struct SweepOutcome {
+    std::vector<FrequencyResult> results;  // in the deck's frequency order
+    std::string error;                     // the first failure, if any
+    double seconds = 0;                    // solver time, summed over its parts
+};
+
+// Runs the decks' sweeps, each split into up to options.jobs runs of
+// neighbouring frequencies, on options.jobs threads, so that the processors
+// stay busy to the end. `done` is called on the calling thread as each deck
+// finishes, in the order of `decks`.
+std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const RunOptions& options,
+                                    const std::function<void(std::size_t, const SweepOutcome&)>& done = {});
+
+// One deck's sweep as above; a failure is thrown.
+std::vector<FrequencyResult> RunSweep(const Deck& deck, const RunOptions& options);
+
+struct Evaluation {
+    Inputs inputs;
+    Design design;
+    Deck deck;
+    std::vector<FrequencyResult> results;
+    BandFigures figures;
+    std::string error;   // set when the design or the solver failed
+    double seconds = 0;
+};
+
+// Makes the designs (serially: the calculate command runs on this thread
+// only), then runs their sweeps as RunSweeps does. `done` is called on the
+// calling thread as each finishes, in the order of `inputs`.
+std::vector<Evaluation> EvaluateAll(const std::vector<Inputs>& inputs, const std::string& programDir,
+                                    const SolverSettings& settings, const RunOptions& options,
+                                    const std::function<void(const Evaluation&)>& done = {});
+
+// Formats a number for an input field ("1.5", "3.873").
+std::string InputText(double v, int decimals = 4);
+
+}  // namespace kvnec

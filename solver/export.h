@@ -1,0 +1,48 @@
+// The sweep of a check as files other tools read: CSV, JSON and Touchstone.
+#pragma once
+
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "solver/deck.h"
+#include "solver/design.h"
+#include "solver/criteria.h"
+#include "solver/solver.h"
+
+namespace kvnec {
+
+// One frequency of a sweep, as the exports and the plots show it.
+struct SweepRow {
+    double mhz = 0;
+    double gainDbi = 0;  // forward
+    double fbDb = 0;     // forward minus backward
+    std::complex<double> zin;
+    double swr = 0;    // against the reference resistance
+    double power = 0;  // average power gain (power check)
+};
+
+// The rows of a nec2c sweep of `deck`, SWR against `referenceOhm`. The
+// frequencies are the deck's (nec2c prints only five digits of them).
+std::vector<SweepRow> SweepRows(const Deck& deck, const std::vector<FrequencyResult>& results, double referenceOhm);
+
+// CSV with a header line, "." as the decimal point, one row per frequency:
+// f_MHz,gain_dBi,FB_dB,R_ohm,X_ohm,SWR,power
+std::string SweepCsv(const std::vector<SweepRow>& rows);
+
+// The design, the sweep, the band figures and the verdict as one JSON object:
+// {"design": {...}, "reference_ohm": R, "sweep": [{"f_MHz", "gain_dBi",
+// "FB_dB", "R_ohm", "X_ohm", "SWR", "power"}, ...], "band": {...},
+// "notches": [{"from_MHz", "to_MHz", "peak_MHz", "SWR"}, ...],
+// "criteria": "...", "criteria_met": bool, "failures": [...]}.
+std::string SweepJson(const Design& design, const std::vector<SweepRow>& rows, const BandFigures& band,
+                      const Verdict& verdict);
+
+// Touchstone 1.1 one-port file: "# MHz S RI R <referenceOhm>", then
+// "f Re(S11) Im(S11)" per frequency, S11 = (Z - R) / (Z + R).
+std::string TouchstoneS1p(const std::vector<SweepRow>& rows, double referenceOhm, const std::string& comment);
+
+// Writes text to a file (binary, as given); throws with the cause on failure.
+void WriteTextFile(const std::string& path, const std::string& text);
+
+}  // namespace kvnec

@@ -1,0 +1,655 @@
+// Unit tests of kvarnis-nec: the design read back from the calculate
+// command, the NEC-2 deck and its split into parallel runs, the reading of
+// nec2c's printout, the band figures and the criteria, the table fit and
+// writer (read back by the program's own calculation), the gain range and
+// the solver's time limit.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "calc/design_table.h"
+#include "output/files.h"
+#include "calc/numbers.h"
+#include "solver/calibrate.h"
+#include "solver/criteria.h"
+#include "solver/deck.h"
+#include "solver/design.h"
+#include "solver/evaluate.h"
+#include "solver/range.h"
+#include "solver/solver.h"
+#include "solver/table.h"
+#include "solver/verify.h"
+
+namespace fs = std::filesystem;
+using namespace kvnec;
+
+namespace {
+
+// A scratch folder that holds one design table as "datebase.txt".
+class TableFolder {
+public:
+    explicit TableFolder(const std::vector<std::string>& lines)
+    {
+        std::string pattern = (fs::temp_directory_path() / "kvarnis-nec-test-XXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp");
+        dir_ = buf.data();
+        WriteTableFile(dir_ + "/datebase.txt", lines);
+    }
+    ~TableFolder() { fs::remove_all(dir_); }
+    const std::string& dir() const { return dir_; }
+    std::string file() const { return dir_ + "/datebase.txt"; }
+
+private:
+    std::string dir_;
+};
+
+// The worked example: tau 0.8, lambda 1..2 m, a 5 mm, Rвх 75, d 12 mm.
+Design ExampleDesign(const TableFolder& sweep) { return MakeDesign({"5", "75", "0.8", "1", "2", "12"}, sweep.dir()); }
+
+}  // namespace
+
+TEST(Design, WorkedExampleComesFromTheCalculateCommand)
+{
+    TableFolder sweep(SweepTableLines());
+    const Design d = ExampleDesign(sweep);
+    ASSERT_EQ(d.dipoles.size(), 6u);
+    const double l[] = {0.5, 0.4, 0.32, 0.256, 0.2048, 0.16384};
+    const double x[] = {0, 0.25, 0.45, 0.61, 0.738, 0.8404};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_DOUBLE_EQ(d.dipoles[k].halfLength, l[k]) << k;
+        EXPECT_DOUBLE_EQ(d.dipoles[k].x, x[k]) << k;
+    }
+    EXPECT_DOUBLE_EQ(d.wShown, 104);
+    EXPECT_DOUBLE_EQ(d.spacingMm, 16.83);
+    // 120 acosh(16.83 / 12): within the 0.01 mm rounding of D of the
+    // unrounded 104.355 ohm.
+    EXPECT_NEAR(d.lineZ, 104.355, 0.06);
+    EXPECT_DOUBLE_EQ(d.rin, 75);
+    EXPECT_DOUBLE_EQ(d.lambdaMin, 1);
+    EXPECT_DOUBLE_EQ(d.lambdaMax, 2);
+}
+
+TEST(Design, SwappedWavelengthsAreReadAfterTheCommandOrderedThem)
+{
+    TableFolder sweep(SweepTableLines());
+    const Design d = MakeDesign({"5", "75", "0,8", "2", "1", "12"}, sweep.dir());
+    EXPECT_DOUBLE_EQ(d.lambdaMin, 1);
+    EXPECT_DOUBLE_EQ(d.lambdaMax, 2);
+    EXPECT_DOUBLE_EQ(d.dipoles[0].halfLength, 0.5);
+}
+
+TEST(Design, GainOutsideTheTableStopsWithTheProgramsMessage)
+{
+    TableFolder sweep(SweepTableLines());
+    try {
+        MakeDesign({"5", "75", "3", "1", "2", "12"}, sweep.dir());
+        FAIL() << "no stop";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("0.50 - 0.99"), std::string::npos) << e.what();
+    }
+}
+
+TEST(Deck, SegmentsAreOddAndNoLongerThanAsked)
+{
+    struct Case {
+        double halfLength, maxSegment;
+        int want;
+    } cases[] = {{0.5, 0.05, 21}, {0.4, 0.05, 17}, {0.25, 0.05, 11}, {0.2, 0.05, 9}, {0.01, 0.05, 3}, {0.075, 0.05, 3}};
+    for (const auto& c : cases) {
+        const int n = SegmentsForDipole(c.halfLength, c.maxSegment);
+        EXPECT_EQ(n, c.want) << c.halfLength;
+        EXPECT_EQ(n % 2, 1);
+        EXPECT_LE(2 * c.halfLength / n, c.maxSegment + 1e-12);
+    }
+}
+
+TEST(Deck, DipolesLineShortAndSourceOfTheWorkedExample)
+{
+    TableFolder sweep(SweepTableLines());
+    const Design d = ExampleDesign(sweep);
+    SolverSettings s;
+    const Deck deck = WriteDeck(d, s, "test");
+    std::vector<std::vector<std::string>> gw, tl, ex, fr, rp;
+    for (const auto& line : SplitLines(deck.text)) {
+        auto w = Words(line);
+        if (w.empty()) continue;
+        if (w[0] == "GW") gw.push_back(w);
+        if (w[0] == "TL") tl.push_back(w);
+        if (w[0] == "EX") ex.push_back(w);
+        if (w[0] == "FR") fr.push_back(w);
+        if (w[0] == "RP") rp.push_back(w);
+    }
+    ASSERT_EQ(gw.size(), 6u);
+    // Dipole 3: tag 3 along Z from -l to +l at X = x_3, radius a in metres.
+    EXPECT_EQ(gw[2][1], "3");
+    EXPECT_EQ(std::stoi(gw[2][2]), deck.segments[2]);
+    EXPECT_DOUBLE_EQ(std::stod(gw[2][3]), 0.45);
+    EXPECT_DOUBLE_EQ(std::stod(gw[2][5]), -0.32);
+    EXPECT_DOUBLE_EQ(std::stod(gw[2][8]), 0.32);
+    EXPECT_DOUBLE_EQ(std::stod(gw[2][9]), 0.005);
+    ASSERT_EQ(tl.size(), 5u);
+    for (std::size_t k = 0; k < tl.size(); ++k) {
+        EXPECT_EQ(std::stoi(tl[k][1]), static_cast<int>(k + 1));
+        EXPECT_EQ(std::stoi(tl[k][2]), (deck.segments[k] + 1) / 2);  // centre segment
+        EXPECT_EQ(std::stoi(tl[k][3]), static_cast<int>(k + 2));
+        EXPECT_EQ(std::stoi(tl[k][4]), (deck.segments[k + 1] + 1) / 2);
+        EXPECT_NEAR(std::stod(tl[k][5]), -d.lineZ, 1e-6);  // crossed
+        EXPECT_EQ(tl[k][6], "0");                          // length from the geometry
+        // The short only at dipole 1's end.
+        EXPECT_EQ(std::stod(tl[k][7]) > 1e3, k == 0);
+        EXPECT_EQ(std::stod(tl[k][9]), 0.0);
+    }
+    ASSERT_EQ(ex.size(), 1u);
+    EXPECT_EQ(ex[0][2], "6");
+    EXPECT_EQ(std::stoi(ex[0][3]), (deck.segments[5] + 1) / 2);
+    ASSERT_EQ(fr.size(), 1u);
+    EXPECT_EQ(fr[0][2], "101");
+    EXPECT_NEAR(std::stod(fr[0][5]), kSpeedOfLight / 2, 1e-6);
+    ASSERT_EQ(deck.frequenciesMHz.size(), 101u);
+    EXPECT_NEAR(deck.frequenciesMHz.back(), kSpeedOfLight, 1e-6);
+    ASSERT_EQ(rp.size(), 1u);
+    EXPECT_EQ(rp[0][2], "37");
+    EXPECT_EQ(rp[0][3], "73");
+    EXPECT_EQ(rp[0][4], "1001");
+}
+
+namespace {
+
+const char* kTwoFrequencies = R"(
+                               --------- FREQUENCY --------
+                                FREQUENCY : 1.4990E+02 MHz
+                        --------- ANTENNA INPUT PARAMETERS ---------
+  TAG   SEG       VOLTAGE (VOLTS)         CURRENT (AMPS)         IMPEDANCE (OHMS)        ADMITTANCE (MHOS)     POWER
+  No:   No:     REAL      IMAGINARY     REAL      IMAGINARY     REAL      IMAGINARY    REAL       IMAGINARY   (WATTS)
+    6    75  1.0000E+00  0.0000E+00  3.0612E-03 -1.0146E-02  2.7258E+01  9.0341E+01  3.0612E-03 -1.0146E-02  1.5306E-03
+
+                             ---------- RADIATION PATTERNS -----------
+
+ ---- ANGLES -----     ----- POWER GAINS -----       ---- POLARIZATION ----   ---- E(THETA) ----    ----- E(PHI) ------
+  THETA      PHI       VERTC    HORIZ    TOTAL       AXIAL      TILT  SENSE   MAGNITUDE    PHASE    MAGNITUDE     PHASE
+ DEGREES   DEGREES        DB       DB       DB       RATIO   DEGREES            VOLTS/M   DEGREES     VOLTS/M   DEGREES
+    0.00      0.00   -999.99  -999.99  -999.99      0.0000      0.00         0.0000E+00      0.00  0.0000E+00      0.00
+   90.00      0.00      7.10  -999.99     7.10      0.0000      0.00 LINEAR  6.8592E-01     54.86  0.0000E+00      0.00
+   60.00     90.00      7.90  -999.99     7.90      0.0000      0.00 LINEAR  6.8592E-01     54.86  0.0000E+00      0.00
+   90.00    180.00     -8.21  -999.99    -8.21      0.0000      0.00 LINEAR  1.1768E-01    -75.62  0.0000E+00      0.00
+
+  AVERAGE POWER GAIN:  9.9880E-01 - SOLID ANGLE USED IN AVERAGING: (+4.0000)*PI STERADIANS
+
+                               --------- FREQUENCY --------
+                                FREQUENCY : 2.9979E+02 MHz
+                        --------- ANTENNA INPUT PARAMETERS ---------
+  TAG   SEG       VOLTAGE (VOLTS)         CURRENT (AMPS)         IMPEDANCE (OHMS)        ADMITTANCE (MHOS)     POWER
+  No:   No:     REAL      IMAGINARY     REAL      IMAGINARY     REAL      IMAGINARY    REAL       IMAGINARY   (WATTS)
+    6    75  1.0000E+00  0.0000E+00  7.9019E-03 -1.1539E-03  1.2391E+02 -1.8095E+01  7.9019E-03 -1.1539E-03  3.9510E-03
+
+                             ---------- RADIATION PATTERNS -----------
+
+ ---- ANGLES -----     ----- POWER GAINS -----       ---- POLARIZATION ----   ---- E(THETA) ----    ----- E(PHI) ------
+  THETA      PHI       VERTC    HORIZ    TOTAL       AXIAL      TILT  SENSE   MAGNITUDE    PHASE    MAGNITUDE     PHASE
+ DEGREES   DEGREES        DB       DB       DB       RATIO   DEGREES            VOLTS/M   DEGREES     VOLTS/M   DEGREES
+   90.00      0.00      6.57  -999.99     6.57      0.0000      0.00 LINEAR  1.0372E+00     18.02  0.0000E+00      0.00
+   90.00    180.00     -7.76  -999.99    -7.76      0.0000      0.00 LINEAR  1.9916E-01    -85.06  0.0000E+00      0.00
+
+  AVERAGE POWER GAIN:  1.0150E+00 - SOLID ANGLE USED IN AVERAGING: (+4.0000)*PI STERADIANS
+)";
+
+}  // namespace
+
+TEST(NecOutput, ReadsImpedanceGainsAndPowerCheckPerFrequency)
+{
+    const auto r = ParseNecOutput(kTwoFrequencies);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_DOUBLE_EQ(r[0].mhz, 149.90);
+    EXPECT_DOUBLE_EQ(r[0].zin.real(), 27.258);
+    EXPECT_DOUBLE_EQ(r[0].zin.imag(), 90.341);
+    EXPECT_DOUBLE_EQ(r[0].forwardDbi, 7.10);
+    EXPECT_DOUBLE_EQ(r[0].backwardDbi, -8.21);
+    EXPECT_DOUBLE_EQ(r[0].peakDbi, 7.90);
+    EXPECT_DOUBLE_EQ(r[0].averageGain, 0.9988);
+    EXPECT_DOUBLE_EQ(r[1].zin.imag(), -18.095);
+    EXPECT_DOUBLE_EQ(r[1].forwardDbi, 6.57);
+    EXPECT_DOUBLE_EQ(r[1].averageGain, 1.015);
+}
+
+TEST(NecOutput, AFrequencyWithoutItsFiguresIsAnError)
+{
+    const std::string full = kTwoFrequencies;
+    const std::string cuts[] = {"AVERAGE POWER GAIN:  1.0150E+00", "   90.00    180.00     -7.76",
+                                "    6    75  1.0000E+00  0.0000E+00  7.9019E-03"};
+    for (const auto& cut : cuts) {
+        std::string text = full;
+        const auto at = text.find(cut);
+        ASSERT_NE(at, std::string::npos);
+        text.erase(at, text.find('\n', at) - at);
+        EXPECT_THROW(ParseNecOutput(text), std::runtime_error) << cut;
+    }
+    EXPECT_THROW(ParseNecOutput("nothing here\n"), std::runtime_error);
+}
+
+TEST(BandFigures, SwrMeanMedianNotchesAndPowerRange)
+{
+    EXPECT_NEAR(Swr({50, 0}, 50), 1.0, 1e-12);
+    EXPECT_NEAR(Swr({100, 0}, 50), 2.0, 1e-12);
+    EXPECT_NEAR(Swr({25, 0}, 50), 2.0, 1e-12);
+    EXPECT_NEAR(Swr({50, 50}, 50), 2.618, 1e-3);
+
+    // SWR 1, 2, 3.2, 3.0, 1.2, 4: two stretches above 2.5, the first two
+    // frequencies wide with its peak at the first of them.
+    const double fwd[] = {8, 9, 10, 11, 10, 9}, back[] = {-5, -2, -20, -3, -10, -6};
+    const double avg[] = {0.99, 1.0, 1.01, 0.985, 1.0, 1.0};
+    const std::complex<double> z[] = {{50, 0}, {100, 0}, {160, 0}, {150, 0}, {60, 0}, {200, 0}};
+    std::vector<FrequencyResult> r(6);
+    for (int i = 0; i < 6; ++i) {
+        r[i].mhz = 100 + i;
+        r[i].forwardDbi = fwd[i];
+        r[i].backwardDbi = back[i];
+        r[i].averageGain = avg[i];
+        r[i].zin = z[i];
+        r[i].peakDbi = fwd[i];
+    }
+    const BandFigures f = Summarise(r, 50);
+    EXPECT_DOUBLE_EQ(f.gainMean, 57.0 / 6);
+    EXPECT_DOUBLE_EQ(f.gainMin, 8);
+    EXPECT_DOUBLE_EQ(f.gainMax, 11);
+    EXPECT_DOUBLE_EQ(f.fbMedian, 14.5);  // F/B 13, 11, 30, 14, 20, 15
+    EXPECT_DOUBLE_EQ(f.fbMin, 11);
+    EXPECT_DOUBLE_EQ(f.swrLimit, 2.5);
+    EXPECT_DOUBLE_EQ(f.swrShare, 0.5);
+    EXPECT_NEAR(f.swrMax, 4, 1e-12);
+    EXPECT_DOUBLE_EQ(f.swrMaxMhz, 105);
+    ASSERT_EQ(f.notches.size(), 2u);
+    EXPECT_DOUBLE_EQ(f.notches[0].fromMhz, 102);
+    EXPECT_DOUBLE_EQ(f.notches[0].toMhz, 103);
+    EXPECT_DOUBLE_EQ(f.notches[0].peakMhz, 102);
+    EXPECT_NEAR(f.notches[0].swr, 3.2, 1e-12);
+    EXPECT_DOUBLE_EQ(f.notches[1].fromMhz, 105);
+    EXPECT_EQ(FormatNotches(f.notches), "102.000-103.000 MHz (peak 3.20 at 102.000), 105.000 MHz (SWR 4.00)");
+    EXPECT_EQ(FormatNotches({}), "none");
+    EXPECT_DOUBLE_EQ(f.powerMin, 0.985);
+    EXPECT_DOUBLE_EQ(f.powerMax, 1.01);
+    EXPECT_EQ(Judge(f, 9.5).Failures(), "SWR, F/B");
+
+    // The share follows the limit of the criteria it is counted for.
+    Criteria loose;
+    loose.swrLimit = 3.5;
+    EXPECT_NEAR(Summarise(r, 50, loose).swrShare, 5.0 / 6, 1e-12);
+}
+
+TEST(Criteria, LimitsAreInclusiveAndTight)
+{
+    BandFigures f;
+    f.count = 101;
+    f.swrLimit = 2.5;
+    f.swrShare = 0.9;
+    f.swrMax = 6.0;  // a notch: reported, not a failure while the share holds
+    f.fbMedian = 15.0;
+    f.powerMin = 0.98;
+    f.powerMax = 1.02;
+    f.gainMean = 10.5;
+    EXPECT_TRUE(Judge(f, 10.0).All());
+    EXPECT_TRUE(Judge(f, 11.0).All());
+    struct Case {
+        const char* what;
+        void (*spoil)(BandFigures&);
+    } cases[] = {
+        {"gain", [](BandFigures& b) { b.gainMean = 10.51; }},
+        {"gain", [](BandFigures& b) { b.gainMean = 9.49; }},
+        {"SWR", [](BandFigures& b) { b.swrShare = 0.89; }},
+        // A share counted at a looser limit says nothing about 2.5.
+        {"SWR", [](BandFigures& b) { b.swrLimit = 3.0; }},
+        {"F/B", [](BandFigures& b) { b.fbMedian = 14.99; }},
+        {"power", [](BandFigures& b) { b.powerMin = 0.979; }},
+        {"power", [](BandFigures& b) { b.powerMax = 1.021; }},
+        {"SWR, F/B, power", [](BandFigures& b) { b.count = 0; }},
+    };
+    for (const auto& c : cases) {
+        BandFigures b = f;
+        c.spoil(b);
+        EXPECT_EQ(Judge(b, 10.0).Failures(), c.what) << c.what;
+    }
+    // Without a gain asked (a design given by its tau) the gain is not judged.
+    BandFigures far = f;
+    far.gainMean = 20;
+    EXPECT_TRUE(Judge(far, std::nullopt).All());
+    // A share counted at the stricter 2.0 is a lower bound of the share at
+    // 2.5, and a maximum within 2.5 is the whole band, whatever was counted.
+    BandFigures strict = f;
+    strict.swrLimit = 2.0;
+    EXPECT_TRUE(Judge(strict, 10.0).swr);
+    strict.swrShare = 0.5;
+    EXPECT_FALSE(Judge(strict, 10.0).swr);
+    strict.swrMax = 2.5;
+    EXPECT_TRUE(Judge(strict, 10.0).swr);
+}
+
+TEST(Criteria, DescribedOnceInBothLanguages)
+{
+    EXPECT_EQ(DescribeCriteria(), "gain within ±0.5 dB, SWR <= 2.5 on 90 % of the band, median F/B >= 15 dB, power "
+                                  "0.98..1.02");
+    EXPECT_EQ(DescribeCriteriaRu(), "КУ ±0,5 дБ, КСВ <= 2,5 на 90 % полосы, КЗД >= 15 дБ");
+    Criteria c;
+    c.swrLimit = 2.0;
+    EXPECT_NE(DescribeCriteria(c).find("SWR <= 2 on"), std::string::npos);
+}
+
+TEST(Table, TheProgramReadsBackTheFittedTau)
+{
+    std::array<BlockFit, 4> blocks;
+    for (int b = 0; b < 4; ++b) {
+        blocks[b].key = kBlockKeys[b];
+        blocks[b].notes = {"Ключ блока " + std::to_string(kBlockKeys[b]), "КУ, дБи"};
+        for (int i = 0; i < 8; ++i) {
+            blocks[b].tau[i] = 0.9 + 0.01 * b + 0.005 * i;
+            blocks[b].gain[i] = 9.0 + b * 0.1 + 0.31 * i + 0.01 * i * i;  // rising, bent
+        }
+    }
+    const auto lines = TableLines(blocks);
+    ASSERT_EQ(lines.size(), 144u);
+    TableFolder folder(lines);
+
+    // On disk: Windows-1251, CR LF, commas.
+    std::ifstream file(folder.file(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("\xCA\xEB\xFE\xF7 \xE1\xEB\xEE\xEA\xE0 100\r\n"), std::string::npos);  // "Ключ блока 100"
+    EXPECT_EQ(bytes.find('.'), std::string::npos);
+    EXPECT_EQ(kv::ReadDesignTableFile(folder.file()).size(), 144u);
+
+    namespace layout = kv::layout;
+    for (int b = 0; b < layout::kBlocks; ++b) {
+        const auto s = static_cast<std::size_t>(layout::kBlockLines * b);
+        const std::size_t g = s + layout::kBreakpoints;  // G_0; G_7 is g + 7
+        const std::size_t m = s + layout::kDivisors;
+        const std::size_t c = s + layout::kAddends;
+        EXPECT_EQ(lines[s + layout::kKey], std::to_string(kBlockKeys[b]));
+        const double g7 = static_cast<double>(kv::ParseNumber(lines[g + 7], ','));
+        EXPECT_GT(static_cast<double>(kv::ParseNumber(lines[s + layout::kStop], ',')), g7);
+        EXPECT_EQ(lines[s + layout::kLine27], "1");
+        EXPECT_EQ(lines[m + 7], lines[m + 6]);  // m_7 = m_6
+        EXPECT_EQ(lines[c + 7], lines[c + 6]);  // c_7 = c_6
+
+        // Designs that land on this block: tau at every breakpoint, at G_7
+        // (segment 7) and half-way along every segment.
+        const Inputs base{InputText(RadiusForSlenderness(kBlockKeys[b], 1, 2)), "75", "", "1", "2", "100"};
+        for (int i = 0; i < 8; ++i) {
+            Inputs in = base;
+            in.gain = lines[g + i];
+            const Design d = MakeDesign(in, folder.dir());
+            EXPECT_NEAR(d.tauShown, blocks[b].tau[i], 1e-4) << "block " << b << " G_" << i;
+            if (i == 7) continue;
+            const double g0 = static_cast<double>(kv::ParseNumber(lines[g + i], ','));
+            const double g1 = static_cast<double>(kv::ParseNumber(lines[g + i + 1], ','));
+            char text[32];
+            std::snprintf(text, sizeof text, "%.4f", 0.5 * (g0 + g1));
+            in.gain = text;
+            EXPECT_NEAR(MakeDesign(in, folder.dir()).tauShown, 0.5 * (blocks[b].tau[i] + blocks[b].tau[i + 1]), 1e-4)
+                << "block " << b << " segment " << i;
+        }
+    }
+}
+
+TEST(Solver, WorkedExampleRadiatesTowardTheSmallDipolesAndBalancesPower)
+{
+    TableFolder sweep(SweepTableLines());
+    const Design d = ExampleDesign(sweep);
+    SolverSettings s;
+    s.frequencies = 21;
+    const Deck deck = WriteDeck(d, s, "worked example");
+    const auto r = RunNec(deck.text);
+    ASSERT_EQ(r.size(), 21u);
+    for (const auto& f : r) {
+        EXPECT_GT(f.forwardDbi, f.backwardDbi + 5) << f.mhz;  // main lobe toward +X
+        EXPECT_NEAR(f.averageGain, 1.0, 0.02) << f.mhz;
+    }
+    EXPECT_NEAR(r.front().mhz, kSpeedOfLight / 2, 0.01);
+    EXPECT_NEAR(r.back().mhz, kSpeedOfLight, 0.01);
+
+    // The same sweep split over three runs of neighbouring frequencies (7
+    // each) comes back whole and in order.
+    RunOptions three;
+    three.jobs = 3;
+    const auto split = RunSweep(deck, three);
+    ASSERT_EQ(split.size(), r.size());
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        EXPECT_NEAR(split[i].mhz, r[i].mhz, 1e-9) << i;
+        EXPECT_NEAR(split[i].zin.real(), r[i].zin.real(), 1e-3 * std::abs(r[i].zin)) << i;
+        EXPECT_NEAR(split[i].forwardDbi, r[i].forwardDbi, 0.011) << i;
+    }
+}
+
+TEST(Solver, ARunOverItsTimeLimitIsStoppedWithAClearError)
+{
+    // A stand-in "nec2c" that hangs, found first on PATH.
+    const fs::path dir = fs::temp_directory_path() / ("kvarnis-nec-hang-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream f(dir / "nec2c");
+        f << "#!/bin/sh\nexec sleep 60\n";
+    }
+    fs::permissions(dir / "nec2c", fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH");
+    setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::string message;
+    try {
+        RunNec("CE\nEN\n", "", nullptr, 0.3);
+    } catch (const std::runtime_error& e) {
+        message = e.what();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_NE(message.find("did not finish within the time limit of 0.3 s"), std::string::npos) << message;
+    EXPECT_LT(seconds, 10);
+    // The deck of the stopped run is kept for a look.
+    const auto kept = message.find("kept in ");
+    ASSERT_NE(kept, std::string::npos);
+    const std::string keptDir = message.substr(kept + 8);
+    EXPECT_TRUE(fs::exists(keptDir + "/lpda.nec")) << keptDir;
+    fs::remove_all(keptDir);
+    fs::remove_all(dir);
+}
+
+TEST(Deck, FrequencyCardCutIntoNeighbouringParts)
+{
+    TableFolder sweep(SweepTableLines());
+    const Deck deck = WriteDeck(ExampleDesign(sweep), SolverSettings{}, "test");
+    const std::string part = DeckForFrequencies(deck, 40, 30);
+    std::string fr;
+    for (const auto& line : SplitLines(part)) {
+        if (line.rfind("FR ", 0) == 0) fr = line;
+    }
+    const auto w = Words(fr);
+    ASSERT_EQ(w.size(), 7u) << fr;
+    EXPECT_EQ(w[2], "30");
+    EXPECT_NEAR(std::stod(w[5]), deck.frequenciesMHz[40], 1e-7);
+    // The same log step, so its 30 frequencies are the deck's 40 to 69.
+    EXPECT_NEAR(std::stod(w[5]) * std::pow(std::stod(w[6]), 29), deck.frequenciesMHz[69], 1e-6);
+    // Everything else is the deck as it was.
+    EXPECT_EQ(SplitLines(part).size(), SplitLines(deck.text).size());
+    EXPECT_EQ(part.substr(0, part.find("FR ")), deck.text.substr(0, deck.text.find("FR ")));
+    EXPECT_THROW(DeckForFrequencies(deck, 90, 12), std::runtime_error);
+}
+
+namespace {
+
+SweepPoint SweepRun(int key, double tau, double ratio, double rin, double gain, double swrShare = 1.0)
+{
+    SweepPoint p;
+    p.key = key;
+    p.tau = tau;
+    p.ratio = ratio;
+    p.rin = rin;
+    p.spw = 10;
+    p.figures.count = 101;
+    p.figures.gainMean = gain;
+    p.figures.swrMax = swrShare < 1 ? 4 : 1.5;
+    p.figures.swrLimit = 2.5;
+    p.figures.swrShare = swrShare;
+    p.figures.fbMedian = 25;
+    p.figures.powerMin = 0.995;
+    p.figures.powerMax = 0.999;
+    p.dipoles = 10;
+    p.segments = 100;
+    p.ok = true;
+    return p;
+}
+
+}  // namespace
+
+TEST(Calibrate, SweepLinesReadBackAndOldCountsAreJudgedFairly)
+{
+    SweepPoint p = SweepRun(200, 0.9425, 2.5, 75, 11.2345, 0.9307);
+    p.slenderness = 1.5;
+    p.figures.swrLimit = 2.0;
+    SweepPoint q;
+    ASSERT_TRUE(ParseSweepLine(SweepLine(p), q));
+    EXPECT_EQ(SweepLine(q), SweepLine(p));
+    EXPECT_DOUBLE_EQ(q.slenderness, 1.5);
+    EXPECT_EQ(q.figures.count, 101);
+    EXPECT_FALSE(ParseSweepLine(SweepHeader(), q));
+    EXPECT_FALSE(ParseSweepLine("50 0.9 1.5", q));
+    // 93 % at SWR <= 2 holds for 2.5 as well; 85 % does not tell.
+    EXPECT_TRUE(MeetsShapeCriteria(p));
+    p.figures.swrShare = 0.85;
+    EXPECT_FALSE(MeetsShapeCriteria(p));
+    p.ok = false;
+    p.figures.swrShare = 1;
+    EXPECT_FALSE(MeetsShapeCriteria(p));
+}
+
+TEST(Calibrate, FitTakesEveryTauSweptAndStopsAtMismatch)
+{
+    // Gain 10 + 50 (tau - 0.90), Rвх 50 0.3 dB above Rвх 75. Taus 0.90 to
+    // 0.94 swept with three bands, 0.945 to 0.96 with the two that bound the
+    // promise only, 0.965 with the narrow band only; at 0.89 the band bottom
+    // mismatches; runs outside the promise's Rвх do not count.
+    std::vector<SweepPoint> runs;
+    auto g = [](double tau) { return 10 + 50 * (tau - 0.90); };
+    for (double ratio : {1.5, 4.0}) {
+        // 90.5 % of the band within the limit keeps the promise but not the
+        // fit's margin.
+        runs.push_back(SweepRun(100, 0.89, ratio, 50, g(0.89) + 0.15, 0.905));
+        runs.push_back(SweepRun(100, 0.89, ratio, 75, g(0.89) - 0.15));
+    }
+    for (int i = 0; i <= 13; ++i) {
+        const double tau = 0.90 + 0.005 * i;
+        const std::vector<double> ratios = i <= 8 ? std::vector<double>{1.5, 2.5, 4} : i <= 12 ? std::vector<double>{1.5, 4}
+                                                                                               : std::vector<double>{1.5};
+        for (double ratio : ratios) {
+            runs.push_back(SweepRun(100, tau, ratio, 50, g(tau) + 0.15));
+            runs.push_back(SweepRun(100, tau, ratio, 75, g(tau) - 0.15));
+        }
+        runs.push_back(SweepRun(100, tau, 2, 150, g(tau) - 3));
+    }
+    runs.push_back(SweepRun(50, 0.9, 1.5, 50, 99));  // another block
+    const KeyFit fit = FitKey(100, runs, FitOptions{});
+    EXPECT_DOUBLE_EQ(fit.tauLow, 0.90);
+    EXPECT_DOUBLE_EQ(fit.tauHigh, 0.96);
+    EXPECT_NEAR(fit.worstResidual, 0.15, 1e-6);
+    EXPECT_DOUBLE_EQ(fit.block.gain[0], 10.0);
+    EXPECT_DOUBLE_EQ(fit.block.gain[7], 13.0);
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(g(fit.block.tau[i]), fit.block.gain[i], 1e-6) << i;
+
+    // A spread beyond the residual limit shortens the range to where it holds.
+    runs.push_back(SweepRun(100, 0.96, 4, 50, g(0.96) + 0.8));
+    const KeyFit shorter = FitKey(100, runs, FitOptions{});
+    EXPECT_DOUBLE_EQ(shorter.tauHigh, 0.955);
+    EXPECT_LE(shorter.worstResidual, FitOptions{}.residualLimit);
+
+    EXPECT_THROW(FitKey(400, runs, FitOptions{}), std::runtime_error);
+
+    // A coarse run must lie closer: 0.1 dB at 21 frequencies, 0.0375 at 41.
+    const FitOptions o;
+    EXPECT_DOUBLE_EQ(CoarseAllowance(21, o), 0.1);
+    EXPECT_DOUBLE_EQ(CoarseAllowance(41, o), 0.0375);
+    EXPECT_DOUBLE_EQ(CoarseAllowance(101, o), 0);
+    EXPECT_DOUBLE_EQ(CoarseAllowance(201, o), 0);
+    for (auto& r : runs) r.figures.count = 21;
+    EXPECT_NEAR(FitKey(100, runs, o).worstResidual, shorter.worstResidual + 0.1, 1e-6);
+}
+
+TEST(Range, TheProgramsOwnBlockAndMessage)
+{
+    std::array<BlockFit, 4> blocks;
+    for (int b = 0; b < 4; ++b) {
+        blocks[b].key = kBlockKeys[b];
+        for (int i = 0; i < 8; ++i) {
+            blocks[b].tau[i] = 0.86 + 0.01 * b + 0.015 * i;
+            blocks[b].gain[i] = 9.0 + 0.5 * b + 0.5 * i;
+        }
+    }
+    TableFolder folder(TableLines(blocks));
+    // Slenderness sqrt(lambda_min * 37500 * lambda_max) / a.
+    struct Case {
+        const char *a, *lmin, *lmax;
+        int key;
+        const char *low, *high;
+    } cases[] = {
+        {"5", "1", "1.5", 50, "9.0", "12.5"},      // 47
+        {"1,5", "1", "2", 200, "10.0", "13.5"},    // 183
+        {"0,4", "1,5", "1", 400, "10.5", "14.0"},  // 593, wavelengths swapped
+        {"2", "1", "2", 100, "9.5", "13.0"},       // 137
+    };
+    for (const auto& c : cases) {
+        const GainRange r = FindGainRange(c.a, c.lmin, c.lmax, folder.file());
+        EXPECT_EQ(r.key, c.key) << c.a;
+        EXPECT_EQ(r.low, c.low) << c.a;
+        EXPECT_EQ(r.high, c.high) << c.a;
+        EXPECT_EQ(r.message, std::string("Попробуйте выбрать КУ в пределах ") + c.low + " - " + c.high + " дБ");
+    }
+    // Sample designs at the edges of the promise's slenderness land in the
+    // block they were made for (the key also sets the line impedance).
+    const PromiseDomain& d = kPromiseDomain;
+    for (int key : kBlockKeys) {
+        for (double s : {d.slendernessLow, 1.0, d.slendernessHigh}) {
+            for (double ratio : {1.5, 2.5, 3.0, 4.0}) {
+                const Inputs in = SampleInputs(key, s, ratio, 50, "10");
+                EXPECT_EQ(FindGainRange(in.radius, in.lambdaMin, in.lambdaMax, folder.file()).key, key)
+                    << key << " " << s << " " << ratio << " a " << in.radius;
+            }
+        }
+    }
+    EXPECT_THROW(FindGainRange("0", "1", "2", folder.file()), std::runtime_error);
+    EXPECT_THROW(FindGainRange("x", "1", "2", folder.file()), std::runtime_error);
+}
+
+TEST(Verify, DesignsCoverEveryBlockInsideThePromise)
+{
+    const PromiseDomain& d = kPromiseDomain;
+    auto inside = [&](const VerifySample& v) {
+        return v.block >= 0 && v.block < 4 && v.where >= 0 && v.where <= 1 && v.ratio >= d.ratioLow &&
+               v.ratio <= d.ratioHigh && v.rin >= d.rinLow && v.rin <= d.rinHigh &&
+               v.slenderness >= d.slendernessLow && v.slenderness <= d.slendernessHigh;
+    };
+    // The short form: both ends and the middle of every block, both Rвх.
+    const auto test = VerifySamples(false);
+    for (int b = 0; b < 4; ++b) {
+        for (double where : {0.0, 0.5, 1.0}) {
+            EXPECT_TRUE(std::any_of(test.begin(), test.end(),
+                                    [&](const VerifySample& v) { return v.block == b && v.where == where; }))
+                << b << " " << where;
+        }
+    }
+    for (double rin : {d.rinLow, d.rinHigh}) {
+        EXPECT_TRUE(std::any_of(test.begin(), test.end(), [&](const VerifySample& v) { return v.rin == rin; }));
+    }
+    EXPECT_EQ(VerifySamples(true).size(), 4u * 3 * 3 * 2 * 3);
+    const auto random = RandomSamples(200, 7);
+    ASSERT_EQ(random.size(), 200u);
+    for (const auto& v : test) EXPECT_TRUE(inside(v));
+    for (const auto& v : random) EXPECT_TRUE(inside(v));
+    for (int b = 0; b < 4; ++b) {
+        EXPECT_TRUE(std::any_of(random.begin(), random.end(), [&](const VerifySample& v) { return v.block == b; }));
+    }
+    EXPECT_EQ(RandomSamples(5, 7)[4].ratio, random[4].ratio);
+    EXPECT_NE(RandomSamples(5, 8)[4].ratio, random[4].ratio);
+}

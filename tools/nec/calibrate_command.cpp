@@ -1,0 +1,74 @@
+// kvarnis-nec calibrate: tau swept for each block key, the design table
+// fitted to the runs and written.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "solver/calibrate.h"
+#include "solver/criteria.h"
+#include "tools/nec/options.h"
+
+namespace kvnec::cli {
+
+namespace {
+
+// The table's block keys among `listed`, in the table's order.
+std::vector<int> Keys(const std::vector<double>& listed)
+{
+    std::vector<int> keys;
+    for (int key : kBlockKeys) {
+        if (std::find(listed.begin(), listed.end(), key) != listed.end()) keys.push_back(key);
+    }
+    return keys;
+}
+
+// A list as the help shows it.
+std::string Listed(const std::vector<double>& list)
+{
+    std::string text;
+    for (double v : list) text += (text.empty() ? "" : ",") + FormatValue("%g", v);
+    return text;
+}
+
+// A comma-separated list of numbers; given again, it goes on. CLI11 splits
+// the text and leaves out empty items, so an empty text is an empty list.
+void AddList(CLI::App& command, const std::string& name, std::vector<double>& list, const std::string& help)
+{
+    const CLI::Validator notEmpty(
+        [](std::string& item) { return item.empty() ? std::string("the list is empty") : std::string(); }, "");
+    command.add_option(name, list, help)
+        ->option_text("LIST")
+        ->delimiter(',')
+        ->allow_extra_args(false)
+        ->check(notEmpty)
+        ->check(Number());
+}
+
+}  // namespace
+
+Command AddCalibrate(CLI::App& tool, CalibrateCommandOptions& o)
+{
+    CLI::App* c = tool.add_subcommand("calibrate", "Sweeps tau for each block key, fits the design table and writes "
+                                                   "it (Windows-1251, CR LF).");
+    CalibrateOptions& fit = o.fit;
+    fit.out = DefaultTable();
+    c->add_option("--out", fit.out, "the table to write (default: the default table)")->type_name("FILE");
+    c->add_option("--raw", fit.raw, "keep every run in FILE and reuse the runs it holds")->type_name("FILE");
+    AddList(*c, "--taus", fit.taus, "tau values, comma-separated (default 0.860, 0.865, ..., 0.975)");
+    AddList(*c, "--ratios", fit.ratios, "bands lambda_max/lambda_min (default " + Listed(fit.ratios) + ")");
+    AddList(*c, "--rins", fit.rins, "input resistances, ohm (default " + Listed(fit.rins) + ")");
+    AddList(*c, "--slenderness", fit.slenderness, "slenderness estimates as factors on the block key (default " + Listed(fit.slenderness) + ")");
+    AddList(*c, "--keys", o.keys, "block keys to sweep (default all; 0: none, refit the runs of --raw)");
+    c->add_option("--residual", fit.fit.residualLimit, "largest distance of a run from the fitted curve (default " + FormatValue("%.2f", fit.fit.residualLimit) + ")")
+        ->type_name("DB")
+        ->check(Number());
+    AddSolverOptions(*c, fit.settings, fit.run);
+    return {c, [&o] {
+                CalibrateOptions options = o.fit;
+                options.keys = Keys(o.keys);
+                return RunCalibration(options);
+            }};
+}
+
+}  // namespace kvnec::cli

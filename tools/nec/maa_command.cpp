@@ -1,0 +1,86 @@
+// kvarnis-nec maa: a saved MMANA model simulated as it stands, with the
+// thin-wire doubts that make its figures not the antenna's.
+
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "solver/criteria.h"
+#include "solver/deck.h"
+#include "solver/design.h"
+#include "solver/evaluate.h"
+#include "solver/maa.h"
+#include "solver/report.h"
+#include "solver/solver.h"
+#include "tools/nec/options.h"
+
+namespace kvnec::cli {
+
+namespace {
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw std::runtime_error("cannot open " + path);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+int Maa(const MaaOptions& o)
+{
+    const SolverSettings& settings = o.settings;
+    const std::string file = o.file.string();
+    const MaaModel model = ParseMaa(ReadFileBytes(file));
+    const Design design = DesignOfSavedModel(model);
+    const Deck deck = WriteMaaDeck(model, design, settings);
+    std::cout << "model: " << file << ": " << model.wires.size() << " wires, " << FormatValue("%.6g", model.mhz)
+              << " MHz, source on wire " << model.sourceWire << ", reference " << FormatValue("%.6g", model.referenceOhm)
+              << " ohm\n";
+    std::cout << "read as: " << design.dipoles.size() << " dipoles of radius " << FormatValue("%.6g", design.radiusMm)
+              << " mm, tau " << FormatValue("%.5f", design.tauShown) << ", lambda " << FormatValue("%.6g", design.lambdaMin)
+              << " .. " << FormatValue("%.6g", design.lambdaMax) << " m, line of tubes d " << FormatValue("%.6g", design.tubeMm)
+              << " mm at D " << FormatValue("%.6g", design.spacingMm) << " mm (D/d " << FormatValue("%.2f", design.spacingMm / design.tubeMm)
+              << ")\n";
+    std::cout << "simulated as it stands (thin wires, free space, " << deck.totalSegments << " segments, "
+              << settings.frequencies << " frequencies over the band)\n";
+    std::cout.flush();
+    std::string kept;
+    const RunOptions& run = o.run;
+    const auto results = o.keep ? RunNec(deck.text, "", &kept, run.timeLimitSeconds) : RunSweep(deck, run);
+    const BandFigures f = Summarise(results, design.rin);
+    const Verdict v = Judge(f, std::nullopt);
+    std::cout << FormatReport(design, deck, results, f, std::nullopt, v);
+    if (!kept.empty()) std::cout << "deck and nec2c output kept in " << kept << "\n";
+    const auto doubts = ThinWireDoubts(model, deck, results);
+    if (doubts.empty()) {
+        std::cout << "the model lies within what a thin-wire solver can trust\n";
+        return kMet;
+    }
+    std::cout << "\nWARNING: this model is outside what a thin-wire solver can trust; its figures above are not "
+                 "the antenna's:\n";
+    for (const auto& d : doubts) std::cout << "  - " << d << "\n";
+    std::cout << "The same design, with the line modelled as the transmission line it is:\n"
+              << "  kvarnis-nec check " << FormatValue("%.6g", design.radiusMm) << " " << FormatValue("%.6g", design.rin) << " "
+              << FormatValue("%.5f", design.tauShown) << " " << FormatValue("%.6g", design.lambdaMin) << " "
+              << FormatValue("%.6g", design.lambdaMax) << " " << FormatValue("%.6g", design.tubeMm) << " --tau\n";
+    return kNotMet;
+}
+
+}  // namespace
+
+Command AddMaa(CLI::App& tool, MaaOptions& o)
+{
+    CLI::App* c = tool.add_subcommand("maa", "Reads a saved MMANA model (.maa) as it stands, simulates it as a thin-wire "
+                                             "model and reports its figures and power check; exit status 2 when the model "
+                                             "is outside what a thin-wire solver can trust.");
+    c->add_option("file", o.file, "the .maa file")->required()->type_name("FILE");
+    AddSolverOptions(*c, o.settings, o.run);
+    c->add_flag("--keep", o.keep, "keep the deck and nec2c's output in a folder under /tmp");
+    return {c, [&o] { return Maa(o); }};
+}
+
+}  // namespace kvnec::cli

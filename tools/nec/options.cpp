@@ -1,0 +1,104 @@
+#include "tools/nec/options.h"
+
+#include <cmath>
+
+#include "solver/criteria.h"
+#include "solver/solver.h"
+
+#ifndef KVNEC_SOURCE_TABLE
+#define KVNEC_SOURCE_TABLE "data/datebase.txt"
+#endif
+#ifndef KVNEC_TABLE_FROM_BIN
+#define KVNEC_TABLE_FROM_BIN "../lib/kvarnis/datebase.txt"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace kvnec::cli {
+
+namespace {
+
+constexpr long long kLargestCount = 1000000;
+constexpr int kFewestFrequencies = 21;
+
+// The validators check the text with CLI11's own conversion, the one that
+// then stores the value, and word a refusal the way the tool always has.
+CLI::Validator NumberWhere(bool (*fits)(double), const char* refusal)
+{
+    return CLI::Validator(
+        [fits, refusal](std::string& text) {
+            double v = 0;
+            if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v)) return "'" + text + "' is not a number";
+            return fits(v) ? std::string() : std::string(refusal);
+        },
+        "");
+}
+
+}  // namespace
+
+CLI::Validator WholeNumber(int min)
+{
+    return CLI::Validator(
+        [min](std::string& text) {
+            long long v = 0;
+            if (!CLI::detail::lexical_cast(text, v) || v > kLargestCount) return "'" + text + "' is not a whole number";
+            if (v < min) return text + " is less than " + std::to_string(min);
+            return std::string();
+        },
+        "");
+}
+
+CLI::Validator Number()
+{
+    return NumberWhere([](double) { return true; }, "");
+}
+
+// <prefix>/bin/kvarnis-nec -> <prefix>/lib/kvarnis/datebase.txt, where the
+// program installs it.
+std::string DefaultTable()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = (exe.parent_path() / KVNEC_TABLE_FROM_BIN).lexically_normal();
+        if (fs::exists(installed, ec)) return installed.string();
+    }
+    return KVNEC_SOURCE_TABLE;
+}
+
+void AddTableOption(CLI::App& command, std::string& table)
+{
+    table = DefaultTable();
+    command.add_option("--table", table, "design table (default: the installed one, else data/datebase.txt of the sources)")
+        ->type_name("FILE");
+}
+
+void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& run)
+{
+    run.jobs = DefaultJobs();
+    command
+        .add_option("--spw", settings.segmentsPerHalfWave,
+                    "segments per half-wave at the highest frequency (default " +
+                        std::to_string(settings.segmentsPerHalfWave) + ")")
+        ->type_name("N")
+        ->check(WholeNumber(1));
+    command
+        .add_option("--freqs", settings.frequencies,
+                    "frequencies over the band, log-spaced (at least " + std::to_string(kFewestFrequencies) +
+                        "; default " + std::to_string(settings.frequencies) + ", no gap wider than 1 % of the band)")
+        ->type_name("N")
+        ->check(WholeNumber(kFewestFrequencies));
+    command
+        .add_option("--jobs", run.jobs,
+                    "nec2c runs at once (default: the number of processors, here " + std::to_string(run.jobs) + ")")
+        ->type_name("N")
+        ->check(WholeNumber(1));
+    command
+        .add_option("--time-limit", run.timeLimitSeconds,
+                    "seconds a nec2c run may take before it is stopped as hung (default " +
+                        FormatValue("%.0f", run.timeLimitSeconds) + ")")
+        ->type_name("S")
+        ->check(NumberWhere([](double s) { return s > 0; }, "use a positive number of seconds"));
+}
+
+}  // namespace kvnec::cli

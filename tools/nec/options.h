@@ -1,0 +1,95 @@
+// kvarnis-nec's command line: each command's options as typed fields that
+// CLI11 fills, the options several commands share, and the commands.
+//
+// Every option is declared once, beside the command that reads it (or in
+// AddSolverOptions and AddTableOption for the shared ones); CLI11 converts
+// and checks its value, so a command starts with options ready to use.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "solver/calibrate.h"
+#include "solver/deck.h"
+#include "solver/evaluate.h"
+#include "solver/verify.h"
+
+namespace kvnec::cli {
+
+// Exit status: 0 the criteria are met (maa: the model can be trusted), 2 they
+// are not, 1 an error or bad usage.
+inline constexpr int kMet = 0;
+inline constexpr int kError = 1;
+inline constexpr int kNotMet = 2;
+
+// check A RIN GAIN LAMBDA_MIN LAMBDA_MAX D
+struct CheckOptions {
+    std::vector<std::string> inputs;  // the six window inputs as typed, "," or "."
+    std::string table;
+    SolverSettings settings;
+    RunOptions run;
+    bool tau = false;  // GAIN is the tau wanted
+    bool keep = false;
+    std::filesystem::path plot;  // empty: no plots
+    bool png = false;
+    std::optional<std::filesystem::path> deck;
+    std::filesystem::path csv, json, s1p;  // empty: not written
+};
+
+// range A LAMBDA_MIN LAMBDA_MAX
+struct RangeOptions {
+    std::vector<std::string> inputs;  // as typed, "," or "."
+    std::string table;
+};
+
+// maa FILE
+struct MaaOptions {
+    std::filesystem::path file;
+    SolverSettings settings;
+    RunOptions run;
+    bool keep = false;
+};
+
+// calibrate: the fit's own options, and the block keys as listed (those not
+// in the table are left out).
+struct CalibrateCommandOptions {
+    CalibrateOptions fit;
+    std::vector<double> keys{kBlockKeys.begin(), kBlockKeys.end()};
+};
+
+// A command of the tool: its CLI11 subcommand, and what it does once its
+// options are read, returning the exit status.
+struct Command {
+    CLI::App* app = nullptr;
+    std::function<int()> run;
+};
+
+// Each command adds itself to the tool with its options bound to `o`, which
+// must outlive the returned command.
+Command AddCheck(CLI::App& tool, CheckOptions& o);
+Command AddRange(CLI::App& tool, RangeOptions& o);
+Command AddMaa(CLI::App& tool, MaaOptions& o);
+Command AddCalibrate(CLI::App& tool, CalibrateCommandOptions& o);
+Command AddVerify(CLI::App& tool, VerifyOptions& o);
+
+// --spw, --freqs, --jobs and --time-limit: how the solver runs.
+void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& run);
+
+// --table, the design table read: by default the installed one.
+void AddTableOption(CLI::App& command, std::string& table);
+
+// The table an installed copy finds beside the program's own installation;
+// a copy in the build tree uses the source tree's.
+std::string DefaultTable();
+
+// A whole number from `min` up to a million (more is a typing error).
+CLI::Validator WholeNumber(int min);
+
+// A finite number.
+CLI::Validator Number();
+
+}  // namespace kvnec::cli
