@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -345,6 +346,15 @@ int CreateNewFile(const std::string& name, std::string_view bytes, CreateWay fir
             return a.error;
     }
     return CreateInPlace(name, bytes).error;
+}
+
+void GiveBackFreeMemory() noexcept
+{
+#if defined(__GLIBC__)
+    // Freed memory below the top of the heap stays resident unless asked for:
+    // a large model text leaves its lines scattered there.
+    ::malloc_trim(0);
+#endif
 }
 
 std::uint64_t AvailableMemory()

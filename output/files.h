@@ -1,6 +1,7 @@
 // Every call into the system's file interface, in one place: reading the
 // design table, creating a saved file, the full path of a name for a message,
-// the program's own folder and the memory a calculation may take.
+// the program's own folder, the memory a calculation may take and giving
+// freed memory back.
 //
 // Names travel as bytes, exactly as the system gives and takes them; only a
 // text shown to the user is converted (by the window).
@@ -57,6 +58,11 @@ enum class CreateWay {
 // nothing left behind. Throws StreamWriteError when writing or flushing
 // fails, with nothing left under `name`.
 int CreateNewFile(const std::string& name, std::string_view bytes, CreateWay first = CreateWay::AnonymousThenLink);
+
+// Hands the pages of freed memory back to the system, those amid memory
+// still in use included, so that what a large calculation took does not stay
+// with the program after a smaller one.
+void GiveBackFreeMemory() noexcept;
 
 // The memory a calculation may still take, in bytes: the smallest of the
 // system's MemAvailable (/proc/meminfo), the address-space and data limits

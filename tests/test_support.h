@@ -25,6 +25,21 @@
 
 namespace kvtest {
 
+// The address sanitizer keeps freed memory aside, has an allocator of its own
+// and maps terabytes of shadow: malloc's counts, resident memory and
+// address-space limits say nothing under it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // A fresh folder under the system's temporary folder, removed with its
 // contents at the end of the test.
 class TempDir {

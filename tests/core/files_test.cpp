@@ -25,19 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The address sanitizer keeps freed memory aside and maps terabytes of
-// shadow: resident memory and address-space limits say nothing under it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using kvtest::kAddressSanitizer;
 
 // Runs `body` in a child process and answers its exit code; a child killed
 // by a signal fails the test. The child's peak resident memory in KiB goes to
