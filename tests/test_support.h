@@ -114,6 +114,19 @@ inline Rows GridRows(const kv::TextGrid& grid)
     return rows;
 }
 
+// The bytes this process has handed to write(2) and its kin so far
+// ("wchar" of /proc/self/io).
+inline std::uint64_t BytesWritten()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:")
+            return value;
+    throw std::runtime_error("no wchar in /proc/self/io");
+}
+
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
