@@ -1,5 +1,8 @@
 #include "calc/grid.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "calc/errors.h"
 
 namespace kv {
@@ -48,10 +51,21 @@ std::string& TextGrid::CellRef(int col, std::int64_t row)
     return cells_[i];
 }
 
-void TextGrid::Reserve(std::int64_t rows)
+void TextGrid::FitStorage(std::int64_t rows)
 {
-    if (rows > 0)
-        cells_.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns_));
+    const std::size_t wanted =
+        std::max(cells_.size(), static_cast<std::size_t>(std::max<std::int64_t>(rows, 0)) * static_cast<std::size_t>(columns_));
+    if (wanted == cells_.capacity())
+        return;
+    if (wanted > cells_.capacity()) {
+        cells_.reserve(wanted);
+        return;
+    }
+    // Smaller than before: the cells move into storage of the size asked.
+    std::vector<std::string> fitted;
+    fitted.reserve(wanted);
+    std::move(cells_.begin(), cells_.end(), std::back_inserter(fitted));
+    cells_.swap(fitted);
 }
 
 void TextGrid::Release(int rows)

@@ -30,9 +30,10 @@ public:
     std::string& CellRef(int col, std::int64_t row);
     void SetCell(int col, std::int64_t row, std::string text) { CellRef(col, row) = std::move(text); }
 
-    // Storage for at least `rows` rows, so that filling them does not
-    // reallocate on the way.
-    void Reserve(std::int64_t rows);
+    // Storage for `rows` rows (or the cells held, when they reach further)
+    // and no more: filling them does not reallocate on the way, and what a
+    // larger table before needed goes back to the allocator.
+    void FitStorage(std::int64_t rows);
 
     // Cuts the grid to its first `rows` rows and gives back the memory of
     // the rest, as far as the allocator lets go of it.

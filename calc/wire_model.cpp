@@ -14,11 +14,13 @@ void ResetTables(DesignState& state, std::int32_t count, const DecimalText& numb
 
     wire.SetRowCount(1);
     element.SetRowCount(2);
+    // The tables take the storage this design fills and no more, so a small
+    // design after a large one does not keep the large one's memory.
+    const std::int64_t wires = n > 0 ? 4 * n : 0;
+    wire.FitStorage(wires + 1);
+    element.FitStorage(n > 0 ? n + 1 : 2);
     if (n <= 0)
         return;
-    const std::int64_t wires = 4 * n;
-    wire.Reserve(wires + 1);
-    element.Reserve(n + 1);
 
     const std::string dipoleRadius = numbers.Text(ext::Div(numbers.Num(state.inputs.radius), 1000));
     const std::string tubeRadius = numbers.Text(ext::Div(numbers.Num(state.inputs.tubeDiameter), 2000));

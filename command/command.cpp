@@ -172,6 +172,11 @@ CalcOutcome Command::Run()
 
 CalcOutcome Calculate(DesignState& state, const CalcEnvironment& env)
 {
+    // The tables keep only what this design needs; what a larger one before
+    // took goes back to the system, whether the command completes or stops.
+    struct GiveBack {
+        ~GiveBack() { GiveBackFreeMemory(); }
+    } giveBack;
     // When memory has run out, even a failure's text may not fit: the outer
     // handler answers with a text that needs no allocation.
     try {

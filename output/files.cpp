@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -125,7 +126,29 @@ std::string CreateTempIn(const std::string& folder, int& fd)
     return {};
 }
 
-Attempt CreateTempThenRename(const std::string& name, std::string_view bytes)
+// The name reserved with an exclusive create, then the complete file at
+// `temp` renamed over that empty reservation of ours; for file systems
+// without RENAME_NOREPLACE (FAT, exFAT). A kill between the two leaves an
+// empty file under the name, never a partial one. On failure neither stays.
+int ReplaceReservation(const std::string& temp, const std::string& name)
+{
+    const int reserved = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (reserved < 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return error;
+    }
+    ::close(reserved);
+    if (::rename(temp.c_str(), name.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(name.c_str());
+        ::unlink(temp.c_str());
+        return error;
+    }
+    return 0;
+}
+
+Attempt CreateTempThenRename(const std::string& name, std::string_view bytes, bool noReplaceRename)
 {
     int opened = -1;
     const std::string temp = CreateTempIn(FolderOf(name), opened);
@@ -138,28 +161,19 @@ Attempt CreateTempThenRename(const std::string& name, std::string_view bytes)
         ::unlink(temp.c_str());
         throw StreamWriteError();
     }
-    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
-        return {};
-    const int error = errno;
-    ::unlink(temp.c_str());
-    // EINVAL: the file system does not know RENAME_NOREPLACE.
-    if (error == EINVAL || error == ENOSYS)
-        return {.unsupported = true};
-    return {.error = error};
-}
-
-Attempt CreateInPlace(const std::string& name, std::string_view bytes)
-{
-    Fd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() < 0)
-        return {.error = errno};
-    const bool written = WriteAll(fd.get(), bytes);
-    const bool closed = fd.Close();
-    if (!written || !closed) {
-        ::unlink(name.c_str());
-        throw StreamWriteError();
+    if (noReplaceRename) {
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+            return {};
+        // EINVAL: the file system does not know RENAME_NOREPLACE. The file
+        // is complete: it takes the name through a reservation instead of
+        // being written again.
+        const int error = errno;
+        if (error != EINVAL && error != ENOSYS) {
+            ::unlink(temp.c_str());
+            return {.error = error};
+        }
     }
-    return {};
+    return {.error = ReplaceReservation(temp, name)};
 }
 
 // The number after `key` in a "Key:   1234 kB" line of a /proc file, in bytes.
@@ -337,14 +351,17 @@ int CreateNewFile(const std::string& name, std::string_view bytes, CreateWay fir
         const Attempt a = CreateAnonymousThenLink(name, bytes);
         if (!a.unsupported)
             return a.error;
-        first = CreateWay::TempThenRename;
     }
-    if (first == CreateWay::TempThenRename) {
-        const Attempt a = CreateTempThenRename(name, bytes);
-        if (!a.unsupported)
-            return a.error;
-    }
-    return CreateInPlace(name, bytes).error;
+    return CreateTempThenRename(name, bytes, first != CreateWay::TempThenReplaceReservation).error;
+}
+
+void GiveBackFreeMemory() noexcept
+{
+#if defined(__GLIBC__)
+    // Freed memory below the top of the heap stays resident unless asked for:
+    // a large model text leaves its lines scattered there.
+    ::malloc_trim(0);
+#endif
 }
 
 std::uint64_t AvailableMemory()

@@ -1,6 +1,7 @@
 // Every call into the system's file interface, in one place: reading the
 // design table, creating a saved file, the full path of a name for a message,
-// the program's own folder and the memory a calculation may take.
+// the program's own folder, the memory a calculation may take and giving
+// freed memory back.
 //
 // Names travel as bytes, exactly as the system gives and takes them; only a
 // text shown to the user is converted (by the window).
@@ -39,24 +40,32 @@ bool IsRegularFile(const std::string& name);
 bool IsFolder(const std::string& name);
 
 // How a new file gets its name. Each way falls back to the next when the
-// folder's file system cannot do it.
+// folder's file system cannot do it; the complete file is written once.
 enum class CreateWay {
-    AnonymousThenLink,  // O_TMPFILE in the folder, flushed, then linkat
-    TempThenRename,     // a hidden temporary name, flushed, then renameat2(RENAME_NOREPLACE)
-    InPlace,            // created exclusively under the name and written there
+    AnonymousThenLink,           // O_TMPFILE in the folder, flushed, then linkat
+    TempThenRename,              // a hidden temporary name, flushed, then renameat2(RENAME_NOREPLACE)
+    TempThenReplaceReservation,  // the same file, then the name created empty and exclusively,
+                                 // and the file renamed over it (FAT, exFAT)
 };
 
 // Creates the file `name` holding `bytes`, never replacing anything that has
-// that name. The first two ways publish the name only once the file is
-// complete and flushed to disk, so a killed process or a full disk never
-// leaves a partial file under it; the third removes what it wrote when a
-// write fails. A file-size limit is a failed write: the call sets SIGXFSZ
-// to be ignored, for good.
+// that name. The file takes the name only once it is complete and flushed to
+// disk, so a killed process or a full disk never leaves a partial file under
+// it: nothing at all with the first two ways (ext4, xfs, tmpfs, btrfs), at
+// worst an empty file with the third, when the kill falls between the
+// reservation and the rename. A killed process may leave the hidden
+// temporary file beside it. A file-size limit is a failed write: the call
+// sets SIGXFSZ to be ignored, for good.
 // Returns 0 when the file stands complete under `name`, otherwise the errno
 // why the name could not be created (EEXIST: something has that name), with
 // nothing left behind. Throws StreamWriteError when writing or flushing
 // fails, with nothing left under `name`.
 int CreateNewFile(const std::string& name, std::string_view bytes, CreateWay first = CreateWay::AnonymousThenLink);
+
+// Hands the pages of freed memory back to the system, those amid memory
+// still in use included, so that what a large calculation took does not stay
+// with the program after a smaller one.
+void GiveBackFreeMemory() noexcept;
 
 // The memory a calculation may still take, in bytes: the smallest of the
 // system's MemAvailable (/proc/meminfo), the address-space and data limits

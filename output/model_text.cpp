@@ -10,11 +10,16 @@ namespace {
 
 // Writes the model text into the lines it already has, reusing their memory
 // (a model of 100,000 dipoles has 400,014 lines); what is left over at the end
-// is cut off, so the result is as if the text had been emptied first.
+// is cut off, so the result is as if the text had been emptied first, and the
+// list keeps no room for the lines of a longer text before.
 class LineWriter {
 public:
     explicit LineWriter(std::vector<std::string>& lines) : lines_(lines) {}
-    ~LineWriter() { lines_.resize(used_); }
+    ~LineWriter()
+    {
+        lines_.resize(used_);
+        lines_.shrink_to_fit();
+    }
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
 

@@ -48,6 +48,12 @@ test_packages=(
   appstream
   passwd
   util-linux
+  mount
+  fuse3
+  fusefat
+  exfat-fuse
+  dosfstools
+  exfatprogs
 )
 
 case "$what" in

@@ -25,6 +25,21 @@
 
 namespace kvtest {
 
+// The address sanitizer keeps freed memory aside, has an allocator of its own
+// and maps terabytes of shadow: malloc's counts, resident memory and
+// address-space limits say nothing under it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // A fresh folder under the system's temporary folder, removed with its
 // contents at the end of the test.
 class TempDir {
@@ -97,6 +112,19 @@ inline Rows GridRows(const kv::TextGrid& grid)
         rows.push_back(row);
     }
     return rows;
+}
+
+// The bytes this process has handed to write(2) and its kin so far
+// ("wchar" of /proc/self/io).
+inline std::uint64_t BytesWritten()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:")
+            return value;
+    throw std::runtime_error("no wchar in /proc/self/io");
 }
 
 inline void WriteBytes(const std::string& path, const std::string& bytes)

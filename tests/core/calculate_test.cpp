@@ -1,7 +1,13 @@
-// The calculation beyond the worked example: repeated runs, a single dipole,
-// the wavelength exchange, the decimal comma in the model text, and the
-// memory check before the tables grow.
+// The calculation beyond the worked example: repeated runs and the memory a
+// large one leaves behind, a single dipole, the wavelength exchange, the
+// decimal comma in the model text, and the memory check before the tables
+// grow.
 #include <gtest/gtest.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "command/command.h"
 #include "calc/numbers.h"
@@ -73,6 +79,50 @@ TEST_F(CalculateTest, SecondRunWithSmallerNLeavesNothingOfTheFirst)
     EXPECT_EQ(s.wires.Cell(1, 24), "");
     s.elements.SetRowCount(7);
     EXPECT_EQ(s.elements.Cell(1, 6), "");
+}
+
+// malloc's bytes in use (small chunks and mapped ones) and the resident
+// memory of the process.
+struct Memory {
+    std::size_t inUse;
+    std::size_t resident;
+};
+Memory MeasureMemory()
+{
+    const struct mallinfo2 m = ::mallinfo2();
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return {m.uordblks + m.hblkhd, resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))};
+}
+
+// After a large design, completed or stopped once its tables were full, a
+// small one leaves the process with the memory a small one alone needs: the
+// tables and the model text keep no room for the large one's rows, and the
+// freed pages go back to the system.
+TEST_F(CalculateTest, SmallDesignAfterLargeOneKeepsNoMemoryOfIt)
+{
+    if (kvtest::kAddressSanitizer)
+        GTEST_SKIP() << "malloc's counts are the sanitizer's";
+    constexpr std::size_t kMB = std::size_t{1} << 20;
+    Inputs large = kExample;
+    large[2] = "9.99977";  // tau = 0.999977: 52,347 dipoles
+    Inputs largeStopping = large;
+    largeStopping[1] = "75 Ом";  // read for W, once both tables are full
+    for (const Inputs& first : {large, largeStopping}) {
+        kv::DesignState s;
+        kv::WriteTableHeadings(s);
+        ASSERT_EQ(Run(s, kExample).kind, Kind::Completed);
+        const Memory fresh = MeasureMemory();
+        Run(s, first);
+        ASSERT_EQ(s.results.dipoleCount.text, "52347");
+        const Memory big = MeasureMemory();
+        EXPECT_GT(big.inUse, fresh.inUse + 50 * kMB);
+        ASSERT_EQ(Run(s, kExample).kind, Kind::Completed);
+        const Memory small = MeasureMemory();
+        EXPECT_LT(small.inUse, fresh.inUse + kMB) << "first: " << first[1];
+        EXPECT_LT(small.resident, fresh.resident + 8 * kMB) << "first: " << first[1];
+    }
 }
 
 TEST_F(CalculateTest, SingleDipole)

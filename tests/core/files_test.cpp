@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,23 +22,27 @@
 #include "output/save.h"
 #include "tests/test_support.h"
 
+// renameat2 as the program sees it: the C library's, or EINVAL for any flag
+// while a test plays a file system that knows none (FAT, exFAT). The
+// program's libraries are linked in statically, so this definition is the
+// one they call.
+namespace {
+bool renameFlagsUnknown = false;
+}
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
+{
+    if (renameFlagsUnknown && flags != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
+
 namespace {
 
 namespace fs = std::filesystem;
 
-// The address sanitizer keeps freed memory aside and maps terabytes of
-// shadow: resident memory and address-space limits say nothing under it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using kvtest::kAddressSanitizer;
 
 // Runs `body` in a child process and answers its exit code; a child killed
 // by a signal fails the test. The child's peak resident memory in KiB goes to
@@ -233,16 +238,31 @@ TEST(DesignTableLines, PutsEveryPartAtItsOffset)
 // ---------------------------------------------------------------------------
 // Creating a saved file: complete or absent, whichever way the folder allows
 
-class CreateNewFile : public ::testing::TestWithParam<kv::CreateWay> {
+// How a case creates its file: the way to start from, and whether renameat2
+// answers RENAME_NOREPLACE with EINVAL, as on FAT and exFAT.
+struct WayCase {
+    const char* name;
+    kv::CreateWay way;
+    bool noReplaceUnknown = false;
+};
+
+void PrintTo(const WayCase& c, std::ostream* os) { *os << c.name; }
+
+class CreateNewFile : public ::testing::TestWithParam<WayCase> {
 protected:
+    CreateNewFile() { renameFlagsUnknown = GetParam().noReplaceUnknown; }
+    ~CreateNewFile() override { renameFlagsUnknown = false; }
     kvtest::TempDir dir;
 };
 
-TEST_P(CreateNewFile, CompleteUnderTheNameAndNothingElse)
+TEST_P(CreateNewFile, CompleteUnderTheNameAndNothingElseWrittenOnce)
 {
     const mode_t old = ::umask(022);
     const std::string bytes(300000, 'x');
-    EXPECT_EQ(kv::CreateNewFile(dir / "antenna.txt", bytes, GetParam()), 0);
+    const std::uint64_t before = kvtest::BytesWritten();
+    EXPECT_EQ(kv::CreateNewFile(dir / "antenna.txt", bytes, GetParam().way), 0);
+    // Once: a second copy would double it (a sanitizer writes a few bytes).
+    EXPECT_LT(kvtest::BytesWritten() - before, bytes.size() + 4096);
     ::umask(old);
     EXPECT_EQ(kvtest::ReadBytes(dir / "antenna.txt"), bytes);
     EXPECT_EQ(fs::status(dir / "antenna.txt").permissions(), fs::perms(0644));
@@ -255,18 +275,18 @@ TEST_P(CreateNewFile, NeverReplacesWhatHasTheName)
     ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
     ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
     for (const char* name : {"file", "folder", "dangling"})
-        EXPECT_EQ(kv::CreateNewFile(dir / name, "new", GetParam()), EEXIST) << name;
+        EXPECT_EQ(kv::CreateNewFile(dir / name, "new", GetParam().way), EEXIST) << name;
     EXPECT_EQ(kvtest::ReadBytes(dir / "file"), "keep");
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
     EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"dangling", "file", "folder"}));
-    EXPECT_EQ(kv::CreateNewFile(dir / "gone/antenna.txt", "x", GetParam()), ENOENT);
+    EXPECT_EQ(kv::CreateNewFile(dir / "gone/antenna.txt", "x", GetParam().way), ENOENT);
 }
 
 // A file-size limit kills a process that writes past it, unless SIGXFSZ is
 // ignored, which the first save does; the write then fails with EFBIG.
 TEST_P(CreateNewFile, FileSizeLimitIsAWriteErrorLeavingNothing)
 {
-    const kv::CreateWay way = GetParam();
+    const kv::CreateWay way = GetParam().way;
     const std::string folder = dir.path();
     const int code = InChild([&] {
         const rlimit small{100 * 1024, 100 * 1024};
@@ -284,19 +304,12 @@ TEST_P(CreateNewFile, FileSizeLimitIsAWriteErrorLeavingNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CreateNewFile,
-                         ::testing::Values(kv::CreateWay::AnonymousThenLink, kv::CreateWay::TempThenRename,
-                                           kv::CreateWay::InPlace),
-                         [](const auto& p) {
-                             switch (p.param) {
-                             case kv::CreateWay::AnonymousThenLink:
-                                 return std::string("AnonymousThenLink");
-                             case kv::CreateWay::TempThenRename:
-                                 return std::string("TempThenRename");
-                             case kv::CreateWay::InPlace:
-                                 break;
-                             }
-                             return std::string("InPlace");
-                         });
+                         ::testing::Values(WayCase{"AnonymousThenLink", kv::CreateWay::AnonymousThenLink},
+                                           WayCase{"TempThenRename", kv::CreateWay::TempThenRename},
+                                           WayCase{"NoReplaceUnknown", kv::CreateWay::TempThenRename, true},
+                                           WayCase{"TempThenReplaceReservation",
+                                                   kv::CreateWay::TempThenReplaceReservation}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------
 // Folder names as bytes: Windows-1251 "Диполь" is no UTF-8

@@ -38,4 +38,19 @@ TEST(TextGrid, RowsCutOffComeBackEmpty)
     EXPECT_EQ(grid.Cell(0, 5), "");
 }
 
+// The wire model writes cells below the row count before it takes their rows
+// in: fitting the storage to fewer rows must not lose them.
+TEST(TextGrid, FittingTheStorageKeepsEveryCellHeld)
+{
+    kv::TextGrid grid(2, 1);
+    grid.SetCell(0, 0, "head");
+    grid.SetCell(1, 300, "below");
+    for (const std::int64_t rows : {std::int64_t{1}, std::int64_t{0}, std::int64_t{1000}, std::int64_t{2}}) {
+        grid.FitStorage(rows);
+        EXPECT_EQ(grid.Cell(0, 0), "head") << rows;
+        EXPECT_EQ(grid.Cell(1, 300), "below") << rows;
+        EXPECT_EQ(grid.RowCount(), 1) << rows;
+    }
+}
+
 }  // namespace
