@@ -1,10 +1,12 @@
 #include "calc/dimensioning.h"
 
+#include "calc/antenna_formulas.h"
 #include "calc/wire_model.h"
 
 namespace kv {
 
 using ext::Ext;
+using Checked = formulas::CheckedArithmetic;
 
 ArrayValues DimensionArray(DesignState& state, Ext tau, Ext blockKey, const DecimalText& numbers)
 {
@@ -37,13 +39,13 @@ void BuildArms(DesignState& state, const ArrayValues& v, const DecimalText& numb
     TextGrid& element = state.elements;
     const std::int64_t n = v.n;
     const auto num = [&](std::string_view text) { return numbers.Num(text); };
-    const auto round5 = [&](Ext value) { return numbers.Text(DecimalText::Round(value, -5)); };
+    const auto round5 = [&](Ext value) { return numbers.Text(DecimalText::Round(value, formulas::kLengthDigit)); };
 
     // Arms in column Z1 and positions along the boom in column X1 of the arm
     // rows: l_1 = lambda_max / 4 and p_1 = l_1 cot alpha (the distance from
     // the apex), then each dipole tau times the one before. With N <= 0 there
     // is no arm row to hold them.
-    const std::string firstArm = round5(ext::Mul(num(state.inputs.lambdaMax), 0.25L));
+    const std::string firstArm = round5(formulas::FirstArm<Checked>(num(state.inputs.lambdaMax)));
     if (n >= 1)
         wire.SetCell(kWireZ1, 1, firstArm);
     const std::string p = round5(ext::Mul(num(firstArm), static_cast<Ext>(v.cotAlpha)));
@@ -97,13 +99,9 @@ void ShowLengthImpedanceSpacing(DesignState& state, const ArrayValues& v, const 
     const Ext z = ext::Mul(factor, numbers.Num(in.inputResistance));
     state.results.lineImpedance.text = numbers.Text(DecimalText::Round(z, 0));
 
-    // A two-wire line of tubes of diameter d has Z = 120 acosh(D / d) (air
-    // between the tubes), so D = d cosh(Z / 120) = d (e^(Z/120) + e^(-Z/120)) / 2,
-    // from the unrounded Z.
-    const Ext rising = ext::Exp(ext::Div(z, 120));
-    const Ext falling = ext::Exp(ext::Div(-z, 120));
-    const double spacing =
-        DecimalText::Round(ext::Div(ext::Mul(ext::Add(falling, rising), numbers.Num(in.tubeDiameter)), 2), -2);
+    // The centre spacing that gives a line of tubes of diameter d the
+    // impedance Z, from the unrounded Z.
+    const double spacing = DecimalText::Round(formulas::TubeSpacing<Checked>(z, numbers.Num(in.tubeDiameter)), -2);
     state.results.tubeSpacing.text = numbers.Text(spacing);
 }
 

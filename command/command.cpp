@@ -66,7 +66,7 @@ private:
     DesignState& s_;
     const CalcEnvironment& env_;
     const DecimalText numbers_;
-    const TableLines table_;
+    const TableReader table_;
 };
 
 // No field may be empty; every "," and then every "." becomes the separator,

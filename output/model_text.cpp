@@ -1,6 +1,6 @@
 #include "output/model_text.h"
 
-#include "calc/extended.h"
+#include "calc/antenna_formulas.h"
 #include "calc/numbers.h"
 #include "output/saved_form.h"
 
@@ -49,7 +49,7 @@ void BuildModelText(DesignState& state, std::int32_t n, char decimalSeparator)
     // 300 / lambda_max, with the user's separator.
     const long double lambdaMin = ParseNumber(state.inputs.lambdaMin, decimalSeparator);
     const long double lambdaMax = ParseNumber(state.inputs.lambdaMax, decimalSeparator);
-    const long double f = ext::Add(ext::Div(150, lambdaMin), ext::Div(150, lambdaMax));
+    const long double f = formulas::CentreFrequency<formulas::CheckedArithmetic>(lambdaMin, lambdaMax);
     memo.Add(FormatNumber(f, decimalSeparator));
     const std::string wireCount = FormatNumber(static_cast<long double>(wires), decimalSeparator);
     memo.Add("***Wires***");
