@@ -8,7 +8,7 @@ namespace kv {
 using ext::Ext;
 using Checked = formulas::CheckedArithmetic;
 
-ArrayValues DimensionArray(DesignState& state, Ext tau, Ext blockKey, const DecimalText& numbers)
+ArrayValues DimensionArrayShowingTauAndN(DesignState& state, Ext tau, Ext blockKey, const DecimalText& numbers)
 {
     ArrayValues v;
     v.tau = tau;
@@ -65,19 +65,19 @@ void BuildArms(DesignState& state, const ArrayValues& v, const DecimalText& numb
         const std::string x = wire.Cell(kWireX1, k);
         wire.SetCell(kWireX2, k, x);
 
-        element.SetCell(0, k, numbers.Text(static_cast<Ext>(k)));
-        element.SetCell(2, k, x);
+        element.SetCell(kElementNumber, k, numbers.Text(static_cast<Ext>(k)));
+        element.SetCell(kElementDistance, k, x);
 
         CompleteArmRow(state, n, k, numbers);
         if (k == 1)
-            element.SetCell(1, 1, firstArm);
+            element.SetCell(kElementArm, 1, firstArm);
     }
 
     // The element table takes rows 2..N in, with their arm lengths, and the
     // line pieces between neighbouring dipoles join them on both conductors.
     for (std::int64_t k = 2; k <= n; ++k) {
         element.SetRowCount(static_cast<int>(k + 1));
-        element.SetCell(1, k, round5(ext::Mul(num(element.Cell(1, k - 1)), v.tau)));
+        element.SetCell(kElementArm, k, round5(ext::Mul(num(element.Cell(kElementArm, k - 1)), v.tau)));
         AddLinePieces(state, n, k, numbers);
     }
 }
@@ -91,7 +91,8 @@ void ShowLengthImpedanceSpacing(DesignState& state, const ArrayValues& v, const 
 
     // The antenna's length: the last dipole's distance plus one dipole diameter.
     const Ext diameter = ext::Div(ext::Mul(numbers.Num(in.radius), 2), 1000);
-    const double length = DecimalText::Round(ext::Add(diameter, numbers.Num(state.elements.Cell(2, v.n))), -3);
+    const Ext lastDistance = numbers.Num(state.elements.Cell(kElementDistance, v.n));
+    const double length = DecimalText::Round(ext::Add(diameter, lastDistance), -3);
     state.results.length.text = numbers.Text(length);
 
     // The feeder impedance Z = (sqrt(Q^2 + 1) + Q) Rвх, shown in whole ohms.

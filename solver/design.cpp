@@ -33,8 +33,8 @@ Design DesignFromState(const kv::DesignState& s)
     }
     for (int k = 1; k <= count; ++k) {
         Dipole dip;
-        dip.halfLength = kv::ReadDecimal(s.elements.Cell(1, k), "l_k");
-        dip.x = kv::ReadDecimal(s.elements.Cell(2, k), "x_k");
+        dip.halfLength = kv::ReadDecimal(s.elements.Cell(kv::kElementArm, k), "l_k");
+        dip.x = kv::ReadDecimal(s.elements.Cell(kv::kElementDistance, k), "x_k");
         if (!(dip.halfLength > 0)) {
             throw std::runtime_error("dipole " + std::to_string(k) + " has no positive arm length");
         }
