@@ -47,23 +47,22 @@ void BuildArms(DesignState& state, const ArrayValues& v, const DecimalText& numb
     // is no arm row to hold them.
     const std::string firstArm = round5(formulas::FirstArm<Checked>(num(state.inputs.lambdaMax)));
     if (n >= 1)
-        wire.SetCell(kWireZ1, 1, firstArm);
+        WriteArm(wire, 1, firstArm);
     const std::string p = round5(ext::Mul(num(firstArm), static_cast<Ext>(v.cotAlpha)));
     if (n >= 1)
-        wire.SetCell(kWireX1, 1, p);
+        WriteApexDistance(wire, 1, p);
     for (std::int64_t k = 2; k <= n; ++k) {
-        wire.SetCell(kWireZ1, k, round5(ext::Mul(num(wire.Cell(kWireZ1, k - 1)), v.tau)));
-        wire.SetCell(kWireX1, k, round5(ext::Mul(num(wire.Cell(kWireX1, k - 1)), v.tau)));
+        WriteArm(wire, k, round5(ext::Mul(num(ArmOf(wire, k - 1)), v.tau)));
+        WriteApexDistance(wire, k, round5(ext::Mul(num(ApexDistanceOf(wire, k - 1)), v.tau)));
     }
 
     // Distances from the largest dipole, x_k = -(p_k - p_1), into both tables;
     // the arm rows get their end points and mirrors.
-    const Ext apexDistance = num(n >= 1 ? wire.Cell(kWireX1, 1) : p);
+    const Ext apexDistance = num(n >= 1 ? ApexDistanceOf(wire, 1) : p);
     for (std::int64_t k = 1; k <= n; ++k) {
-        wire.SetCell(kWireX1, k, round5(ext::Sub(num(wire.Cell(kWireX1, k)), apexDistance)));
-        wire.SetCell(kWireX1, k, numbers.Text(ext::Mul(num(wire.Cell(kWireX1, k)), -1)));
-        const std::string x = wire.Cell(kWireX1, k);
-        wire.SetCell(kWireX2, k, x);
+        const std::string fromLargest = round5(ext::Sub(num(ApexDistanceOf(wire, k)), apexDistance));
+        const std::string x = numbers.Text(ext::Mul(num(fromLargest), -1));
+        WriteArmDistance(wire, k, x);
 
         element.SetCell(kElementNumber, k, numbers.Text(static_cast<Ext>(k)));
         element.SetCell(kElementDistance, k, x);

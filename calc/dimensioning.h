@@ -29,9 +29,10 @@ struct ArrayValues {
 ArrayValues DimensionArrayShowingTauAndN(DesignState& state, ext::Ext tau, ext::Ext blockKey,
                                          const DecimalText& numbers);
 
-// The element table and the arm rows of the wire table: l_1 = lambda_max / 4,
-// each next arm and distance tau times the one before, distances counted from
-// the largest dipole. Expects the tables reset for v.n dipoles.
+// The element table, and the arm rows of the wire table through
+// calc/wire_model: l_1 = lambda_max / 4, each next arm and distance tau times
+// the one before, distances counted from the largest dipole. Expects the
+// tables reset for v.n dipoles.
 void BuildArms(DesignState& state, const ArrayValues& v, const DecimalText& numbers);
 
 // L, W and D. W = (sqrt(Q^2 + 1) + Q) Rвх with Q = sqrt(tau) Rвх / (8 sigma Za)
