@@ -19,6 +19,7 @@
 #include "app/Unit2.h"
 #include "app/busy_cursor.h"
 #include "app/element_model.h"
+#include "app/failure_box.h"
 #include "app/file_names.h"
 #include "app/fonts.h"
 #include "app/placement.h"
@@ -32,6 +33,9 @@
 namespace {
 
 const QString kReportFilter = QStringLiteral("Текстовый файл*.txt (*.txt)");
+// The main window's one size, fixed when it is built and again when its
+// form is created.
+const QSize kWindowSize(489, 393);
 
 // The labels: each names the field beside it and explains it in its hint.
 // The input labels' captions are the ones the empty-field message quotes.
@@ -139,7 +143,7 @@ void TForm1::BuildLayout()
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kAppTitle);
     setFont(WindowFont());
-    setFixedSize(489, 393);
+    setFixedSize(kWindowSize);
     MoveOntoScreen(this, {398, 114});
 
     const QFont controlFont = ControlFont();
@@ -226,7 +230,7 @@ void TForm1::BuildLayout()
 
 void TForm1::FormCreate()
 {
-    setFixedSize(489, 393);
+    setFixedSize(kWindowSize);
     kv::WriteTableHeadings(state_);
     state_.designTable.clear();
     // Only whether the table loads matters here: every calculation loads it

@@ -7,25 +7,12 @@
 
 #include "app/busy_cursor.h"
 #include "app/dialogs.h"
+#include "app/failure_box.h"
 #include "app/file_names.h"
 #include "app/save_folder.h"
 #include "calc/errors.h"
 #include "command/command.h"
 #include "output/save.h"
-
-bool RunShowingFailure(QWidget* parent, Dialogs& dialogs, const std::function<void()>& work)
-{
-    QString failure;
-    try {
-        work();
-        return true;
-    } catch (const std::exception& e) {
-        // Shown once the work's own objects are gone: the box needs memory too.
-        failure = QString::fromStdString(kv::ErrorBoxTextFor(e));
-    }
-    dialogs.ErrorBox(parent, failure);
-    return false;
-}
 
 SaveOutcome SaveThroughDialog(QWidget* parent, Dialogs& dialogs, const SavedFile& file)
 {

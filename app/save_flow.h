@@ -34,7 +34,3 @@ struct SavedFile {
 inline constexpr std::uint64_t kSaveDialogMemory = 64u << 20;
 
 SaveOutcome SaveThroughDialog(QWidget* parent, Dialogs& dialogs, const SavedFile& file);
-
-// Runs `work`; any failure is shown in an error box with its own text
-// ("Out of memory." when memory ran out). False when it failed.
-bool RunShowingFailure(QWidget* parent, Dialogs& dialogs, const std::function<void()>& work);

@@ -21,7 +21,7 @@ std::vector<std::string> DesignTableLines(const std::array<DesignBlock, layout::
         lines.insert(lines.end(), b.breakpoints.begin(), b.breakpoints.end());
         lines.push_back(b.stop);
         lines.insert(lines.end(), b.divisors.begin(), b.divisors.end());
-        lines.push_back(b.line27);
+        lines.push_back(b.stopDivisor);
         lines.insert(lines.end(), b.addends.begin(), b.addends.end());
     }
     return lines;

@@ -24,6 +24,8 @@ namespace layout {
 inline constexpr int kBlocks = 4;
 inline constexpr std::int64_t kBlockLines = 36;
 inline constexpr std::int64_t kLines = kBlocks * kBlockLines;  // 144: the lines a load normalises
+// A block's segments: from breakpoint G_i up to G_(i+1), tau = (G + c_i) / m_i.
+// Segment 7 starts at the last breakpoint G_7 and serves that gain alone.
 inline constexpr int kSegments = 8;    // breakpoints, divisors and addends per block
 inline constexpr int kFreeLines = 9;
 // Offsets within a block.
@@ -32,9 +34,25 @@ inline constexpr std::int64_t kFirstFree = 1;
 inline constexpr std::int64_t kBreakpoints = 10;
 inline constexpr std::int64_t kStop = 18;
 inline constexpr std::int64_t kDivisors = 19;
-inline constexpr std::int64_t kLine27 = 27;
+inline constexpr std::int64_t kStopDivisor = 27;  // the divisor the tau loop reads after a stop value not above G
 inline constexpr std::int64_t kAddends = 28;
 }  // namespace layout
+
+// Line numbers of the table's parts. A block is named by its first line
+// (BlockStart), as the tau choice keeps it; i counts segments 0..7.
+constexpr std::int64_t BlockStart(int block) { return layout::kBlockLines * block; }
+constexpr std::int64_t KeyLine(std::int64_t blockStart) { return blockStart + layout::kKey; }
+constexpr std::int64_t BreakpointLine(std::int64_t blockStart, std::int64_t i)
+{
+    return blockStart + layout::kBreakpoints + i;
+}
+constexpr std::int64_t LastBreakpointLine(std::int64_t blockStart)
+{
+    return BreakpointLine(blockStart, layout::kSegments - 1);
+}
+constexpr std::int64_t StopLine(std::int64_t blockStart) { return blockStart + layout::kStop; }
+constexpr std::int64_t DivisorLine(std::int64_t blockStart, std::int64_t i) { return blockStart + layout::kDivisors + i; }
+constexpr std::int64_t AddendLine(std::int64_t blockStart, std::int64_t i) { return blockStart + layout::kAddends + i; }
 
 // One key block as texts (UTF-8), in the file's own form (decimal commas).
 struct DesignBlock {
@@ -43,7 +61,7 @@ struct DesignBlock {
     std::array<std::string, layout::kSegments> breakpoints;
     std::string stop;
     std::array<std::string, layout::kSegments> divisors;
-    std::string line27;
+    std::string stopDivisor;
     std::array<std::string, layout::kSegments> addends;
 };
 

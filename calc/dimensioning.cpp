@@ -1,12 +1,14 @@
 #include "calc/dimensioning.h"
 
+#include "calc/antenna_formulas.h"
 #include "calc/wire_model.h"
 
 namespace kv {
 
 using ext::Ext;
+using Checked = formulas::CheckedArithmetic;
 
-ArrayValues DimensionArray(DesignState& state, Ext tau, Ext blockKey, const DecimalText& numbers)
+ArrayValues DimensionArrayShowingTauAndN(DesignState& state, Ext tau, Ext blockKey, const DecimalText& numbers)
 {
     ArrayValues v;
     v.tau = tau;
@@ -37,45 +39,44 @@ void BuildArms(DesignState& state, const ArrayValues& v, const DecimalText& numb
     TextGrid& element = state.elements;
     const std::int64_t n = v.n;
     const auto num = [&](std::string_view text) { return numbers.Num(text); };
-    const auto round5 = [&](Ext value) { return numbers.Text(DecimalText::Round(value, -5)); };
+    const auto round5 = [&](Ext value) { return numbers.Text(DecimalText::Round(value, formulas::kLengthDigit)); };
 
     // Arms in column Z1 and positions along the boom in column X1 of the arm
     // rows: l_1 = lambda_max / 4 and p_1 = l_1 cot alpha (the distance from
     // the apex), then each dipole tau times the one before. With N <= 0 there
     // is no arm row to hold them.
-    const std::string firstArm = round5(ext::Mul(num(state.inputs.lambdaMax), 0.25L));
+    const std::string firstArm = round5(formulas::FirstArm<Checked>(num(state.inputs.lambdaMax)));
     if (n >= 1)
-        wire.SetCell(kWireZ1, 1, firstArm);
+        WriteArm(wire, 1, firstArm);
     const std::string p = round5(ext::Mul(num(firstArm), static_cast<Ext>(v.cotAlpha)));
     if (n >= 1)
-        wire.SetCell(kWireX1, 1, p);
+        WriteApexDistance(wire, 1, p);
     for (std::int64_t k = 2; k <= n; ++k) {
-        wire.SetCell(kWireZ1, k, round5(ext::Mul(num(wire.Cell(kWireZ1, k - 1)), v.tau)));
-        wire.SetCell(kWireX1, k, round5(ext::Mul(num(wire.Cell(kWireX1, k - 1)), v.tau)));
+        WriteArm(wire, k, round5(ext::Mul(num(ArmOf(wire, k - 1)), v.tau)));
+        WriteApexDistance(wire, k, round5(ext::Mul(num(ApexDistanceOf(wire, k - 1)), v.tau)));
     }
 
     // Distances from the largest dipole, x_k = -(p_k - p_1), into both tables;
     // the arm rows get their end points and mirrors.
-    const Ext apexDistance = num(n >= 1 ? wire.Cell(kWireX1, 1) : p);
+    const Ext apexDistance = num(n >= 1 ? ApexDistanceOf(wire, 1) : p);
     for (std::int64_t k = 1; k <= n; ++k) {
-        wire.SetCell(kWireX1, k, round5(ext::Sub(num(wire.Cell(kWireX1, k)), apexDistance)));
-        wire.SetCell(kWireX1, k, numbers.Text(ext::Mul(num(wire.Cell(kWireX1, k)), -1)));
-        const std::string x = wire.Cell(kWireX1, k);
-        wire.SetCell(kWireX2, k, x);
+        const std::string fromLargest = round5(ext::Sub(num(ApexDistanceOf(wire, k)), apexDistance));
+        const std::string x = numbers.Text(ext::Mul(num(fromLargest), -1));
+        WriteArmDistance(wire, k, x);
 
-        element.SetCell(0, k, numbers.Text(static_cast<Ext>(k)));
-        element.SetCell(2, k, x);
+        element.SetCell(kElementNumber, k, numbers.Text(static_cast<Ext>(k)));
+        element.SetCell(kElementDistance, k, x);
 
         CompleteArmRow(state, n, k, numbers);
         if (k == 1)
-            element.SetCell(1, 1, firstArm);
+            element.SetCell(kElementArm, 1, firstArm);
     }
 
     // The element table takes rows 2..N in, with their arm lengths, and the
     // line pieces between neighbouring dipoles join them on both conductors.
     for (std::int64_t k = 2; k <= n; ++k) {
         element.SetRowCount(static_cast<int>(k + 1));
-        element.SetCell(1, k, round5(ext::Mul(num(element.Cell(1, k - 1)), v.tau)));
+        element.SetCell(kElementArm, k, round5(ext::Mul(num(element.Cell(kElementArm, k - 1)), v.tau)));
         AddLinePieces(state, n, k, numbers);
     }
 }
@@ -89,7 +90,8 @@ void ShowLengthImpedanceSpacing(DesignState& state, const ArrayValues& v, const 
 
     // The antenna's length: the last dipole's distance plus one dipole diameter.
     const Ext diameter = ext::Div(ext::Mul(numbers.Num(in.radius), 2), 1000);
-    const double length = DecimalText::Round(ext::Add(diameter, numbers.Num(state.elements.Cell(2, v.n))), -3);
+    const Ext lastDistance = numbers.Num(state.elements.Cell(kElementDistance, v.n));
+    const double length = DecimalText::Round(ext::Add(diameter, lastDistance), -3);
     state.results.length.text = numbers.Text(length);
 
     // The feeder impedance Z = (sqrt(Q^2 + 1) + Q) Rвх, shown in whole ohms.
@@ -97,13 +99,9 @@ void ShowLengthImpedanceSpacing(DesignState& state, const ArrayValues& v, const 
     const Ext z = ext::Mul(factor, numbers.Num(in.inputResistance));
     state.results.lineImpedance.text = numbers.Text(DecimalText::Round(z, 0));
 
-    // A two-wire line of tubes of diameter d has Z = 120 acosh(D / d) (air
-    // between the tubes), so D = d cosh(Z / 120) = d (e^(Z/120) + e^(-Z/120)) / 2,
-    // from the unrounded Z.
-    const Ext rising = ext::Exp(ext::Div(z, 120));
-    const Ext falling = ext::Exp(ext::Div(-z, 120));
-    const double spacing =
-        DecimalText::Round(ext::Div(ext::Mul(ext::Add(falling, rising), numbers.Num(in.tubeDiameter)), 2), -2);
+    // The centre spacing that gives a line of tubes of diameter d the
+    // impedance Z, from the unrounded Z.
+    const double spacing = DecimalText::Round(formulas::TubeSpacing<Checked>(z, numbers.Num(in.tubeDiameter)), -2);
     state.results.tubeSpacing.text = numbers.Text(spacing);
 }
 

@@ -26,11 +26,13 @@ struct ArrayValues {
 
 // sigma = 0.625 tau - 0.375 (Carrel's optimum-sigma line), N from the band
 // widened by 1 / 0.6, cot alpha = 4 sigma / (1 - tau); tau and N are shown.
-ArrayValues DimensionArray(DesignState& state, ext::Ext tau, ext::Ext blockKey, const DecimalText& numbers);
+ArrayValues DimensionArrayShowingTauAndN(DesignState& state, ext::Ext tau, ext::Ext blockKey,
+                                         const DecimalText& numbers);
 
-// The element table and the arm rows of the wire table: l_1 = lambda_max / 4,
-// each next arm and distance tau times the one before, distances counted from
-// the largest dipole. Expects the tables reset for v.n dipoles.
+// The element table, and the arm rows of the wire table through
+// calc/wire_model: l_1 = lambda_max / 4, each next arm and distance tau times
+// the one before, distances counted from the largest dipole. Expects the
+// tables reset for v.n dipoles.
 void BuildArms(DesignState& state, const ArrayValues& v, const DecimalText& numbers);
 
 // L, W and D. W = (sqrt(Q^2 + 1) + Q) Rвх with Q = sqrt(tau) Rвх / (8 sigma Za)

@@ -8,7 +8,7 @@ void WriteTableHeadings(DesignState& state)
 {
     static constexpr std::array<std::string_view, 9> kWireHeadings = {
         "No", "X1(m)", "Y1(m)", "Z1(m)", "X2(m)", "Y2(m)", "Z2(m)", "R(mm)", "Seg"};
-    static constexpr std::array<std::string_view, 3> kElementHeadings = {"No", "l,м", "X,м"};
+    static constexpr std::array<std::string_view, kElementColumns> kElementHeadings = {"No", "l,м", "X,м"};
     for (std::size_t c = 0; c < kWireHeadings.size(); ++c)
         state.wires.SetCell(static_cast<int>(c), 0, std::string(kWireHeadings[c]));
     for (std::size_t c = 0; c < kElementHeadings.size(); ++c)

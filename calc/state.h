@@ -46,11 +46,20 @@ struct DesignResults {
     }
 };
 
+// The element table's columns: the dipole's number, its arm length l_k and
+// its distance x_k from the largest dipole, both in m.
+enum ElementColumn : int {
+    kElementNumber = 0,
+    kElementArm = 1,
+    kElementDistance = 2,
+    kElementColumns = 3,
+};
+
 struct DesignState {
     DesignInputs inputs;
     DesignResults results;
 
-    TextGrid elements{3, 2};  // element table: "No", "l,м", "X,м"; row k is dipole k
+    TextGrid elements{kElementColumns, 2};  // element table: "No", "l,м", "X,м"; row k is dipole k
     TextGrid wires{9, 1};     // wire table of the model, one row per straight wire
     std::vector<std::string> modelLines;   // the model text (.maa)
     DesignTable designTable;               // "datebase.txt" as the last load left it

@@ -16,27 +16,27 @@ Ext SlendernessEstimate(const DesignInputs& inputs, const DecimalText& numbers)
     return ext::Div(root, numbers.Num(inputs.radius));
 }
 
-KeyBlock ChooseKeyBlock(const TableLines& table, Ext slenderness)
+KeyBlock ChooseKeyBlock(const TableReader& table, Ext slenderness)
 {
     KeyBlock chosen;
-    Ext best = std::fabs(ext::Sub(slenderness, table.Number(layout::kKey)));
-    for (std::int64_t k = 1; k < layout::kBlocks; ++k) {
-        const std::int64_t start = layout::kBlockLines * k;
-        const Ext distance = std::fabs(ext::Sub(slenderness, table.Number(start + layout::kKey)));
+    Ext best = std::fabs(ext::Sub(slenderness, table.Number(KeyLine(BlockStart(0)))));
+    for (int k = 1; k < layout::kBlocks; ++k) {
+        const std::int64_t start = BlockStart(k);
+        const Ext distance = std::fabs(ext::Sub(slenderness, table.Number(KeyLine(start))));
         if (distance < best) {
             chosen.start = start;
-            chosen.key = ParseInteger(table.Line(start + layout::kKey));
+            chosen.key = ParseInteger(table.Line(KeyLine(start)));
             best = distance;
         }
     }
     return chosen;
 }
 
-std::optional<std::string> GainOutsideBlock(const TableLines& table, const KeyBlock& block, const std::string& gain,
+std::optional<std::string> GainOutsideBlock(const TableReader& table, const KeyBlock& block, const std::string& gain,
                                             const DecimalText& numbers)
 {
-    const std::int64_t first = block.start + layout::kBreakpoints;
-    const std::int64_t last = first + layout::kSegments - 1;
+    const std::int64_t first = BreakpointLine(block.start, 0);
+    const std::int64_t last = LastBreakpointLine(block.start);
     bool inside = !(numbers.Num(gain) < table.Number(first));
     if (inside)
         inside = !(numbers.Num(gain) > table.Number(last));
@@ -45,16 +45,16 @@ std::optional<std::string> GainOutsideBlock(const TableLines& table, const KeyBl
     return "Попробуйте выбрать КУ в пределах " + table.Line(first) + " - " + table.Line(last) + " дБ";
 }
 
-Ext ChooseTau(const TableLines& table, const KeyBlock& block, const std::string& gain, const DecimalText& numbers)
+Ext ChooseTau(const TableReader& table, const KeyBlock& block, const std::string& gain, const DecimalText& numbers)
 {
     const std::int64_t s = block.start;
     Ext tau = 0;
     for (std::int64_t i = 0;; ++i) {
-        const Ext breakpoint = table.Number(s + layout::kBreakpoints + i);
+        const Ext breakpoint = table.Number(BreakpointLine(s, i));
         if (!(breakpoint <= numbers.Num(gain)))
             break;
-        const Ext sum = ext::Add(numbers.Num(gain), table.Number(s + layout::kAddends + i));
-        tau = ext::Div(sum, table.Number(s + layout::kDivisors + i));
+        const Ext sum = ext::Add(numbers.Num(gain), table.Number(AddendLine(s, i)));
+        tau = ext::Div(sum, table.Number(DivisorLine(s, i)));
     }
     return tau;
 }

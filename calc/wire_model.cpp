@@ -1,6 +1,7 @@
 #include "calc/wire_model.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kv {
 
@@ -32,6 +33,32 @@ void ResetTables(DesignState& state, std::int32_t count, const DecimalText& numb
         wire.SetCell(kWireSegments, r, "-1");
         wire.SetCell(kWireRadius, r, r <= 2 * n ? dipoleRadius : tubeRadius);
     }
+}
+
+void WriteArm(TextGrid& wires, std::int64_t k, std::string arm)
+{
+    wires.SetCell(kWireZ1, k, std::move(arm));
+}
+
+void WriteApexDistance(TextGrid& wires, std::int64_t k, std::string p)
+{
+    wires.SetCell(kWireX1, k, std::move(p));
+}
+
+const std::string& ArmOf(const TextGrid& wires, std::int64_t k)
+{
+    return wires.Cell(kWireZ1, k);
+}
+
+const std::string& ApexDistanceOf(const TextGrid& wires, std::int64_t k)
+{
+    return wires.Cell(kWireX1, k);
+}
+
+void WriteArmDistance(TextGrid& wires, std::int64_t k, const std::string& x)
+{
+    wires.SetCell(kWireX1, k, x);
+    wires.SetCell(kWireX2, k, x);
 }
 
 void CompleteArmRow(DesignState& state, std::int64_t n, std::int64_t k, const DecimalText& numbers)

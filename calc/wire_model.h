@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "calc/decimal_text.h"
 #include "calc/state.h"
@@ -35,6 +36,16 @@ enum WireColumn : int {
 // of a tube of the line (d / 2000); the element table cut to its heading and
 // row 1.
 void ResetTables(DesignState& state, std::int32_t n, const DecimalText& numbers);
+
+// Arm row k (1..N) as the dimensioning fills it: first the arm l_k (Z1)
+// and the distance p_k from the apex (X1), read back for the next dipole;
+// then the distance x_k from the largest dipole, along which the arm runs
+// (X1 and X2).
+void WriteArm(TextGrid& wires, std::int64_t k, std::string arm);
+void WriteApexDistance(TextGrid& wires, std::int64_t k, std::string p);
+const std::string& ArmOf(const TextGrid& wires, std::int64_t k);
+const std::string& ApexDistanceOf(const TextGrid& wires, std::int64_t k);
+void WriteArmDistance(TextGrid& wires, std::int64_t k, const std::string& x);
 
 // Arm row k once its X1 holds the distance: the sign of an even dipole's arm
 // (an arm that rounds to "0" stays "0", never "-0") and its mirror row N + k.

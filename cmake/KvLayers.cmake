@@ -11,3 +11,10 @@ function(kv_layer target dir)
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
   kv_warnings(${target})
 endfunction()
+
+# The program's own layers (calc, output, command) decide every arithmetic
+# error by testing operands and results (calc/extended.h) and never read
+# errno, so the math functions need not set it.
+function(kv_program_arithmetic target)
+  target_compile_options(${target} PRIVATE -fno-math-errno)
+endfunction()

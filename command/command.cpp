@@ -57,7 +57,7 @@ public:
 private:
     static CalcOutcome Message(std::string text) { return {CalcOutcome::Kind::MessageBox, std::move(text)}; }
 
-    bool InputsPresent(CalcOutcome& stop);
+    bool CheckInputsUnifySeparators(CalcOutcome& stop);
     bool DiameterFits(CalcOutcome& stop);
     void LoadDesignTable();
     void OrderWavelengths();
@@ -66,12 +66,12 @@ private:
     DesignState& s_;
     const CalcEnvironment& env_;
     const DecimalText numbers_;
-    const TableLines table_;
+    const TableReader table_;
 };
 
 // No field may be empty; every "," and then every "." becomes the separator,
 // so that either one typed reads as a fraction.
-bool Command::InputsPresent(CalcOutcome& stop)
+bool Command::CheckInputsUnifySeparators(CalcOutcome& stop)
 {
     const std::string separator(1, numbers_.Separator());
     for (const InputCaption& input : kInputCaptions) {
@@ -139,7 +139,7 @@ void Command::CheckTablesFit(const ArrayValues& v) const
 CalcOutcome Command::Run()
 {
     CalcOutcome stop;
-    if (!InputsPresent(stop) || !DiameterFits(stop))
+    if (!CheckInputsUnifySeparators(stop) || !DiameterFits(stop))
         return stop;
     // The results take the entry colour before the load and can be edited
     // once it has succeeded.
@@ -155,7 +155,7 @@ CalcOutcome Command::Run()
     OrderWavelengths();
     const Ext tau = ChooseTau(table_, block, s_.inputs.gain, numbers_);
 
-    const ArrayValues v = DimensionArray(s_, tau, block.key, numbers_);
+    const ArrayValues v = DimensionArrayShowingTauAndN(s_, tau, block.key, numbers_);
     CheckTablesFit(v);
     ResetTables(s_, v.n, numbers_);
     BuildArms(s_, v, numbers_);

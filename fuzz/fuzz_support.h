@@ -253,12 +253,14 @@ inline bool IsListIndexMessage(const std::string& box)
 inline bool IsGainMessage(const std::string& box, const kv::DesignState& s)
 {
     namespace layout = kv::layout;
-    constexpr std::size_t kLastBreakpoint = layout::kBreakpoints + layout::kSegments - 1;
-    for (std::size_t start = 0; start < static_cast<std::size_t>(layout::kLines) && start + kLastBreakpoint < s.designTable.size();
-         start += layout::kBlockLines)
-        if (box == "Попробуйте выбрать КУ в пределах " + s.designTable[start + layout::kBreakpoints] + " - " +
-                       s.designTable[start + kLastBreakpoint] + " дБ")
+    for (int b = 0; b < layout::kBlocks; ++b) {
+        const std::int64_t start = kv::BlockStart(b);
+        if (static_cast<std::size_t>(kv::LastBreakpointLine(start)) >= s.designTable.size())
+            break;
+        if (box == "Попробуйте выбрать КУ в пределах " + s.designTable.Line(kv::BreakpointLine(start, 0)) + " - " +
+                       s.designTable.Line(kv::LastBreakpointLine(start)) + " дБ")
             return true;
+    }
     return false;
 }
 

@@ -1,6 +1,6 @@
 #include "output/model_text.h"
 
-#include "calc/extended.h"
+#include "calc/antenna_formulas.h"
 #include "calc/numbers.h"
 #include "output/saved_form.h"
 
@@ -46,23 +46,23 @@ void BuildModelText(DesignState& state, std::int32_t n, char decimalSeparator)
     const std::int64_t wires = n > 0 ? 4 * static_cast<std::int64_t>(n) : 0;
 
     // The writer replaces every line: the text starts empty.
-    LineWriter memo(state.modelLines);
+    LineWriter model(state.modelLines);
     state.modelLines.reserve(static_cast<std::size_t>(wires) + 14);
-    memo.Add("Логопериодическая антенна");
-    memo.Add("*");
+    model.Add("Логопериодическая антенна");
+    model.Add("*");
     // Centre frequency in MHz, the mean of 300 / lambda_min and
     // 300 / lambda_max, with the user's separator.
     const long double lambdaMin = ParseNumber(state.inputs.lambdaMin, decimalSeparator);
     const long double lambdaMax = ParseNumber(state.inputs.lambdaMax, decimalSeparator);
-    const long double f = ext::Add(ext::Div(150, lambdaMin), ext::Div(150, lambdaMax));
-    memo.Add(FormatNumber(f, decimalSeparator));
+    const long double f = formulas::CentreFrequency<formulas::CheckedArithmetic>(lambdaMin, lambdaMax);
+    model.Add(FormatNumber(f, decimalSeparator));
     const std::string wireCount = FormatNumber(static_cast<long double>(wires), decimalSeparator);
-    memo.Add("***Wires***");
-    memo.Add(wireCount);
+    model.Add("***Wires***");
+    model.Add(wireCount);
     // One line per wire: X1, Y1, Z1, X2, Y2, Z2, radius, segments, each
     // followed by ", ".
     for (std::int64_t r = 1; r <= wires; ++r) {
-        std::string& line = memo.Next();
+        std::string& line = model.Next();
         for (int c = 1; c <= 8; ++c) {
             line += wire.Cell(c, r);
             line += ", ";
@@ -70,15 +70,15 @@ void BuildModelText(DesignState& state, std::int32_t n, char decimalSeparator)
     }
     // Source on the last wire, no loads, segmentation, ground and the
     // reference resistance as typed.
-    memo.Add("***Source***");
-    memo.Add("1,\t1");
-    memo.Add("w" + wireCount + "c,\t0.0,\t1.0");
-    memo.Add("***Load***");
-    memo.Add("0,\t1");
-    memo.Add("***Segmentation***");
-    memo.Add("200,\t20,\t2.0,\t1");
-    memo.Add("***G/H/M/R/AzEl/X***");
-    memo.Add("0,\t20.0,\t0,\t" + state.inputs.inputResistance + ",\t120,\t60,\t0.0");
+    model.Add("***Source***");
+    model.Add("1,\t1");
+    model.Add("w" + wireCount + "c,\t0.0,\t1.0");
+    model.Add("***Load***");
+    model.Add("0,\t1");
+    model.Add("***Segmentation***");
+    model.Add("200,\t20,\t2.0,\t1");
+    model.Add("***G/H/M/R/AzEl/X***");
+    model.Add("0,\t20.0,\t0,\t" + state.inputs.inputResistance + ",\t120,\t60,\t0.0");
 }
 
 std::string ModelSavedForm(const std::vector<std::string>& lines)

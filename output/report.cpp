@@ -17,7 +17,7 @@ std::string TableLine(const TextGrid& table, int row)
     std::string line;
     line.reserve(32);
     std::size_t length = 0;  // in characters
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < kElementColumns; ++c) {
         const std::string& cell = table.Cell(c, row);
         AppendWellFormedUtf8(line, cell);
         length += Utf8Length(cell);

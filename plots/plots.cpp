@@ -15,10 +15,11 @@
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+
+#include "calc/number_text.h"
 
 namespace kvnec {
 
@@ -30,13 +31,6 @@ const QColor kNotch(230, 120, 0);
 const QColor kBand[3] = {QColor(31, 119, 180), QColor(44, 160, 44), QColor(148, 103, 189)};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-QString Num(const char* format, double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, v);
-    return QString::fromUtf8(buf);
-}
 
 // A step of 1, 2 or 5 times a power of ten that splits `range` into about
 // `parts` intervals.
@@ -167,7 +161,7 @@ void Save(QChart* chart, const std::string& path, PlotFormat format)
 
 QChart* SwrChart(const PlotInput& in)
 {
-    QChart* chart = NewChart(Q(in.title) + QStringLiteral("<br>SWR against ") + Num("%.0f", in.referenceOhm) +
+    QChart* chart = NewChart(Q(in.title) + QStringLiteral("<br>SWR against ") + Q(kv::FixedText(in.referenceOhm, 0)) +
                              QStringLiteral(" ohm and input impedance"));
     QValueAxis* x = FrequencyAxis(in.rows);
     double swrMax = 1, zLo = 0, zHi = 0;
@@ -192,7 +186,8 @@ QChart* SwrChart(const PlotInput& in)
     Attach(r, x, zAxis);
     Attach(xs, x, zAxis);
     Limit(*chart, x, swrAxis, in.criteria.swrLimit,
-          Num("SWR ≤ %.1f", in.criteria.swrLimit) + Num(" on %.0f %% of the band", in.criteria.swrShare * 100));
+          Q("SWR ≤ " + kv::FixedText(in.criteria.swrLimit, 1) + " on " + kv::FixedText(in.criteria.swrShare * 100, 0) +
+            " % of the band"));
     Notches(*chart, x, swrAxis, in.notches);
     return chart;
 }
@@ -225,12 +220,12 @@ QChart* GainChart(const PlotInput& in)
     Attach(fb, x, fbAxis);
     if (in.gainAsked) {
         Limit(*chart, x, gAxis, *in.gainAsked + c.gainTolerance,
-              Num("band mean %.2f", *in.gainAsked) + Num(" ± %.1f dBi", c.gainTolerance));
+              Q("band mean " + kv::FixedText(*in.gainAsked, 2) + " ± " + kv::FixedText(c.gainTolerance, 1) + " dBi"));
         Limit(*chart, x, gAxis, *in.gainAsked - c.gainTolerance, QString());
         for (QLegendMarker* m : chart->legend()->markers(chart->series().back())) m->setVisible(false);
     }
     QLineSeries* fbLimit =
-        Line(*chart, Num("median F/B ≥ %.0f dB (right)", c.fbMedianMin), kLimit, Qt::DashDotLine, 1.5);
+        Line(*chart, Q("median F/B ≥ " + kv::FixedText(c.fbMedianMin, 0) + " dB (right)"), kLimit, Qt::DashDotLine, 1.5);
     fbLimit->append(x->min(), c.fbMedianMin);
     fbLimit->append(x->max(), c.fbMedianMin);
     Attach(fbLimit, x, fbAxis);
@@ -260,7 +255,7 @@ QChart* PatternChart(const std::vector<PatternCut>& cuts, const QString& title)
     chart->addAxis(radial, QPolarChart::PolarOrientationRadial);
     for (std::size_t i = 0; i < cuts.size(); ++i) {
         const PatternCut& c = cuts[i];
-        QString name = Num("%.2f MHz", c.mhz) + (c.beamwidthDeg > 0 ? Num(", -3 dB width %.0f deg", c.beamwidthDeg)
+        QString name = Q(kv::FixedText(c.mhz, 2) + " MHz") + (c.beamwidthDeg > 0 ? Q(", -3 dB width " + kv::FixedText(c.beamwidthDeg, 0) + " deg")
                                                                      : QStringLiteral(", no -3 dB lobe"));
         QLineSeries* s = Line(*chart, name, kBand[i % 3], Qt::SolidLine, 2);
         for (std::size_t k = 0; k < c.angleDeg.size(); ++k) s->append(c.angleDeg[k], std::max(c.gainDbi[k], bottom));

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "calc/design_table.h"
+#include "calc/number_text.h"
 #include "solver/table_dir.h"
 
 namespace kvnec {
@@ -59,10 +61,10 @@ Inputs SampleInputs(int key, double slenderness, double ratio, double rin, const
     const double lmin = 1.0, lmax = ratio;
     const double exact = RadiusForSlenderness(key * slenderness, lmin, lmax) * 1e4;
     const double a = (slenderness < 1 ? std::floor(exact) : std::ceil(exact)) / 1e4;
-    const std::string aText = InputText(a, 4);
-    const double aRead = std::stod(aText);
-    return Inputs{aText, InputText(rin, 1), gain, InputText(lmin), InputText(lmax, 4),
-                  InputText(std::ceil(6 * aRead * 100) / 100, 2)};
+    const std::string aText = kv::FixedText(a, 4, {.kept = 0});
+    const double aRead = kv::ReadDecimal(aText);
+    return Inputs{aText, kv::FixedText(rin, 1, {.kept = 0}), gain, kv::FixedText(lmin, 4, {.kept = 0}), kv::FixedText(lmax, 4, {.kept = 0}),
+                  kv::FixedText(std::ceil(6 * aRead * 100) / 100, 2, {.kept = 0})};
 }
 
 namespace {
@@ -172,7 +174,9 @@ bool Rises(const std::vector<double>& g)
 }  // namespace
 
 namespace {
-constexpr int kSegments = 7;  // the table's segments 0 to 6
+// The fit's pieces: the table's segments but the last, which only repeats
+// the one before it.
+constexpr int kFittedSegments = kv::layout::kSegments - 1;
 }  // namespace
 
 double CoarseAllowance(int frequencies, const FitOptions& options)
@@ -255,7 +259,7 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
         // Seven segments, as the table has, where every one holds runs;
         // else a straight line.
         std::vector<double> g;
-        for (int segments : {kSegments, 1}) {
+        for (int segments : {kFittedSegments, 1}) {
             try {
                 g = MinimaxFit(xy, segments);
                 break;
@@ -290,7 +294,7 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
     // Where the fit reaches G on segment j.
     auto uFor = [&](double gain, int j) { return (j + (gain - g[j]) / (g[j + 1] - g[j])) / segments; };
     for (int i = 0; i < 8; ++i) {
-        if (segments == kSegments) {
+        if (segments == kFittedSegments) {
             best.block.gain[i] = i == 0 ? g0 : i == 7 ? g7 : g[i];
             best.block.tau[i] = tauAt(i == 0 ? uFor(g0, 0) : i == 7 ? uFor(g7, segments - 1) : double(i) / segments);
         } else {  // a straight line: eight points along it
@@ -316,33 +320,27 @@ std::string PointKey(const SweepPoint& p)
     return buf;
 }
 
-std::string Comma(std::string t)
-{
-    std::replace(t.begin(), t.end(), '.', ',');
-    return t;
-}
-
 // The free lines 1 to 9 of a block (Russian, as the program's users read
 // the file): what the gain means, the promise and how the table was made.
 std::vector<std::string> BlockNotes(const KeyFit& fit, const SolverSettings& settings)
 {
     const PromiseDomain& d = kPromiseDomain;
-    char range[160];
-    std::snprintf(range, sizeof range, "tau %.4f - %.4f, наибольшее отклонение расчёта от подгонки %.2f дБ",
-                  fit.tauLow, fit.tauHigh, fit.worstResidual);
+    constexpr kv::FixedStyle comma{.separator = ','};
+    constexpr kv::FixedStyle commaTrimmed{.separator = ',', .kept = 0};
     return {
         "Ключ " + std::to_string(fit.block.key) + ": стройность вибраторов (длина плеча / радиус)",
         "КУ: средний по полосе КУ вперёд (к малым вибраторам), дБи, свободное пространство",
         "Обещание: " + DescribeCriteriaRu() + ",",
-        Comma("при Rвх " + InputText(d.rinLow) + " - " + InputText(d.rinHigh) + " Ом, полосе lambda_max/lambda_min " +
-              InputText(d.ratioLow) + " - " + InputText(d.ratioHigh) + ", оценке стройности " +
-              InputText(d.slendernessLow) + " - " + InputText(d.slendernessHigh) + " ключа"),
+        "при Rвх " + kv::FixedText(d.rinLow, 4, commaTrimmed) + " - " + kv::FixedText(d.rinHigh, 4, commaTrimmed) + " Ом, полосе lambda_max/lambda_min " +
+            kv::FixedText(d.ratioLow, 4, commaTrimmed) + " - " + kv::FixedText(d.ratioHigh, 4, commaTrimmed) + ", оценке стройности " +
+            kv::FixedText(d.slendernessLow, 4, commaTrimmed) + " - " + kv::FixedText(d.slendernessHigh, 4, commaTrimmed) + " ключа",
         "Возможны узкие провалы согласования: КСВ до 9 на 1 - 3 % полосы, чаще у малых КУ блока;",
         "у широких полос они лежат в нижней части полосы",
         "tau = (КУ + c_i) / m_i для КУ_i <= КУ < КУ_(i+1); отрезок 7 = отрезок 6",
         "Подогнано по nec2c (NEC-2): прямые вибраторы, перекрещенные линии TL, Z = 120 acosh(D/d), " +
             std::to_string(settings.segmentsPerHalfWave) + " сегм. на полуволну",
-        Comma(range),
+        "tau " + kv::FixedText(fit.tauLow, 4, comma) + " - " + kv::FixedText(fit.tauHigh, 4, comma) + ", наибольшее отклонение расчёта от подгонки " +
+            kv::FixedText(fit.worstResidual, 2, comma) + " дБ",
     };
 }
 
@@ -387,7 +385,7 @@ int RunCalibration(const CalibrateOptions& o)
                         m.spw = o.settings.segmentsPerHalfWave;
                         auto it = known.find(PointKey(m));
                         if (it != known.end() && it->second.figures.count >= o.settings.frequencies) continue;
-                        todo.push_back(SampleInputs(key, s, ratio, rin, InputText(m.tau, 5)));
+                        todo.push_back(SampleInputs(key, s, ratio, rin, kv::FixedText(m.tau, 5, {.kept = 0})));
                         todoMeta.push_back(m);
                     }
     }
@@ -429,7 +427,7 @@ int RunCalibration(const CalibrateOptions& o)
         fit.block.notes = BlockNotes(fit, o.settings);
         blocks[b] = fit.block;
     }
-    WriteTableFile(o.out, TableLines(blocks));
+    WriteTableFile(o.out, FittedTableLines(blocks));
     std::cerr << "calibrate: wrote " << o.out << "\n";
     return 0;
 }

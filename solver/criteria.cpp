@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "calc/number_text.h"
 
 namespace kvnec {
 
@@ -16,16 +17,9 @@ double Median(std::vector<double> v)
 }
 
 // "2.5", "0.98", "15": the shortest text of a limit.
-std::string Limit(double v) { return FormatValue("%g", v); }
+std::string Limit(double v) { return kv::GeneralText(v); }
 
 }  // namespace
-
-std::string FormatValue(const char* format, double v)
-{
-    char buf[128];
-    std::snprintf(buf, sizeof buf, format, v);
-    return buf;
-}
 
 double Swr(std::complex<double> z, double r0)
 {
@@ -128,10 +122,10 @@ std::string FormatNotches(const std::vector<Notch>& notches)
     for (const Notch& n : notches) {
         if (!s.empty()) s += ", ";
         if (n.fromMhz == n.toMhz) {
-            s += FormatValue("%.3f MHz", n.peakMhz) + FormatValue(" (SWR %.2f)", std::min(n.swr, 999.99));
+            s += kv::FixedText(n.peakMhz, 3) + " MHz (SWR " + kv::FixedText(std::min(n.swr, 999.99), 2) + ")";
         } else {
-            s += FormatValue("%.3f", n.fromMhz) + FormatValue("-%.3f MHz", n.toMhz) + FormatValue(" (peak %.2f", std::min(n.swr, 999.99)) +
-                 FormatValue(" at %.3f)", n.peakMhz);
+            s += kv::FixedText(n.fromMhz, 3) + "-" + kv::FixedText(n.toMhz, 3) + " MHz (peak " + kv::FixedText(std::min(n.swr, 999.99), 2) +
+                 " at " + kv::FixedText(n.peakMhz, 3) + ")";
         }
     }
     return s;

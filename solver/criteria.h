@@ -84,7 +84,4 @@ std::string DescribeCriteriaRu(const Criteria& c = kPromise);
 // "15.48 MHz (SWR 3.10), 17.02-17.20 MHz (peak 2.80 at 17.11)", or "none".
 std::string FormatNotches(const std::vector<Notch>& notches);
 
-// One number through a printf format ("%.2f"), for the printouts.
-std::string FormatValue(const char* format, double v);
-
 }  // namespace kvnec

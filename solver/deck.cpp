@@ -1,23 +1,13 @@
 #include "solver/deck.h"
 
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
+
+#include "calc/number_text.h"
 
 namespace kvnec {
 
-namespace {
-
-std::string Fmt(const char* format, double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, v);
-    return buf;
-}
-
-std::string G(double v) { return Fmt("%.10g", v); }
-
-}  // namespace
+std::string CardNumber(double v) { return kv::GeneralText(v, 10); }
 
 int SegmentsForDipole(double halfLength, double maxSegment)
 {
@@ -45,7 +35,7 @@ Deck ModelCards(const Design& design, const SolverSettings& settings, const std:
     const double maxSegment = design.lambdaMin / (2.0 * settings.segmentsPerHalfWave);
     std::string& t = deck.text;
     t += "CM " + title + "\n";
-    t += "CM dipoles: straight wires, centre-fed; line: crossed TL cards, Z0 = " + Fmt("%.3f", design.lineZ) +
+    t += "CM dipoles: straight wires, centre-fed; line: crossed TL cards, Z0 = " + kv::FixedText(design.lineZ, 3) +
          " ohm\n";
     t += "CM rear short: shunt at dipole 1; source: dipole " + std::to_string(design.dipoles.size()) + "\n";
     t += "CE\n";
@@ -57,8 +47,8 @@ Deck ModelCards(const Design& design, const SolverSettings& settings, const std:
         deck.totalSegments += n;
         deck.minSegmentToRadius = std::fmin(deck.minSegmentToRadius, 2.0 * dip.halfLength / n / radius);
         // GW ITG NS XW1 YW1 ZW1 XW2 YW2 ZW2 RAD
-        t += "GW " + std::to_string(k + 1) + " " + std::to_string(n) + " " + G(dip.x) + " 0 " +
-             G(-dip.halfLength) + " " + G(dip.x) + " 0 " + G(dip.halfLength) + " " + G(radius) + "\n";
+        t += "GW " + std::to_string(k + 1) + " " + std::to_string(n) + " " + CardNumber(dip.x) + " 0 " +
+             CardNumber(-dip.halfLength) + " " + CardNumber(dip.x) + " 0 " + CardNumber(dip.halfLength) + " " + CardNumber(radius) + "\n";
     }
     // GE 0: end of geometry, no ground plane (free space).
     t += "GE 0\n";
@@ -67,11 +57,11 @@ Deck ModelCards(const Design& design, const SolverSettings& settings, const std:
     // TL ITAG1 ISEG1 ITAG2 ISEG2 Z0 LENGTH Y1R Y1I Y2R Y2I. A negative Z0
     // crosses the line (reversed connection at one end); LENGTH 0 takes the
     // straight distance between the two segments, here x_(k+1) - x_k.
-    const std::string z0 = G(-design.lineZ);
+    const std::string z0 = CardNumber(-design.lineZ);
     for (std::size_t k = 0; k + 1 < design.dipoles.size(); ++k) {
         const int s1 = (deck.segments[k] + 1) / 2;
         const int s2 = (deck.segments[k + 1] + 1) / 2;
-        const std::string shunt = k == 0 ? G(settings.shortSiemens) + " 0 0 0" : "0 0 0 0";
+        const std::string shunt = k == 0 ? CardNumber(settings.shortSiemens) + " 0 0 0" : "0 0 0 0";
         t += "TL " + std::to_string(k + 1) + " " + std::to_string(s1) + " " + std::to_string(k + 2) + " " +
              std::to_string(s2) + " " + z0 + " 0 " + shunt + "\n";
     }
@@ -94,7 +84,7 @@ void AppendSweepCards(Deck& deck, double lambdaMin, double lambdaMax, const Solv
         deck.frequenciesMHz.push_back(f0 * std::pow(ratio, i));
     }
     std::string& t = deck.text;
-    t += "FR 1 " + std::to_string(settings.frequencies) + " 0 0 " + G(f0) + " " + Fmt("%.15g", ratio) + "\n";
+    t += "FR 1 " + std::to_string(settings.frequencies) + " 0 0 " + CardNumber(f0) + " " + kv::GeneralText(ratio, 15) + "\n";
     // RP 0 NTH NPH XNDA THETA0 PHI0 DTH DPH: whole sphere, power gain; A = 1
     // (XNDA 1001) asks for the average power gain.
     const int step = settings.patternStepDeg;
@@ -121,7 +111,7 @@ Deck WritePatternDeck(const Design& design, const SolverSettings& settings, cons
     for (double f : mhz) {
         deck.frequenciesMHz.push_back(f);
         // FR 0 1 0 0 FMHZ 0: one frequency.
-        t += "FR 0 1 0 0 " + G(f) + " 0\n";
+        t += "FR 0 1 0 0 " + CardNumber(f) + " 0\n";
         // E plane: theta 0..180 at phi 0 and 180 (the full XZ circle).
         t += "RP 0 " + std::to_string(180 / stepDeg + 1) + " 2 1001 0 0 " + step + " 180\n";
         // H plane: theta 90, phi 0 .. 360 - step.

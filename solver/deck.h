@@ -62,6 +62,10 @@ struct Deck {
 // are wanted: odd (so that a centre segment carries the feed), at least 3.
 int SegmentsForDipole(double halfLength, double maxSegment);
 
+// A number on a card: ten significant digits ("%.10g"), far finer than
+// anything the solver resolves, and short enough for its card reader.
+std::string CardNumber(double v);
+
 Deck WriteDeck(const Design& design, const SolverSettings& settings, const std::string& title,
                DeckUse use = DeckUse::Solver);
 

@@ -3,39 +3,27 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "calc/antenna_formulas.h"
 #include "calc/errors.h"
-#include "calc/numbers.h"
+#include "calc/number_text.h"
 #include "calc/tau_choice.h"
 #include "command/command.h"
 
 namespace kvnec {
 
-namespace {
-
-double Num(const std::string& text, char sep, const char* what)
-{
-    long double v = 0;
-    if (!kv::TryParseNumber(text, sep, v)) {
-        throw std::runtime_error(std::string(what) + " is not a number: '" + text + "'");
-    }
-    return static_cast<double>(v);
-}
-
-}  // namespace
-
-Design DesignFromState(const kv::DesignState& s, char sep)
+Design DesignFromState(const kv::DesignState& s)
 {
     Design d;
-    d.radiusMm = Num(s.inputs.radius, sep, "a");
-    d.rin = Num(s.inputs.inputResistance, sep, "Rвх");
-    d.lambdaMin = Num(s.inputs.lambdaMin, sep, "lambda min");
-    d.lambdaMax = Num(s.inputs.lambdaMax, sep, "lambda max");
-    d.tubeMm = Num(s.inputs.tubeDiameter, sep, "d");
-    d.tauShown = Num(s.results.tau.text, sep, "tau");
-    d.lengthM = Num(s.results.length.text, sep, "L");
-    d.wShown = Num(s.results.lineImpedance.text, sep, "W");
-    d.spacingMm = Num(s.results.tubeSpacing.text, sep, "D");
-    const double n = Num(s.results.dipoleCount.text, sep, "N");
+    d.radiusMm = kv::ReadDecimal(s.inputs.radius, "a");
+    d.rin = kv::ReadDecimal(s.inputs.inputResistance, "Rвх");
+    d.lambdaMin = kv::ReadDecimal(s.inputs.lambdaMin, "lambda min");
+    d.lambdaMax = kv::ReadDecimal(s.inputs.lambdaMax, "lambda max");
+    d.tubeMm = kv::ReadDecimal(s.inputs.tubeDiameter, "d");
+    d.tauShown = kv::ReadDecimal(s.results.tau.text, "tau");
+    d.lengthM = kv::ReadDecimal(s.results.length.text, "L");
+    d.wShown = kv::ReadDecimal(s.results.lineImpedance.text, "W");
+    d.spacingMm = kv::ReadDecimal(s.results.tubeSpacing.text, "D");
+    const double n = kv::ReadDecimal(s.results.dipoleCount.text, "N");
     if (n < 1 || n != std::floor(n) || n > 10000) {
         throw std::runtime_error("N = " + s.results.dipoleCount.text + " is not a usable number of dipoles");
     }
@@ -45,8 +33,8 @@ Design DesignFromState(const kv::DesignState& s, char sep)
     }
     for (int k = 1; k <= count; ++k) {
         Dipole dip;
-        dip.halfLength = Num(s.elements.Cell(1, k), sep, "l_k");
-        dip.x = Num(s.elements.Cell(2, k), sep, "x_k");
+        dip.halfLength = kv::ReadDecimal(s.elements.Cell(kv::kElementArm, k), "l_k");
+        dip.x = kv::ReadDecimal(s.elements.Cell(kv::kElementDistance, k), "x_k");
         if (!(dip.halfLength > 0)) {
             throw std::runtime_error("dipole " + std::to_string(k) + " has no positive arm length");
         }
@@ -65,7 +53,7 @@ Design DesignFromState(const kv::DesignState& s, char sep)
     if (!(d.spacingMm > d.tubeMm) || !(d.tubeMm > 0)) {
         throw std::runtime_error("D must exceed d for a two-wire line");
     }
-    d.lineZ = 120.0 * std::acosh(d.spacingMm / d.tubeMm);
+    d.lineZ = kv::formulas::LineImpedance(d.spacingMm, d.tubeMm);
     const double slack = 0.5 + 2 * 120.0 * 0.005 / (d.tubeMm * std::sinh(d.lineZ / 120.0)) + 1e-9;
     if (std::fabs(d.lineZ - d.wShown) > slack) {
         throw std::runtime_error("the line impedance from D and d (" + std::to_string(d.lineZ) +
@@ -91,7 +79,7 @@ kv::DesignState Calculate(const Inputs& in, const std::string& programDir)
 
 Design MakeDesign(const Inputs& inputs, const std::string& programDir)
 {
-    return DesignFromState(Calculate(inputs, programDir), '.');
+    return DesignFromState(Calculate(inputs, programDir));
 }
 
 double RadiusForSlenderness(double slenderness, double lambdaMin, double lambdaMax)

@@ -30,9 +30,10 @@ struct Design {
     std::vector<Dipole> dipoles;  // dipole 1 (largest) first
 };
 
-// Reads a finished calculation back from the window state. Throws
+// Reads a finished calculation back from the window state (numbers with
+// either decimal separator). Throws
 // std::runtime_error when the state does not hold a usable design.
-Design DesignFromState(const kv::DesignState& state, char decimalSeparator);
+Design DesignFromState(const kv::DesignState& state);
 
 // Runs the program's own calculate command on the inputs with the design
 // table "datebase.txt" in programDir. On a message box or an error box the

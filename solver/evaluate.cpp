@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -51,18 +50,6 @@ void RunPool(std::size_t tasks, int jobs, const std::function<void(std::size_t)>
 
 int DefaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
-std::string InputText(double v, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    return s;
-}
-
 std::string DeckForFrequencies(const Deck& deck, int first, int count)
 {
     const int total = static_cast<int>(deck.frequenciesMHz.size());
@@ -76,9 +63,8 @@ std::string DeckForFrequencies(const Deck& deck, int first, int count)
             std::istringstream w(line);
             std::string fr, ifrq, nfrq, i3, i4, fmhz, step;
             w >> fr >> ifrq >> nfrq >> i3 >> i4 >> fmhz >> step;
-            char start[64];
-            std::snprintf(start, sizeof start, "%.10g", deck.frequenciesMHz[first]);
-            line = "FR " + ifrq + " " + std::to_string(count) + " " + i3 + " " + i4 + " " + start + " " + step;
+            line = "FR " + ifrq + " " + std::to_string(count) + " " + i3 + " " + i4 + " " +
+                   CardNumber(deck.frequenciesMHz[first]) + " " + step;
             found = true;
         }
         out += line + "\n";

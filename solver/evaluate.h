@@ -58,7 +58,4 @@ std::vector<Evaluation> EvaluateAll(const std::vector<Inputs>& inputs, const std
                                     const SolverSettings& settings, const RunOptions& options,
                                     const std::function<void(const Evaluation&)>& done = {});
 
-// Formats a number for an input field ("1.5", "3.873").
-std::string InputText(double v, int decimals = 4);
-
 }  // namespace kvnec

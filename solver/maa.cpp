@@ -9,7 +9,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "calc/antenna_formulas.h"
 #include "calc/cp1251.h"
+#include "calc/number_text.h"
 #include "solver/criteria.h"
 
 namespace kvnec {
@@ -67,15 +69,9 @@ public:
     {
         // The program writes the frequency with the regional decimal
         // separator; everything else carries a point.
-        std::string t = text;
-        std::replace(t.begin(), t.end(), ',', '.');
-        char* end = nullptr;
-        errno = 0;
-        const double v = std::strtod(t.c_str(), &end);
-        if (t.empty() || end != t.c_str() + t.size() || errno != 0 || !std::isfinite(v)) {
-            Fail("'" + text + "' is not a number");
-        }
-        return v;
+        const auto v = kv::TryReadDecimal(text);
+        if (!v) Fail("'" + text + "' is not a number");
+        return *v;
     }
     int Whole(const std::string& text)
     {
@@ -96,13 +92,6 @@ Vec Sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double Norm(Vec a) { return std::sqrt(Dot(a, a)); }
-
-std::string G(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.10g", v);
-    return buf;
-}
 
 }  // namespace
 
@@ -183,19 +172,20 @@ Design DesignOfSavedModel(const MaaModel& m)
     // The program makes l_k = l_(k-1) tau rounded to 0.00001 m, so each pair
     // bounds tau within half that step; the bounds of all pairs meet in a
     // narrow range. A file from elsewhere may not fit: then the mean ratio.
+    const double halfStep = 0.5 * std::pow(10.0, kv::formulas::kLengthDigit);
     double lo = 0, hi = 1e300;
     for (int k = 1; k < n; ++k) {
         const double prev = d.dipoles[k - 1].halfLength, cur = d.dipoles[k].halfLength;
-        lo = std::max(lo, (cur - 5e-6) / prev);
-        hi = std::min(hi, (cur + 5e-6) / prev);
+        lo = std::max(lo, (cur - halfStep) / prev);
+        hi = std::min(hi, (cur + halfStep) / prev);
     }
     const double tau = lo <= hi ? 0.5 * (lo + hi) : std::pow(lN / l1, 1.0 / (n - 1));
     d.tauShown = std::round(tau * 1e5) / 1e5;
-    d.lambdaMax = 4 * l1;
-    const double upper = m.mhz - 150.0 / d.lambdaMax;  // 150 / lambda_min
-    if (!(upper > 0)) throw std::runtime_error("the model's frequency lies below the band of its largest dipole");
-    d.lambdaMin = 150.0 / upper;
-    d.lineZ = d.spacingMm > d.tubeMm ? 120.0 * std::acosh(d.spacingMm / d.tubeMm) : 0;
+    d.lambdaMax = kv::formulas::LongestWavelength(l1);
+    d.lambdaMin = kv::formulas::ShortestWavelength(m.mhz, d.lambdaMax);
+    if (!(d.lambdaMin > 0 && std::isfinite(d.lambdaMin)))
+        throw std::runtime_error("the model's frequency lies below the band of its largest dipole");
+    d.lineZ = d.spacingMm > d.tubeMm ? kv::formulas::LineImpedance(d.spacingMm, d.tubeMm) : 0;
     d.wShown = std::round(d.lineZ);
     d.lengthM = d.dipoles.back().x + 2 * armRadius;
     return d;
@@ -214,8 +204,8 @@ Deck WriteMaaDeck(const MaaModel& m, const Design& design, const SolverSettings&
         deck.segments.push_back(n);
         deck.totalSegments += n;
         deck.minSegmentToRadius = std::min(deck.minSegmentToRadius, w.Length() / n / w.radius);
-        deck.text += "GW " + std::to_string(i + 1) + " " + std::to_string(n) + " " + G(w.x1) + " " + G(w.y1) + " " +
-                     G(w.z1) + " " + G(w.x2) + " " + G(w.y2) + " " + G(w.z2) + " " + G(w.radius) + "\n";
+        deck.text += "GW " + std::to_string(i + 1) + " " + std::to_string(n) + " " + CardNumber(w.x1) + " " + CardNumber(w.y1) + " " +
+                     CardNumber(w.z1) + " " + CardNumber(w.x2) + " " + CardNumber(w.y2) + " " + CardNumber(w.z2) + " " + CardNumber(w.radius) + "\n";
     }
     deck.text += "GE 0\nPT -1 0 0 0\n";
     const int n = deck.segments[m.sourceWire - 1];

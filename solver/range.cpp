@@ -4,68 +4,44 @@
 #include <cstdio>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
 #include "calc/design_table.h"
+#include "calc/number_text.h"
 #include "calc/numbers.h"
+#include "calc/tau_choice.h"
 #include "output/files.h"
 #include "solver/criteria.h"
-#include "solver/design.h"
-#include "solver/evaluate.h"
-#include "solver/table.h"
-#include "solver/table_dir.h"
 
 namespace kvnec {
-
-namespace {
-
-double Read(const std::string& text, const char* what)
-{
-    long double v = 0;
-    if (!kv::TryParseNumber(kv::ReplaceAll(text, ",", "."), '.', v)) {
-        throw std::runtime_error(std::string(what) + ": '" + text + "' is not a number");
-    }
-    return static_cast<double>(v);
-}
-
-}  // namespace
 
 GainRange FindGainRange(const std::string& a, const std::string& lambdaMin, const std::string& lambdaMax,
                         const std::string& tableFile)
 {
-    const double av = Read(a, "a"), l1 = Read(lambdaMin, "lambda_min"), l2 = Read(lambdaMax, "lambda_max");
+    const double av = kv::ReadDecimal(a, "a"), l1 = kv::ReadDecimal(lambdaMin, "lambda_min"),
+                 l2 = kv::ReadDecimal(lambdaMax, "lambda_max");
     if (!(av > 0) || !(l1 > 0) || !(l2 > 0)) throw std::runtime_error("a and the wavelengths must be positive");
-    TableDir table(tableFile);
-    // Rвх and d only matter after the gain check; d is wide enough for any a.
-    const Inputs probe{a, "75", "-1000000", lambdaMin, lambdaMax, InputText(4 * av + 1, 4)};
+    // The program's own steps, with the decimal point: the table loaded and
+    // normalised as a calculation loads it, the block its estimate chooses,
+    // and the message it answers for a gain below every block.
+    const kv::DecimalText numbers('.');
+    kv::DesignInputs inputs;
+    inputs.radius = kv::ReplaceAll(a, ",", ".");
+    inputs.lambdaMin = kv::ReplaceAll(lambdaMin, ",", ".");
+    inputs.lambdaMax = kv::ReplaceAll(lambdaMax, ",", ".");
+    kv::DesignTable table = kv::ReadDesignTableFile(tableFile);
+    table.Normalise(numbers.Separator());
+    const kv::TableReader lines(table, numbers);
+    const kv::ext::Ext estimate = kv::SlendernessEstimate(inputs, numbers);
+    const kv::KeyBlock block = kv::ChooseKeyBlock(lines, estimate);
     GainRange r;
-    try {
-        Calculate(probe, table.dir);
-        throw std::runtime_error("the table accepted a gain of -1000000 dB");
-    } catch (const std::runtime_error& e) {
-        r.message = e.what();
-    }
-    // "Попробуйте выбрать КУ в пределах G_0 - G_7 дБ", with the lines as the
-    // program normalised them (decimal point).
-    const std::string lead = "Попробуйте выбрать КУ в пределах ";
-    const auto dash = r.message.rfind(" - ");
-    const auto unit = r.message.rfind(" дБ");
-    if (r.message.rfind(lead, 0) != 0 || dash == std::string::npos || unit == std::string::npos || unit < dash) {
-        throw std::runtime_error(r.message);
-    }
-    r.low = r.message.substr(lead.size(), dash - lead.size());
-    r.high = r.message.substr(dash + 3, unit - dash - 3);
-    const auto lines = kv::ReadDesignTableFile(table.File());
-    namespace layout = kv::layout;
-    for (int b = 0; b < layout::kBlocks; ++b) {
-        if (kv::ReplaceAll(BlockLine(lines, b, layout::kBreakpoints), ",", ".") == r.low &&
-            kv::ReplaceAll(BlockLine(lines, b, layout::kBreakpoints + layout::kSegments - 1), ",", ".") == r.high) {
-            r.key = static_cast<int>(Read(BlockLine(lines, b, layout::kKey), "block key"));
-            break;
-        }
-    }
-    // The program's estimate sqrt(lambda_min * 37500 * lambda_max) / a is
-    // the same formula as the radius for a given estimate.
-    r.slenderness = RadiusForSlenderness(av, l1, l2);
+    auto message = kv::GainOutsideBlock(lines, block, "-1000000", numbers);
+    if (!message) throw std::runtime_error("the table accepted a gain of -1000000 dB");
+    r.message = std::move(*message);
+    r.low = lines.Line(kv::BreakpointLine(block.start, 0));
+    r.high = lines.Line(kv::LastBreakpointLine(block.start));
+    r.key = static_cast<int>(kv::ReadDecimal(lines.Line(kv::KeyLine(block.start)), "block key"));
+    r.slenderness = kv::ext::ToDouble(estimate);
     return r;
 }
 
@@ -73,7 +49,7 @@ int RunRange(const std::string& a, const std::string& lambdaMin, const std::stri
              const std::string& tableFile, std::ostream& out)
 {
     const GainRange r = FindGainRange(a, lambdaMin, lambdaMax, tableFile);
-    const double l1 = Read(lambdaMin, "lambda_min"), l2 = Read(lambdaMax, "lambda_max");
+    const double l1 = kv::ReadDecimal(lambdaMin, "lambda_min"), l2 = kv::ReadDecimal(lambdaMax, "lambda_max");
     const double ratio = std::fmax(l1, l2) / std::fmin(l1, l2);
     const PromiseDomain& d = kPromiseDomain;
     char buf[512];

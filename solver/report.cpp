@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "calc/number_text.h"
+
 namespace kvnec {
 
 std::string FormatReport(const Design& d, const Deck& deck, const std::vector<FrequencyResult>& results,
@@ -11,10 +13,10 @@ std::string FormatReport(const Design& d, const Deck& deck, const std::vector<Fr
                          const Criteria& c)
 {
     std::string s;
-    s += "design: tau " + FormatValue("%.5g", d.tauShown) + ", N " + std::to_string(d.dipoles.size()) + ", L " +
-         FormatValue("%.3f", d.lengthM) + " m, W " + FormatValue("%.0f", d.wShown) + " ohm, D " + FormatValue("%.2f", d.spacingMm) + " mm\n";
-    s += "model: line Z0 " + FormatValue("%.2f", d.lineZ) + " ohm (120 acosh(D/d)), " + std::to_string(deck.totalSegments) +
-         " segments, segment/radius >= " + FormatValue("%.1f", deck.minSegmentToRadius) + ", " +
+    s += "design: tau " + kv::GeneralText(d.tauShown, 5) + ", N " + std::to_string(d.dipoles.size()) + ", L " +
+         kv::FixedText(d.lengthM, 3) + " m, W " + kv::FixedText(d.wShown, 0) + " ohm, D " + kv::FixedText(d.spacingMm, 2) + " mm\n";
+    s += "model: line Z0 " + kv::FixedText(d.lineZ, 2) + " ohm (120 acosh(D/d)), " + std::to_string(deck.totalSegments) +
+         " segments, segment/radius >= " + kv::FixedText(deck.minSegmentToRadius, 1) + ", " +
          std::to_string(results.size()) + " frequencies, free space\n";
     if (deck.minSegmentToRadius < 4) {
         s += "warning: segments shorter than 4 wire radii; the thin-wire model loses accuracy\n";
@@ -30,20 +32,20 @@ std::string FormatReport(const Design& d, const Deck& deck, const std::vector<Fr
                       std::min(Swr(r.zin, d.rin), 999.99), r.averageGain);
         s += line;
     }
-    s += "\nforward gain: mean " + FormatValue("%.2f", f.gainMean) + " dBi";
+    s += "\nforward gain: mean " + kv::FixedText(f.gainMean, 2) + " dBi";
     if (gainAsked) {
-        s += " (asked " + FormatValue("%.2f", *gainAsked) + ", off by " + FormatValue("%+.2f", f.gainMean - *gainAsked) + " dB)";
+        s += " (asked " + kv::FixedText(*gainAsked, 2) + ", off by " + kv::FixedText(f.gainMean - *gainAsked, 2, {.sign = kv::SignStyle::Plus}) + " dB)";
     }
-    s += ", min " + FormatValue("%.2f", f.gainMin) + ", max " + FormatValue("%.2f", f.gainMax) + "\n";
-    s += "front-to-back: median " + FormatValue("%.1f", f.fbMedian) + " dB, min " + FormatValue("%.1f", f.fbMin) + " dB\n";
-    s += "SWR against " + FormatValue("%.0f", d.rin) + " ohm: max " + FormatValue("%.2f", std::min(f.swrMax, 999.99)) + " at " +
-         FormatValue("%.3f", f.swrMaxMhz) + " MHz, at most " + FormatValue("%g", f.swrLimit) + " on " +
-         FormatValue("%.0f", f.swrShare * f.count) + " of " + std::to_string(f.count) + " frequencies (" +
-         FormatValue("%.0f", f.swrShare * 100) + " %)\n";
-    s += "SWR above " + FormatValue("%g", f.swrLimit) + ": " + FormatNotches(f.notches) + "\n";
-    s += "power check (average power gain): " + FormatValue("%.3f", f.powerMin) + " .. " + FormatValue("%.3f", f.powerMax) + "\n";
+    s += ", min " + kv::FixedText(f.gainMin, 2) + ", max " + kv::FixedText(f.gainMax, 2) + "\n";
+    s += "front-to-back: median " + kv::FixedText(f.fbMedian, 1) + " dB, min " + kv::FixedText(f.fbMin, 1) + " dB\n";
+    s += "SWR against " + kv::FixedText(d.rin, 0) + " ohm: max " + kv::FixedText(std::min(f.swrMax, 999.99), 2) + " at " +
+         kv::FixedText(f.swrMaxMhz, 3) + " MHz, at most " + kv::GeneralText(f.swrLimit) + " on " +
+         kv::FixedText(f.swrShare * f.count, 0) + " of " + std::to_string(f.count) + " frequencies (" +
+         kv::FixedText(f.swrShare * 100, 0) + " %)\n";
+    s += "SWR above " + kv::GeneralText(f.swrLimit) + ": " + FormatNotches(f.notches) + "\n";
+    s += "power check (average power gain): " + kv::FixedText(f.powerMin, 3) + " .. " + kv::FixedText(f.powerMax, 3) + "\n";
     if (f.worstSquintDb > 0.5) {
-        s += "note: the largest gain lies off the +X axis by up to " + FormatValue("%.1f", f.worstSquintDb) + " dB\n";
+        s += "note: the largest gain lies off the +X axis by up to " + kv::FixedText(f.worstSquintDb, 1) + " dB\n";
     }
     if (f.count < c.denseFrequencies) {
         s += "note: " + std::to_string(f.count) + " frequencies can miss a mismatch notch; " +

@@ -1,10 +1,10 @@
 #include "solver/table.h"
 
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
 #include "calc/design_table.h"
+#include "calc/number_text.h"
 #include "calc/numbers.h"
 #include "output/saved_form.h"
 
@@ -12,32 +12,17 @@ namespace kvnec {
 
 namespace {
 
-// A fixed-point text with a comma, as the table is written.
-std::string Comma(double v, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    std::string s = buf;
-    if (s.find_first_not_of("-0.") == std::string::npos) s = std::string(decimals ? "0," : "0") + std::string(decimals, '0');
-    for (char& c : s) {
-        if (c == '.') c = ',';
-    }
-    return s;
-}
-
-// "10,140" -> "10,14", "11,000" -> "11,0".
-std::string Trimmed(std::string s)
-{
-    while (s.size() > 2 && s.back() == '0' && s[s.size() - 2] != ',') s.pop_back();
-    return s;
-}
+// The table's numbers: fixed decimals with a comma, never a "-0".
+constexpr kv::FixedStyle kTableNumber{.separator = ',', .sign = kv::SignStyle::MinusUnlessZero};
+// The gain breakpoints: trailing zeros dropped, one decimal kept ("10,14", "11,0").
+constexpr kv::FixedStyle kTableGain{.separator = ',', .sign = kv::SignStyle::MinusUnlessZero, .kept = 1};
 
 // The value a written text reads back as.
 double Reread(const std::string& text) { return static_cast<double>(kv::ParseNumber(text, ',')); }
 
 }  // namespace
 
-std::vector<std::string> TableLines(const std::array<BlockFit, 4>& blocks)
+std::vector<std::string> FittedTableLines(const std::array<BlockFit, 4>& blocks)
 {
     std::array<kv::DesignBlock, kv::layout::kBlocks> design;
     for (std::size_t k = 0; k < blocks.size(); ++k) {
@@ -47,7 +32,7 @@ std::vector<std::string> TableLines(const std::array<BlockFit, 4>& blocks)
         d.notes = b.notes;
         std::array<double, 8> gv{};
         for (int i = 0; i < 8; ++i) {
-            d.breakpoints[i] = Trimmed(Comma(b.gain[i], 3));
+            d.breakpoints[i] = kv::FixedText(b.gain[i], 3, kTableGain);
             gv[i] = Reread(d.breakpoints[i]);
             if (i > 0 && !(gv[i] > gv[i - 1])) throw std::runtime_error("gain breakpoints do not rise");
             if (i > 0 && !(b.tau[i] > b.tau[i - 1])) throw std::runtime_error("tau breakpoints do not rise");
@@ -56,15 +41,15 @@ std::vector<std::string> TableLines(const std::array<BlockFit, 4>& blocks)
         // segment meets its end points to the precision of the texts.
         for (int i = 0; i < 7; ++i) {
             const double slope = (gv[i + 1] - gv[i]) / (b.tau[i + 1] - b.tau[i]);
-            d.divisors[i] = Comma(slope, 6);
-            d.addends[i] = Comma(Reread(d.divisors[i]) * b.tau[i] - gv[i], 6);
+            d.divisors[i] = kv::FixedText(slope, 6, kTableNumber);
+            d.addends[i] = kv::FixedText(Reread(d.divisors[i]) * b.tau[i] - gv[i], 6, kTableNumber);
         }
         // Segment 7 serves only G = G_7 and repeats segment 6; the stop value
         // above G_7 ends the tau loop there, so line 27 is never reached.
         d.divisors[7] = d.divisors[6];
         d.addends[7] = d.addends[6];
-        d.stop = Comma(gv[7] + 10.0, 2);
-        d.line27 = "1";
+        d.stop = kv::FixedText(gv[7] + 10.0, 2, kTableNumber);
+        d.stopDivisor = "1";
     }
     return kv::DesignTableLines(design);
 }
@@ -78,19 +63,14 @@ std::vector<std::string> SweepTableLines()
         d.notes = {"sweep table: tau = G"};
         const double g[8] = {0.5, 0.6, 0.7, 0.8, 0.85, 0.9, 0.95, 0.99};
         for (int i = 0; i < 8; ++i) {
-            d.breakpoints[i] = Comma(g[i], 2);
+            d.breakpoints[i] = kv::FixedText(g[i], 2, kTableNumber);
             d.divisors[i] = "1";
             d.addends[i] = "0";
         }
         d.stop = "99";
-        d.line27 = "1";
+        d.stopDivisor = "1";
     }
     return kv::DesignTableLines(design);
-}
-
-std::string BlockLine(const kv::DesignTable& table, int block, std::int64_t offset)
-{
-    return table.Line(kv::layout::kBlockLines * block + offset);
 }
 
 void WriteTableFile(const std::string& path, const std::vector<std::string>& lines)

@@ -29,14 +29,11 @@ struct BlockFit {
 // so it gives tau_7; line S + 18 (the stop value) holds a number above G_7
 // and line S + 27 a harmless divisor of 1. Fractions use a comma; gains
 // have up to three decimals, slopes and addends six.
-std::vector<std::string> TableLines(const std::array<BlockFit, 4>& blocks);
+std::vector<std::string> FittedTableLines(const std::array<BlockFit, 4>& blocks);
 
 // A table whose every block gives tau = G for 0.5 <= G <= 0.99: typing the
 // wanted tau as the gain makes the calculate command build that design.
 std::vector<std::string> SweepTableLines();
-
-// Line `offset` of block `block` (0..3) of a loaded table, as the file holds it.
-std::string BlockLine(const kv::DesignTable& table, int block, std::int64_t offset);
 
 // Writes lines in Windows-1251 with CR LF breaks.
 void WriteTableFile(const std::string& path, const std::vector<std::string>& lines);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "calc/design_table.h"
+#include "calc/number_text.h"
 #include "calc/numbers.h"
 #include "output/files.h"
 #include "solver/table.h"
@@ -71,12 +72,10 @@ std::array<std::array<double, 2>, 4> TableGainRanges(const std::string& tableFil
     const auto lines = kv::ReadDesignTableFile(tableFile);
     if (static_cast<std::int64_t>(lines.size()) < layout::kLines)
         throw std::runtime_error(tableFile + " has fewer than 144 lines");
-    auto num = [&](int block, std::int64_t offset) {
-        return static_cast<double>(kv::ParseNumber(BlockLine(lines, block, offset), ','));
-    };
+    auto num = [&](std::int64_t line) { return static_cast<double>(kv::ParseNumber(lines.Line(line), ',')); };
     std::array<std::array<double, 2>, 4> g{};
     for (int b = 0; b < layout::kBlocks; ++b)
-        g[b] = {num(b, layout::kBreakpoints), num(b, layout::kBreakpoints + layout::kSegments - 1)};
+        g[b] = {num(kv::BreakpointLine(kv::BlockStart(b), 0)), num(kv::LastBreakpointLine(kv::BlockStart(b)))};
     return g;
 }
 
@@ -90,11 +89,11 @@ int RunVerify(const VerifyOptions& o, std::ostream& out)
     for (const auto& s : samples) {
         const double g0 = ranges[s.block][0], g7 = ranges[s.block][1];
         // The ends typed exactly as the table has them, the middle to 0.01 dB.
-        const std::string gain = s.where == 0.0   ? InputText(g0, 4)
-                                 : s.where == 1.0 ? InputText(g7, 4)
-                                                  : InputText(std::round((g0 + s.where * (g7 - g0)) * 100) / 100, 2);
+        const std::string gain = s.where == 0.0   ? kv::FixedText(g0, 4, {.kept = 0})
+                                 : s.where == 1.0 ? kv::FixedText(g7, 4, {.kept = 0})
+                                                  : kv::FixedText(std::round((g0 + s.where * (g7 - g0)) * 100) / 100, 2, {.kept = 0});
         inputs.push_back(SampleInputs(kBlockKeys[s.block], s.slenderness, s.ratio, s.rin, gain));
-        asked.push_back(std::stod(gain));
+        asked.push_back(kv::ReadDecimal(gain));
     }
     out << "table: " << o.table << "\n";
     out << "criteria: " << DescribeCriteria() << "; " << o.settings.frequencies << " frequencies\n";
@@ -110,7 +109,7 @@ int RunVerify(const VerifyOptions& o, std::ostream& out)
         ++i;
         char head[128];
         std::snprintf(head, sizeof head, "%5d  %5.2f  %4.2f  %4.1f  %5.2f  %7.4f", kBlockKeys[s.block], g, s.ratio,
-                      s.rin, s.slenderness, std::stod(e.inputs.radius));
+                      s.rin, s.slenderness, kv::ReadDecimal(e.inputs.radius));
         if (!e.error.empty()) {
             ++failures;
             out << head << "  FAILED: " << e.error << "\n" << std::flush;

@@ -215,7 +215,7 @@ TEST(DesignTableLines, PutsEveryPartAtItsOffset)
             b.addends[i] = "c" + t + std::to_string(i);
         }
         b.stop = "stop" + t;
-        b.line27 = "l27" + t;
+        b.stopDivisor = "l27" + t;
     }
     const std::vector<std::string> lines = kv::DesignTableLines(blocks);
     ASSERT_EQ(lines.size(), 144u);
@@ -228,7 +228,7 @@ TEST(DesignTableLines, PutsEveryPartAtItsOffset)
         EXPECT_EQ(lines[s + kv::layout::kBreakpoints + 7], "G" + t + "7");
         EXPECT_EQ(lines[s + kv::layout::kStop], "stop" + t);
         EXPECT_EQ(lines[s + kv::layout::kDivisors], "m" + t + "0");
-        EXPECT_EQ(lines[s + kv::layout::kLine27], "l27" + t);
+        EXPECT_EQ(lines[s + kv::layout::kStopDivisor], "l27" + t);
         EXPECT_EQ(lines[s + kv::layout::kAddends + 7], "c" + t + "7");
     }
     blocks[2].notes.assign(10, "x");

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         TauCase{"GainEqualToHighestStopReached", "12",
                 [](kvtest::Table& tbl) {
                     tbl.blocks[0].stop = "12";
-                    tbl.blocks[0].line27 = "140";
+                    tbl.blocks[0].stopDivisor = "140";
                     tbl.blocks[0].divisors[0] = "20";
                 },
                 "5", "1", "2", Kind::Completed, "0.8"},
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         TauCase{"LineAfterTheTableRead", "12",
                 [](kvtest::Table& tbl) {
                     tbl.blocks[3].stop = "12";
-                    tbl.blocks[3].line27 = "20";
+                    tbl.blocks[3].stopDivisor = "20";
                     tbl.blocks[3].divisors[0] = "13";
                     tbl.extra = {"4"};
                 },

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "calc/number_text.h"
 #include "calc/design_table.h"
 #include "output/files.h"
 #include "calc/numbers.h"
@@ -353,7 +354,7 @@ TEST(Table, TheProgramReadsBackTheFittedTau)
             blocks[b].gain[i] = 9.0 + b * 0.1 + 0.31 * i + 0.01 * i * i;  // rising, bent
         }
     }
-    const auto lines = TableLines(blocks);
+    const auto lines = FittedTableLines(blocks);
     ASSERT_EQ(lines.size(), 144u);
     TableFolder folder(lines);
 
@@ -373,13 +374,13 @@ TEST(Table, TheProgramReadsBackTheFittedTau)
         EXPECT_EQ(lines[s + layout::kKey], std::to_string(kBlockKeys[b]));
         const double g7 = static_cast<double>(kv::ParseNumber(lines[g + 7], ','));
         EXPECT_GT(static_cast<double>(kv::ParseNumber(lines[s + layout::kStop], ',')), g7);
-        EXPECT_EQ(lines[s + layout::kLine27], "1");
+        EXPECT_EQ(lines[s + layout::kStopDivisor], "1");
         EXPECT_EQ(lines[m + 7], lines[m + 6]);  // m_7 = m_6
         EXPECT_EQ(lines[c + 7], lines[c + 6]);  // c_7 = c_6
 
         // Designs that land on this block: tau at every breakpoint, at G_7
         // (segment 7) and half-way along every segment.
-        const Inputs base{InputText(RadiusForSlenderness(kBlockKeys[b], 1, 2)), "75", "", "1", "2", "100"};
+        const Inputs base{kv::FixedText(RadiusForSlenderness(kBlockKeys[b], 1, 2), 4, {.kept = 0}), "75", "", "1", "2", "100"};
         for (int i = 0; i < 8; ++i) {
             Inputs in = base;
             in.gain = lines[g + i];
@@ -587,7 +588,7 @@ TEST(Range, TheProgramsOwnBlockAndMessage)
             blocks[b].gain[i] = 9.0 + 0.5 * b + 0.5 * i;
         }
     }
-    TableFolder folder(TableLines(blocks));
+    TableFolder folder(FittedTableLines(blocks));
     // Slenderness sqrt(lambda_min * 37500 * lambda_max) / a.
     struct Case {
         const char *a, *lmin, *lmax;

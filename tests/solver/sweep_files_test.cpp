@@ -364,7 +364,7 @@ TEST(Maa, TheModelTheProgramSavesGivesBackTheDesign)
     // own code: the reader finds the design the calculation made.
     const std::string table = std::string(KVNEC_GOLDEN_DIR) + "/../../data";
     const Inputs in{"1.4", "75", "11.5", "1", "2", "8"};
-    const Design made = DesignFromState(Calculate(in, table), '.');
+    const Design made = DesignFromState(Calculate(in, table));
     const MaaModel m = ParseMaa(kv::ModelSavedForm(Calculate(in, table).modelLines));
     const Design read = DesignOfSavedModel(m);
     ASSERT_EQ(read.dipoles.size(), made.dipoles.size());

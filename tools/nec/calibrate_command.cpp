@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/number_text.h"
 #include "solver/calibrate.h"
 #include "solver/criteria.h"
 #include "tools/nec/options.h"
@@ -27,7 +28,7 @@ std::vector<int> Keys(const std::vector<double>& listed)
 std::string Listed(const std::vector<double>& list)
 {
     std::string text;
-    for (double v : list) text += (text.empty() ? "" : ",") + FormatValue("%g", v);
+    for (double v : list) text += (text.empty() ? "" : ",") + kv::GeneralText(v);
     return text;
 }
 
@@ -60,7 +61,7 @@ Command AddCalibrate(CLI::App& tool, CalibrateCommandOptions& o)
     AddList(*c, "--rins", fit.rins, "input resistances, ohm (default " + Listed(fit.rins) + ")");
     AddList(*c, "--slenderness", fit.slenderness, "slenderness estimates as factors on the block key (default " + Listed(fit.slenderness) + ")");
     AddList(*c, "--keys", o.keys, "block keys to sweep (default all; 0: none, refit the runs of --raw)");
-    c->add_option("--residual", fit.fit.residualLimit, "largest distance of a run from the fitted curve (default " + FormatValue("%.2f", fit.fit.residualLimit) + ")")
+    c->add_option("--residual", fit.fit.residualLimit, "largest distance of a run from the fitted curve (default " + kv::FixedText(fit.fit.residualLimit, 2) + ")")
         ->type_name("DB")
         ->check(Number());
     AddSolverOptions(*c, fit.settings, fit.run);

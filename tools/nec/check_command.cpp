@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/number_text.h"
 #include "calc/numbers.h"
 #include "plots/plots.h"
 #include "solver/criteria.h"
@@ -52,8 +53,8 @@ void WriteOutputs(const CheckOptions& o, const Design& design, const std::vector
         for (const auto* cuts : {&in.patterns.ePlane, &in.patterns.hPlane}) {
             for (const PatternCut& c : *cuts) {
                 std::cout << (cuts == &in.patterns.ePlane ? "E" : "H") << "-plane beamwidth at "
-                          << FormatValue("%.3f", c.mhz) << " MHz: "
-                          << (c.beamwidthDeg > 0 ? FormatValue("%.0f deg", c.beamwidthDeg) : std::string("no -3 dB lobe"))
+                          << kv::FixedText(c.mhz, 3) << " MHz: "
+                          << (c.beamwidthDeg > 0 ? kv::FixedText(c.beamwidthDeg, 0) + " deg" : std::string("no -3 dB lobe"))
                           << "\n";
             }
         }
@@ -96,7 +97,7 @@ int Check(const CheckOptions& o)
     const std::string plotTitle = "a " + in.radius + " mm, Rвх " + in.inputResistance + " ohm, " +
                                   (byTau ? "tau " + in.gain : "gain " + in.gain + " dB") + ", λ " + in.lambdaMin +
                                   "…" + in.lambdaMax + " m, d " + in.tubeDiameter + " mm: " +
-                                  (byTau ? std::string() : "tau " + FormatValue("%.5g", design.tauShown) + ", ") +
+                                  (byTau ? std::string() : "tau " + kv::GeneralText(design.tauShown, 5) + ", ") +
                                   "N " + std::to_string(design.dipoles.size());
     WriteOutputs(o, design, SweepRows(deck, results, design.rin), f, v, title, plotTitle, asked);
     return v.All() ? kMet : kNotMet;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "calc/number_text.h"
 #include "solver/criteria.h"
 #include "solver/deck.h"
 #include "solver/design.h"
@@ -37,13 +38,13 @@ int Maa(const MaaOptions& o)
     const MaaModel model = ParseMaa(ReadFileBytes(file));
     const Design design = DesignOfSavedModel(model);
     const Deck deck = WriteMaaDeck(model, design, settings);
-    std::cout << "model: " << file << ": " << model.wires.size() << " wires, " << FormatValue("%.6g", model.mhz)
-              << " MHz, source on wire " << model.sourceWire << ", reference " << FormatValue("%.6g", model.referenceOhm)
+    std::cout << "model: " << file << ": " << model.wires.size() << " wires, " << kv::GeneralText(model.mhz)
+              << " MHz, source on wire " << model.sourceWire << ", reference " << kv::GeneralText(model.referenceOhm)
               << " ohm\n";
-    std::cout << "read as: " << design.dipoles.size() << " dipoles of radius " << FormatValue("%.6g", design.radiusMm)
-              << " mm, tau " << FormatValue("%.5f", design.tauShown) << ", lambda " << FormatValue("%.6g", design.lambdaMin)
-              << " .. " << FormatValue("%.6g", design.lambdaMax) << " m, line of tubes d " << FormatValue("%.6g", design.tubeMm)
-              << " mm at D " << FormatValue("%.6g", design.spacingMm) << " mm (D/d " << FormatValue("%.2f", design.spacingMm / design.tubeMm)
+    std::cout << "read as: " << design.dipoles.size() << " dipoles of radius " << kv::GeneralText(design.radiusMm)
+              << " mm, tau " << kv::FixedText(design.tauShown, 5) << ", lambda " << kv::GeneralText(design.lambdaMin)
+              << " .. " << kv::GeneralText(design.lambdaMax) << " m, line of tubes d " << kv::GeneralText(design.tubeMm)
+              << " mm at D " << kv::GeneralText(design.spacingMm) << " mm (D/d " << kv::FixedText(design.spacingMm / design.tubeMm, 2)
               << ")\n";
     std::cout << "simulated as it stands (thin wires, free space, " << deck.totalSegments << " segments, "
               << settings.frequencies << " frequencies over the band)\n";
@@ -64,9 +65,9 @@ int Maa(const MaaOptions& o)
                  "the antenna's:\n";
     for (const auto& d : doubts) std::cout << "  - " << d << "\n";
     std::cout << "The same design, with the line modelled as the transmission line it is:\n"
-              << "  kvarnis-nec check " << FormatValue("%.6g", design.radiusMm) << " " << FormatValue("%.6g", design.rin) << " "
-              << FormatValue("%.5f", design.tauShown) << " " << FormatValue("%.6g", design.lambdaMin) << " "
-              << FormatValue("%.6g", design.lambdaMax) << " " << FormatValue("%.6g", design.tubeMm) << " --tau\n";
+              << "  kvarnis-nec check " << kv::GeneralText(design.radiusMm) << " " << kv::GeneralText(design.rin) << " "
+              << kv::FixedText(design.tauShown, 5) << " " << kv::GeneralText(design.lambdaMin) << " "
+              << kv::GeneralText(design.lambdaMax) << " " << kv::GeneralText(design.tubeMm) << " --tau\n";
     return kNotMet;
 }
 

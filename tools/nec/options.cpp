@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "calc/number_text.h"
 #include "solver/criteria.h"
 #include "solver/solver.h"
 
@@ -96,7 +97,7 @@ void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& r
     command
         .add_option("--time-limit", run.timeLimitSeconds,
                     "seconds a nec2c run may take before it is stopped as hung (default " +
-                        FormatValue("%.0f", run.timeLimitSeconds) + ")")
+                        kv::FixedText(run.timeLimitSeconds, 0) + ")")
         ->type_name("S")
         ->check(NumberWhere([](double s) { return s > 0; }, "use a positive number of seconds"));
 }
