@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "solver/table_dir.h"
+#include "solver/text_file.h"
 
 namespace kvnec {
 
@@ -359,8 +360,8 @@ int RunCalibration(const CalibrateOptions& o)
     // design the densest sweep counts. The fit takes every run of the file,
     // not only those asked for now.
     std::map<std::string, SweepPoint> known;
-    if (!o.raw.empty() && fs::exists(o.raw)) {
-        std::ifstream f(o.raw);
+    if (!o.raw.empty()) {
+        std::istringstream f(ReadTextFileIfAny(o.raw, kLargestRawBytes, "the runs file"));
         std::string line;
         while (std::getline(f, line)) {
             SweepPoint p;

@@ -1,12 +1,12 @@
 #include "solver/table.h"
 
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 
 #include "calc/design_table.h"
 #include "calc/numbers.h"
 #include "output/saved_form.h"
+#include "solver/text_file.h"
 
 namespace kvnec {
 
@@ -95,10 +95,7 @@ std::string BlockLine(const kv::DesignTable& table, int block, std::int64_t offs
 
 void WriteTableFile(const std::string& path, const std::vector<std::string>& lines)
 {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << kv::SavedLines(lines, kv::FinalLineBreak::Written);
-    f.close();
-    if (!f) throw std::runtime_error("cannot write " + path);
+    WriteTextFile(path, kv::SavedLines(lines, kv::FinalLineBreak::Written));
 }
 
 }  // namespace kvnec

@@ -126,6 +126,8 @@ Command AddCheck(CLI::App& tool, CheckOptions& o)
     c->add_option("--csv", o.csv, "write the sweep as CSV: f_MHz,gain_dBi,FB_dB,R_ohm,X_ohm,SWR,power")->type_name("FILE");
     c->add_option("--json", o.json, "write the design, the sweep and the verdict as JSON")->type_name("FILE");
     c->add_option("--s1p", o.s1p, "write the input reflection as a Touchstone file against Rвх")->type_name("FILE");
+    c->footer("An export (--deck, --csv, --json, --s1p, the files of --plot) replaces a file of that name, "
+              "once it is written whole; a folder, FIFO or device of that name is refused.");
     return {c, [&o] { return Check(o); }};
 }
 
