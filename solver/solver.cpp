@@ -206,6 +206,21 @@ Running& Registry()
     return r;
 }
 
+// Once the tool is stopping, the thread that signals it ends the process;
+// a run that notices must not return or throw, or the tool would end with
+// an ordinary error first.
+[[noreturn]] void AwaitStop()
+{
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+bool Stopping()
+{
+    Running& r = Registry();
+    std::lock_guard<std::mutex> lock(r.mu);
+    return r.stopping;
+}
+
 constexpr std::size_t kStderrTail = 300;
 constexpr std::size_t kLargestPrintout = 256u << 20;
 
@@ -271,13 +286,17 @@ std::string MakeScratchFolder(const std::string& prefix, const std::string& base
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     Running& r = Registry();
-    std::lock_guard<std::mutex> lock(r.mu);
-    if (r.stopping) throw std::runtime_error("stopped");
-    if (!mkdtemp(buf.data())) {
-        throw std::runtime_error("cannot make a scratch folder under " + where + ": " + std::strerror(errno));
+    {
+        std::lock_guard<std::mutex> lock(r.mu);
+        if (!r.stopping) {
+            if (!mkdtemp(buf.data())) {
+                throw std::runtime_error("cannot make a scratch folder under " + where + ": " + std::strerror(errno));
+            }
+            r.folders.insert(buf.data());
+            return buf.data();
+        }
     }
-    r.folders.insert(buf.data());
-    return buf.data();
+    AwaitStop();
 }
 
 void RemoveScratchFolder(const std::string& dir)
@@ -371,8 +390,11 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
     Running& running = Registry();
     pid_t pid = 0;
     {
-        std::lock_guard<std::mutex> lock(running.mu);
-        if (running.stopping) throw std::runtime_error("stopped");
+        std::unique_lock<std::mutex> lock(running.mu);
+        if (running.stopping) {
+            lock.unlock();
+            AwaitStop();
+        }
         pid = fork();
         if (pid == 0) ExecNec(logPath.c_str(), inArg.c_str(), outArg.c_str());
         if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
@@ -405,6 +427,7 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (elapsed > timeLimitSeconds) {
             endGroup(status);
+            if (Stopping()) AwaitStop();
             char limit[32];
             std::snprintf(limit, sizeof limit, "%g", timeLimitSeconds);
             throw std::runtime_error(std::string("nec2c did not finish within the time limit of ") + limit +
@@ -413,10 +436,7 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
         std::this_thread::sleep_for(std::chrono::milliseconds(elapsed < 1 ? 5 : 50));
     }
     endGroup(status);
-    {
-        std::lock_guard<std::mutex> lock(running.mu);
-        if (running.stopping) throw std::runtime_error("stopped");
-    }
+    if (Stopping()) AwaitStop();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
             throw std::runtime_error("nec2c failed (exit 127): nec2c not found (Debian package nec2c; see scripts/install-deps.sh)");
