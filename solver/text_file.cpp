@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "output/files.h"
@@ -24,6 +25,8 @@ std::string Cause(int error, std::size_t maxBytes, const std::string& what)
     }
 }
 
+[[noreturn]] void ThrowWriteError(const std::string& path, int error);
+
 kv::BoundedRead Read(const std::string& path, std::size_t maxBytes, const std::string& what, bool missingIsEmpty)
 {
     kv::BoundedRead r = kv::ReadRegularFile(path, maxBytes);
@@ -44,12 +47,30 @@ std::string ReadTextFileIfAny(const std::string& path, std::size_t maxBytes, con
     return Read(path, maxBytes, what, true).bytes;
 }
 
+namespace {
+
+void ThrowWriteError(const std::string& path, int error)
+{
+    if (error == EISDIR) throw std::runtime_error("cannot write " + path + ": a folder has that name");
+    if (error == EINVAL) throw std::runtime_error("cannot write " + path + ": it is not a regular file (a FIFO, device or socket)");
+    throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+}
+
+}  // namespace
+
 void WriteTextFile(const std::string& path, std::string_view text)
 {
     const int error = kv::ReplaceFile(path, text);
-    if (error == EISDIR) throw std::runtime_error("cannot write " + path + ": a folder has that name");
-    if (error == EINVAL) throw std::runtime_error("cannot write " + path + ": it is not a regular file (a FIFO, device or socket)");
-    if (error != 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+    if (error != 0) ThrowWriteError(path, error);
+}
+
+void CheckWritableName(const std::string& path)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return;
+    if (std::filesystem::is_directory(status)) ThrowWriteError(path, EISDIR);
+    if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_symlink(status)) ThrowWriteError(path, EINVAL);
 }
 
 std::string Quoted(std::string_view text)

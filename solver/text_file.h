@@ -25,6 +25,10 @@ std::string ReadTextFileIfAny(const std::string& path, std::size_t maxBytes, con
 // std::runtime_error with the cause, the old file then untouched.
 void WriteTextFile(const std::string& path, std::string_view text);
 
+// Refuses at once, as WriteTextFile would, a name that a folder, FIFO,
+// device or socket has: so that a long run is not made for nothing.
+void CheckWritableName(const std::string& path);
+
 // A piece of a file as a message quotes it: at most a short prefix, with
 // "..." when cut.
 std::string Quoted(std::string_view text);

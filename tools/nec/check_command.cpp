@@ -75,6 +75,9 @@ int Check(const CheckOptions& o)
     const std::string title = "Kvarnis LPDA a=" + in.radius + " Rin=" + in.inputResistance + " G=" + in.gain + " lambda=" +
                               in.lambdaMin + ".." + in.lambdaMax + " d=" + in.tubeDiameter;
     const Deck deck = WriteDeck(design, o.settings, title);
+    for (const auto& name : {o.csv, o.json, o.s1p, o.deck.value_or(std::filesystem::path())}) {
+        if (!name.empty()) CheckWritableName(name.string());
+    }
     if (o.deck) {
         WriteTextFile(o.deck->string(), WriteDeck(design, o.settings, title, DeckUse::Viewer).text);
     }
