@@ -1,5 +1,5 @@
 // Tests of kvarnis-nec's command line, run as a program: its errors and exit
-// codes, and the help of every command.
+// codes, the help of every command, hostile files and models, and a stop.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
