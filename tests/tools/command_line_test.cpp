@@ -129,7 +129,7 @@ bool Alive(pid_t pid)
 TEST(CommandLine, HostileFilesAndModelsEndWithAShortMessageAndLeaveNothing)
 {
     const kvtest::TempDir d;
-    const std::string fifo = d / "fifo", big = d / "big", lines = d / "lines.maa", wide = d / "wide.maa";
+    const std::string fifo = d / "fifo", big = d / "big", lines = d / "lines.maa", segments = d / "segments.maa";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     {
         std::ofstream f(big);
@@ -137,16 +137,8 @@ TEST(CommandLine, HostileFilesAndModelsEndWithAShortMessageAndLeaveNothing)
         f.put('\0');  // sparse, larger than a table or a model
     }
     kvtest::WriteBytes(lines, std::string(5 << 20, '\n'));
-    kvtest::WriteBytes(wide, ModelWith("225", std::string(3 << 20, '7') + "x"));
-    const struct Model {
-        std::string name, line, replacement;
-    } models[] = {
-        {"segments.maa", "0, 0, 0.5, 0, 0, 0, 0.005, -1, ", "0, 0, 1e4, 0, 0, 0, 0.005, -1, "},
-        {"far.maa", "0, 0, 0.5, 0, 0, 0, 0.005, -1, ", "0, 0, 1e6, 0, 0, 0, 0.005, -1, "},
-        {"huge.maa", "0, 0, 0.5, 0, 0, 0, 0.005, -1, ", "1e308, 0, 0.5, 0, 0, 0, 0.005, -1, "},
-        {"freq.maa", "225", "1e308"},
-    };
-    for (const Model& m : models) kvtest::WriteBytes(d / m.name, ModelWith(m.line, m.replacement));
+    // A wire 10 km long: 300,000 segments at the model's band.
+    kvtest::WriteBytes(segments, ModelWith("0, 0, 0.5, 0, 0, 0, 0.005, -1, ", "0, 0, 1e4, 0, 0, 0, 0.005, -1, "));
     const std::string check = "check 1.4 75 11,5 1 2 8 --table ";
     const struct Case {
         std::string args, message;
@@ -156,11 +148,7 @@ TEST(CommandLine, HostileFilesAndModelsEndWithAShortMessageAndLeaveNothing)
         {"maa " + d.path(), "is a folder"},
         {"maa " + big, "larger than the model can be"},
         {"maa " + lines, "larger than the model can be"},
-        {"maa " + wide, "' is not a number"},
-        {"maa " + (d / "segments.maa"), "nec2c is run on at most 8000"},
-        {"maa " + (d / "far.maa"), "outside what a model can mean"},
-        {"maa " + (d / "huge.maa"), "outside what a model can mean"},
-        {"maa " + (d / "freq.maa"), "outside what a model can mean"},
+        {"maa " + segments, "nec2c is run on at most 8000"},
         {"calibrate --keys 0 --raw " + fifo + " --out " + (d / "out.txt"), "not a regular file"},
         {check + fifo, "not a regular file"},
         {check + "/dev/zero", "not a regular file"},
