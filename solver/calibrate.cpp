@@ -360,6 +360,7 @@ int RunCalibration(const CalibrateOptions& o)
     // design the densest sweep counts. The fit takes every run of the file,
     // not only those asked for now.
     std::map<std::string, SweepPoint> known;
+    CheckWritableName(o.out);
     if (!o.raw.empty()) {
         std::istringstream f(ReadTextFileIfAny(o.raw, kLargestRawBytes, "the runs file"));
         std::string line;
