@@ -26,6 +26,7 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    void Release() { fd_ = -1; }
     // Closes now; false when the system reports an error (a delayed write
     // failure shows here).
     bool Close()
@@ -294,20 +295,37 @@ std::string ProgramFolder()
     return path;
 }
 
+namespace {
+
+// The file at `path` opened for reading when it is a regular file; else -1
+// with `error` set (EISDIR for a folder, EINVAL for a FIFO, device or socket).
+// O_NONBLOCK: opening a FIFO must not wait for a writer; O_NOCTTY: a terminal
+// must not become the program's.
+int OpenRegular(const std::string& path, int& error)
+{
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+        error = errno;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    const int opened = fd.get();
+    fd.Release();
+    return opened;
+}
+
+}  // namespace
+
 std::string ReadTextUpToNul(const std::string& path)
 {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; O_NOCTTY: a
-    // terminal must not become the program's.
-    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    int error = 0;
+    const Fd fd(OpenRegular(path, error));
     if (fd.get() < 0)
-        throw FileError::CannotOpen(FullPath(path), errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        throw FileError::CannotOpen(FullPath(path), errno);
-    if (S_ISDIR(st.st_mode))
-        throw FileError::CannotOpen(FullPath(path), EISDIR);
-    if (!S_ISREG(st.st_mode))
-        throw FileError::CannotOpen(FullPath(path), EINVAL);
+        throw FileError::CannotOpen(FullPath(path), error);
 
     // The text ends at the first NUL: nothing after it is read, so a sparse
     // file of any reported size costs one buffer.
@@ -331,6 +349,37 @@ std::string ReadTextUpToNul(const std::string& path)
 }
 
 DesignTable ReadDesignTableFile(const std::string& path) { return DesignTable(ReadTextUpToNul(path)); }
+
+BoundedRead ReadRegularFile(const std::string& path, std::size_t maxBytes)
+{
+    BoundedRead result;
+    const Fd fd(OpenRegular(path, result.error));
+    if (fd.get() < 0)
+        return result;
+    // Read one byte past the bound to know it is passed; the size the system
+    // reports is not trusted (a file may grow while it is read).
+    char buffer[65536];
+    for (;;) {
+        const std::size_t room = maxBytes - std::min(maxBytes, result.bytes.size()) + 1;
+        const ssize_t got = ::read(fd.get(), buffer, std::min(sizeof buffer, room));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            result.error = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        result.bytes.append(buffer, static_cast<std::size_t>(got));
+        if (result.bytes.size() > maxBytes) {
+            result.error = EFBIG;
+            break;
+        }
+    }
+    if (result.error != 0)
+        result.bytes.clear();
+    return result;
+}
 
 bool IsRegularFile(const std::string& name)
 {
@@ -362,6 +411,42 @@ void GiveBackFreeMemory() noexcept
     // a large model text leaves its lines scattered there.
     ::malloc_trim(0);
 #endif
+}
+
+int ReplaceFile(const std::string& name, std::string_view bytes)
+{
+    IgnoreFileSizeSignal();
+    // What stands under the name now: a link is replaced as a name, never
+    // followed; anything but a regular file or a link is left alone.
+    struct stat old {};
+    const bool exists = ::lstat(name.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return EISDIR;
+    if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
+        return EINVAL;
+    int opened = -1;
+    const std::string folder = FolderOf(name);
+    const std::string temp = CreateTempIn(folder, opened);
+    if (temp.empty())
+        return errno;
+    Fd fd(opened);
+    // The new file keeps the permissions of the one it replaces.
+    if (exists && S_ISREG(old.st_mode))
+        ::fchmod(fd.get(), old.st_mode & 07777);
+    int error = WriteAndFlush(fd.get(), bytes) ? 0 : errno;
+    if (!fd.Close() && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temp.c_str(), name.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        return error;
+    }
+    // The new name itself reaches the disk with its folder.
+    const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+    return 0;
 }
 
 std::uint64_t AvailableMemory()

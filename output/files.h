@@ -7,6 +7,7 @@
 // text shown to the user is converted (by the window).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,19 @@ std::string ProgramFolder();
 // The size the system reports is not trusted; memory grows with what is read.
 // Throws FileError ("Cannot open file ...", full path, the system's cause).
 std::string ReadTextUpToNul(const std::string& path);
+
+// What ReadRegularFile came to: error 0 and the bytes, or the errno why not
+// (and no bytes).
+struct BoundedRead {
+    int error = 0;
+    std::string bytes;
+};
+
+// The whole file at `path`, when it is a regular file of at most `maxBytes`
+// bytes. Opened as ReadTextUpToNul opens (a FIFO does not wait for a writer).
+// Errors: EISDIR a folder, EINVAL a FIFO, device or socket, EFBIG more than
+// maxBytes (nothing past maxBytes + 1 is read), or the system's.
+BoundedRead ReadRegularFile(const std::string& path, std::size_t maxBytes);
 
 // The design table of the file at `path` (relative to the current directory
 // when it does not start with "/"): ReadTextUpToNul, then the table's own
@@ -66,6 +80,16 @@ int CreateNewFile(const std::string& name, std::string_view bytes, CreateWay fir
 // still in use included, so that what a large calculation took does not stay
 // with the program after a smaller one.
 void GiveBackFreeMemory() noexcept;
+
+// Puts `bytes` under `name`, replacing a regular file or a link of that
+// name (the link itself, never the file it points to): written to a
+// temporary file in the same folder, flushed to disk and renamed over the
+// name, so a killed process or a full disk leaves the old file whole. A
+// folder (EISDIR), FIFO, device or socket (EINVAL) under the name is left
+// alone. A file-size limit is a failed write (SIGXFSZ is ignored, for good).
+// Returns 0, or the errno why the file could not be put, with nothing left
+// behind.
+int ReplaceFile(const std::string& name, std::string_view bytes);
 
 // The memory a calculation may still take, in bytes: the smallest of the
 // system's MemAvailable (/proc/meminfo), the address-space and data limits

@@ -1,6 +1,7 @@
 #include "plots/plots.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
@@ -133,10 +134,13 @@ void Save(QChart* chart, const std::string& path, PlotFormat format)
     chart->layout()->activate();
     QCoreApplication::processEvents();
     scene.setSceneRect(QRectF(QPointF(0, 0), kSize));
+    // Drawn into memory, then put under its name whole, as every export.
+    QBuffer drawn;
+    drawn.open(QIODevice::WriteOnly);
     bool ok = true;
     if (format == PlotFormat::Svg) {
         QSvgGenerator svg;
-        svg.setFileName(Q(path));
+        svg.setOutputDevice(&drawn);
         svg.setSize(kSize);
         svg.setViewBox(QRect(QPoint(0, 0), kSize));
         // The chart's title is rich text; the file's <title> is plain text.
@@ -154,9 +158,10 @@ void Save(QChart* chart, const std::string& path, PlotFormat format)
         p.setRenderHint(QPainter::Antialiasing);
         scene.render(&p);
         p.end();
-        ok = image.save(Q(path), "PNG");
+        ok = image.save(&drawn, "PNG");
     }
-    if (!ok || !std::filesystem::exists(path)) throw std::runtime_error("cannot write the plot " + path);
+    if (!ok) throw std::runtime_error("cannot draw the plot " + path);
+    WriteTextFile(path, std::string_view(drawn.data().constData(), static_cast<std::size_t>(drawn.data().size())));
 }
 
 QChart* SwrChart(const PlotInput& in)

@@ -13,6 +13,7 @@
 #include "calc/design_table.h"
 #include "calc/number_text.h"
 #include "solver/table_dir.h"
+#include "solver/text_file.h"
 
 namespace kvnec {
 
@@ -357,8 +358,9 @@ int RunCalibration(const CalibrateOptions& o)
     // design the densest sweep counts. The fit takes every run of the file,
     // not only those asked for now.
     std::map<std::string, SweepPoint> known;
-    if (!o.raw.empty() && fs::exists(o.raw)) {
-        std::ifstream f(o.raw);
+    CheckWritableName(o.out);
+    if (!o.raw.empty()) {
+        std::istringstream f(ReadTextFileIfAny(o.raw, kLargestRawBytes, "the runs file"));
         std::string line;
         while (std::getline(f, line)) {
             SweepPoint p;

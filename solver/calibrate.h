@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,10 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
 
 // The allowance of a run sampled at `frequencies`.
 double CoarseAllowance(int frequencies, const FitOptions& options);
+
+// The largest raw file read: a line of about 150 bytes a run, room for
+// hundreds of thousands of runs.
+inline constexpr std::size_t kLargestRawBytes = 64u << 20;
 
 // The calibrate command: sweeps the asked design points that the raw file
 // does not already hold (with at least as many frequencies), appends them to

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "calc/number_text.h"
+#include "solver/solver.h"
 
 namespace kvnec {
 
@@ -11,7 +12,9 @@ std::string CardNumber(double v) { return kv::GeneralText(v, 10); }
 
 int SegmentsForDipole(double halfLength, double maxSegment)
 {
-    int n = static_cast<int>(std::ceil(2.0 * halfLength / maxSegment - 1e-9));
+    const double wanted = std::ceil(2.0 * halfLength / maxSegment - 1e-9);
+    CheckSegments(wanted);
+    int n = static_cast<int>(wanted);
     if (n < 3) n = 3;
     if (n % 2 == 0) ++n;
     return n;
@@ -39,6 +42,10 @@ Deck ModelCards(const Design& design, const SolverSettings& settings, const std:
          " ohm\n";
     t += "CM rear short: shunt at dipole 1; source: dipole " + std::to_string(design.dipoles.size()) + "\n";
     t += "CE\n";
+    // The whole model is weighed before any dipole gets its count.
+    double wanted = 0;
+    for (const Dipole& dip : design.dipoles) wanted += std::fmax(3.0, std::ceil(2.0 * dip.halfLength / maxSegment - 1e-9));
+    CheckSegments(wanted);
     deck.minSegmentToRadius = 1e300;
     for (std::size_t k = 0; k < design.dipoles.size(); ++k) {
         const Dipole& dip = design.dipoles[k];

@@ -1,9 +1,6 @@
 #include "solver/export.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -97,14 +94,6 @@ std::string TouchstoneS1p(const std::vector<SweepRow>& rows, double referenceOhm
         s += buf;
     }
     return s;
-}
-
-void WriteTextFile(const std::string& path, const std::string& text)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-    f.close();
-    if (!f) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
 }
 
 }  // namespace kvnec

@@ -9,6 +9,7 @@
 #include "solver/design.h"
 #include "solver/criteria.h"
 #include "solver/solver.h"
+#include "solver/text_file.h"
 
 namespace kvnec {
 
@@ -41,8 +42,5 @@ std::string SweepJson(const Design& design, const std::vector<SweepRow>& rows, c
 // Touchstone 1.1 one-port file: "# MHz S RI R <referenceOhm>", then
 // "f Re(S11) Im(S11)" per frequency, S11 = (Z - R) / (Z + R).
 std::string TouchstoneS1p(const std::vector<SweepRow>& rows, double referenceOhm, const std::string& comment);
-
-// Writes text to a file (binary, as given); throws with the cause on failure.
-void WriteTextFile(const std::string& path, const std::string& text);
 
 }  // namespace kvnec

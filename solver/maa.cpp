@@ -1,7 +1,7 @@
 #include "solver/maa.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "calc/cp1251.h"
 #include "calc/number_text.h"
 #include "solver/criteria.h"
+#include "solver/text_file.h"
 
 namespace kvnec {
 
@@ -40,26 +41,25 @@ std::vector<std::string> Fields(const std::string& line)
 
 class Lines {
 public:
-    explicit Lines(const std::string& bytes)
-    {
-        std::string text = kv::DecodeCp1251(bytes);
-        std::istringstream in(text);
-        std::string l;
-        while (std::getline(in, l)) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            lines_.push_back(l);
-        }
-    }
-    bool AtEnd() const { return next_ >= lines_.size(); }
+    // Split as they are asked for: a file of nothing but line breaks costs
+    // no more than its text.
+    explicit Lines(const std::string& bytes) : text_(kv::DecodeCp1251(bytes)) {}
+    bool AtEnd() const { return at_ >= text_.size(); }
     const std::string& Next(const char* what)
     {
         if (AtEnd()) throw std::runtime_error(std::string("the model ends before ") + what);
-        return lines_[next_++];
+        std::size_t end = text_.find('\n', at_);
+        if (end == std::string::npos) end = text_.size();
+        line_.assign(text_, at_, end - at_);
+        if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+        at_ = end + 1;
+        ++next_;
+        return line_;
     }
     void Expect(const std::string& heading)
     {
         const std::string& l = Next(heading.c_str());
-        if (Trim(l) != heading) Fail("expected \"" + heading + "\"");
+        if (Trim(l) != heading) Fail("expected \"" + heading + "\", found \"" + Quoted(l) + "\"");
     }
     [[noreturn]] void Fail(const std::string& why) const
     {
@@ -70,18 +70,20 @@ public:
         // The program writes the frequency with the regional decimal
         // separator; everything else carries a point.
         const auto v = kv::TryReadDecimal(text);
-        if (!v) Fail("'" + text + "' is not a number");
+        if (!v) Fail("'" + Quoted(text) + "' is not a number");
         return *v;
     }
     int Whole(const std::string& text)
     {
         const double v = Number(text);
-        if (v != std::floor(v) || std::fabs(v) > 1e6) Fail("'" + text + "' is not a whole number");
+        if (v != std::floor(v) || std::fabs(v) > 1e6) Fail("'" + Quoted(text) + "' is not a whole number");
         return static_cast<int>(v);
     }
 
 private:
-    std::vector<std::string> lines_;
+    std::string text_;
+    std::size_t at_ = 0;
+    std::string line_;
     std::size_t next_ = 0;
 };
 
@@ -105,21 +107,36 @@ MaaModel ParseMaa(const std::string& bytes)
     in.Next("the \"*\" line");
     m.mhz = in.Number(Trim(in.Next("the frequency")));
     if (!(m.mhz > 0)) in.Fail("the frequency must be positive");
+    if (m.mhz < kMaaLowestMhz || m.mhz > kMaaHighestMhz) {
+        in.Fail("a frequency of " + G(m.mhz) + " MHz is outside what a model can mean (" + G(kMaaLowestMhz) + " .. " +
+                G(kMaaHighestMhz) + " MHz)");
+    }
     in.Expect("***Wires***");
     const int count = in.Whole(Trim(in.Next("the number of wires")));
     if (count < 1) in.Fail("the model has no wires");
+    // Each wire is a segment at least.
+    if (count > kMaxSegments) {
+        in.Fail("the model has " + std::to_string(count) + " wires; nec2c is run on at most " +
+                std::to_string(kMaxSegments) + " segments");
+    }
     for (int i = 0; i < count; ++i) {
         const auto f = Fields(in.Next("the last wire"));
         if (f.size() != 8) in.Fail("a wire needs 8 values (X1, Y1, Z1, X2, Y2, Z2, R, Seg), found " + std::to_string(f.size()));
         MaaWire w{in.Number(f[0]), in.Number(f[1]), in.Number(f[2]), in.Number(f[3]),
                   in.Number(f[4]), in.Number(f[5]), in.Number(f[6]), in.Whole(f[7])};
+        for (double v : {w.x1, w.y1, w.z1, w.x2, w.y2, w.z2, w.radius}) {
+            if (std::fabs(v) > kMaaLargestMetres) {
+                in.Fail("a coordinate or radius of " + G(v) + " m is outside what a model can mean (up to " +
+                        G(kMaaLargestMetres) + " m)");
+            }
+        }
         if (!(w.radius > 0)) in.Fail("a wire needs a positive radius");
         if (!(w.Length() > 0)) in.Fail("a wire of zero length");
         m.wires.push_back(w);
     }
     in.Expect("***Source***");
     const auto head = Fields(in.Next("the number of sources"));
-    if (head.empty() || in.Whole(head[0]) != 1) in.Fail("one source is read, the model has " + (head.empty() ? "none" : head[0]));
+    if (head.empty() || in.Whole(head[0]) != 1) in.Fail("one source is read, the model has " + (head.empty() ? "none" : Quoted(head[0])));
     const auto src = Fields(in.Next("the source"));
     if (src.empty() || src[0].size() < 3 || (src[0][0] != 'w' && src[0][0] != 'W')) in.Fail("a source is w<wire><c|b|e>");
     m.sourcePlace = static_cast<char>(std::tolower(static_cast<unsigned char>(src[0].back())));
@@ -128,7 +145,7 @@ MaaModel ParseMaa(const std::string& bytes)
     if (m.sourceWire < 1 || m.sourceWire > count) in.Fail("the source names wire " + std::to_string(m.sourceWire) + " of " + std::to_string(count));
     in.Expect("***Load***");
     const auto loads = Fields(in.Next("the number of loads"));
-    if (loads.empty() || in.Whole(loads[0]) != 0) in.Fail("loads are not simulated; the model has " + (loads.empty() ? std::string("?") : loads[0]));
+    if (loads.empty() || in.Whole(loads[0]) != 0) in.Fail("loads are not simulated; the model has " + (loads.empty() ? std::string("?") : Quoted(loads[0])));
     in.Expect("***Segmentation***");
     in.Next("the segmentation");
     in.Expect("***G/H/M/R/AzEl/X***");
@@ -197,6 +214,10 @@ Deck WriteMaaDeck(const MaaModel& m, const Design& design, const SolverSettings&
     const double maxSegment = design.lambdaMin / (2.0 * settings.segmentsPerHalfWave);
     deck.text = "CM saved model: " + std::to_string(m.wires.size()) + " wires, as they stand\nCE\n";
     deck.minSegmentToRadius = 1e300;
+    // The whole model is weighed before any wire gets its count.
+    double wanted = 0;
+    for (const MaaWire& w : m.wires) wanted += std::fmax(1.0, std::ceil(w.Length() / maxSegment - 1e-9));
+    CheckSegments(wanted);
     for (std::size_t i = 0; i < m.wires.size(); ++i) {
         const MaaWire& w = m.wires[i];
         int n = std::max(1, static_cast<int>(std::ceil(w.Length() / maxSegment - 1e-9)));
@@ -221,33 +242,81 @@ std::vector<std::string> ThinWireDoubts(const MaaModel& m, const Deck& deck,
     std::vector<std::string> doubts;
     char buf[400];
     // Parallel wires side by side: the axis distance against the sum of the
-    // radii (for two equal tubes, D / d).
+    // radii (for two equal tubes, D / d). Only wires of one direction whose
+    // axes lie within two diameters can be such a pair: the wires are
+    // grouped by direction, placed on a grid across it with cells of the
+    // largest reach, and each compared only with those of its own and the
+    // neighbouring cells.
     double worst = 1e300;
     std::size_t wi = 0, wj = 0;
     int close = 0;
-    for (std::size_t i = 0; i < m.wires.size(); ++i) {
+    auto compare = [&](std::size_t i, std::size_t j) {
         const MaaWire& a = m.wires[i];
+        const MaaWire& b = m.wires[j];
         const Vec a1{a.x1, a.y1, a.z1}, a2{a.x2, a.y2, a.z2};
         const Vec u = Sub(a2, a1);
         const double lu = Norm(u);
-        for (std::size_t j = i + 1; j < m.wires.size(); ++j) {
-            const MaaWire& b = m.wires[j];
-            const Vec b1{b.x1, b.y1, b.z1}, b2{b.x2, b.y2, b.z2};
-            const Vec v = Sub(b2, b1);
-            if (Norm(Cross(u, v)) > 1e-9 * lu * Norm(v)) continue;  // not parallel
-            // Overlap of the two along the common direction.
-            const double s1 = Dot(Sub(b1, a1), u) / lu, s2 = Dot(Sub(b2, a1), u) / lu;
-            const double overlap = std::min(lu, std::max(s1, s2)) - std::max(0.0, std::min(s1, s2));
-            if (overlap <= 1e-9) continue;
-            const double dist = Norm(Cross(Sub(b1, a1), u)) / lu;
-            if (dist < 1e-12) continue;  // collinear
-            const double ratio = dist / (a.radius + b.radius);
-            if (ratio < 2.0) {
-                ++close;
-                if (ratio < worst) {
-                    worst = ratio;
-                    wi = i;
-                    wj = j;
+        const Vec b1{b.x1, b.y1, b.z1}, b2{b.x2, b.y2, b.z2};
+        const Vec v = Sub(b2, b1);
+        if (Norm(Cross(u, v)) > 1e-9 * lu * Norm(v)) return;  // not parallel
+        // Overlap of the two along the common direction.
+        const double s1 = Dot(Sub(b1, a1), u) / lu, s2 = Dot(Sub(b2, a1), u) / lu;
+        const double overlap = std::min(lu, std::max(s1, s2)) - std::max(0.0, std::min(s1, s2));
+        if (overlap <= 1e-9) return;
+        const double dist = Norm(Cross(Sub(b1, a1), u)) / lu;
+        if (dist < 1e-12) return;  // collinear
+        const double ratio = dist / (a.radius + b.radius);
+        if (ratio < 2.0) {
+            ++close;
+            // Of equal ratios the first pair in file order, as a plain scan finds it.
+            if (ratio < worst || (ratio == worst && std::make_pair(i, j) < std::make_pair(wi, wj))) {
+                worst = ratio;
+                wi = i;
+                wj = j;
+            }
+        }
+    };
+    using Key = std::array<long long, 3>;
+    std::map<Key, std::vector<std::size_t>> byDirection;
+    for (std::size_t i = 0; i < m.wires.size(); ++i) {
+        const MaaWire& w = m.wires[i];
+        Vec u = Sub({w.x2, w.y2, w.z2}, {w.x1, w.y1, w.z1});
+        const double lu = Norm(u);
+        u = {u.x / lu, u.y / lu, u.z / lu};
+        // One sign for both ways along a line: its largest component positive.
+        const double lead = std::fabs(u.x) >= std::fabs(u.y) && std::fabs(u.x) >= std::fabs(u.z) ? u.x
+                            : std::fabs(u.y) >= std::fabs(u.z)                                 ? u.y
+                                                                                                : u.z;
+        if (lead < 0) u = {-u.x, -u.y, -u.z};
+        byDirection[{std::llround(u.x * 1e6), std::llround(u.y * 1e6), std::llround(u.z * 1e6)}].push_back(i);
+    }
+    for (const auto& [direction, members] : byDirection) {
+        if (members.size() < 2) continue;
+        const MaaWire& first = m.wires[members.front()];
+        Vec d = Sub({first.x2, first.y2, first.z2}, {first.x1, first.y1, first.z1});
+        d = {d.x / Norm(d), d.y / Norm(d), d.z / Norm(d)};
+        // Two axes across the direction.
+        Vec e1 = Cross(d, std::fabs(d.x) < 0.9 ? Vec{1, 0, 0} : Vec{0, 1, 0});
+        e1 = {e1.x / Norm(e1), e1.y / Norm(e1), e1.z / Norm(e1)};
+        const Vec e2 = Cross(d, e1);
+        double reach = 0;
+        for (std::size_t i : members) reach = std::max(reach, 4 * m.wires[i].radius);
+        std::map<std::pair<long long, long long>, std::vector<std::size_t>> grid;
+        auto cellOf = [&](std::size_t i) {
+            const Vec p{m.wires[i].x1, m.wires[i].y1, m.wires[i].z1};
+            return std::make_pair(static_cast<long long>(std::floor(Dot(p, e1) / reach)),
+                                  static_cast<long long>(std::floor(Dot(p, e2) / reach)));
+        };
+        for (std::size_t i : members) grid[cellOf(i)].push_back(i);
+        for (std::size_t i : members) {
+            const auto [c1, c2] = cellOf(i);
+            for (long long n1 = c1 - 1; n1 <= c1 + 1; ++n1) {
+                for (long long n2 = c2 - 1; n2 <= c2 + 1; ++n2) {
+                    const auto cell = grid.find({n1, n2});
+                    if (cell == grid.end()) continue;
+                    for (std::size_t j : cell->second) {
+                        if (j > i) compare(i, j);
+                    }
                 }
             }
         }

@@ -9,6 +9,7 @@
 // program's: values split by commas and blanks or TABs, CR LF or LF.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,17 @@
 #include "solver/solver.h"
 
 namespace kvnec {
+
+// What a model can mean: its frequency from 1 kHz to 100 GHz, its
+// coordinates and radii within 100 km. A file beyond them is refused by
+// name rather than handed to the solver.
+inline constexpr double kMaaLowestMhz = 1e-3;
+inline constexpr double kMaaHighestMhz = 1e5;
+inline constexpr double kMaaLargestMetres = 1e5;
+
+// The largest .maa file read: a model of kMaxSegments wires, a line each,
+// with room to spare.
+inline constexpr std::size_t kMaaLargestBytes = 4u << 20;
 
 struct MaaWire {
     double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
@@ -36,7 +48,8 @@ struct MaaModel {
 };
 
 // Reads the file's bytes (Windows-1251). Throws std::runtime_error naming the
-// line that does not fit.
+// line that does not fit (quoting at most a short prefix of it); a model
+// beyond what it can mean (above) or above kMaxSegments wires is refused.
 MaaModel ParseMaa(const std::string& bytes);
 
 // The antenna of a model the program saved: dipoles (pairs of collinear arms

@@ -1,9 +1,12 @@
 #include "solver/solver.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -13,9 +16,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "output/files.h"
 
 namespace kvnec {
 
@@ -73,18 +80,6 @@ std::optional<PatternSample> ReadPatternLine(const std::string& line)
         return std::nullopt;
     return s;
 }
-
-namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
 
 std::vector<FrequencyResult> ParseNecOutput(const std::string& text)
 {
@@ -162,30 +157,221 @@ std::vector<FrequencyResult> ParseNecOutput(const std::string& text)
     return out;
 }
 
+void CheckSegments(double segments)
+{
+    if (!(segments <= static_cast<double>(kMaxSegments))) {
+        char count[32];
+        std::snprintf(count, sizeof count, "%.0f", segments);
+        throw std::runtime_error(std::string("the model has ") + (std::isfinite(segments) ? count : "too many") +
+                                 " segments; nec2c is run on at most " + std::to_string(kMaxSegments) +
+                                 ": its memory grows with the square of the segments (about 1 GB at " +
+                                 std::to_string(kMaxSegments) + ") and its time with their cube");
+    }
+}
+
+double SegmentsOfDeck(const std::string& deck)
+{
+    // GW ITG NS ...: the second number of each wire card.
+    double segments = 0;
+    std::size_t at = 0;
+    while (at < deck.size()) {
+        std::size_t end = deck.find('\n', at);
+        if (end == std::string::npos) end = deck.size();
+        if (deck.compare(at, 3, "GW ") == 0) {
+            const auto w = Words(deck.substr(at, std::min<std::size_t>(end - at, 200)));
+            double n = 0;
+            if (w.size() < 3 || !ToDouble(w[2], n)) throw std::runtime_error("the deck has a wire card without segments");
+            segments += n;
+        }
+        at = end + 1;
+    }
+    return segments;
+}
+
+namespace {
+
+// Every scratch folder and every running nec2c group, so that a signal can
+// end them all. The lock is held while a folder is made and while nec2c is
+// forked, so that nothing starts once the tool is stopping.
+struct Running {
+    std::mutex mu;
+    bool stopping = false;
+    std::set<pid_t> groups;
+    std::set<std::string> folders;
+};
+
+Running& Registry()
+{
+    static Running r;
+    return r;
+}
+
+// Once the tool is stopping, the thread that signals it ends the process;
+// a run that notices must not return or throw, or the tool would end with
+// an ordinary error first.
+[[noreturn]] void AwaitStop()
+{
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+bool Stopping()
+{
+    Running& r = Registry();
+    std::lock_guard<std::mutex> lock(r.mu);
+    return r.stopping;
+}
+
+constexpr std::size_t kStderrTail = 300;
+constexpr std::size_t kLargestPrintout = 256u << 20;
+
+// The last bytes nec2c wrote to its log, where it says why it failed.
+std::string LogTail(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff size = in.tellg();
+    const std::streamoff from = size > static_cast<std::streamoff>(kStderrTail) ? size - kStderrTail : 0;
+    in.seekg(from);
+    std::string tail(static_cast<std::size_t>(size - from), '\0');
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    tail.resize(static_cast<std::size_t>(in.gcount()));
+    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' ')) tail.pop_back();
+    return (from > 0 ? "..." : "") + tail;
+}
+
+// The child's side of the fork: only calls that are safe between fork and
+// exec in a threaded program.
+[[noreturn]] void ExecNec(const char* logPath, const char* inArg, const char* outArg)
+{
+    // A group of its own, so that a stop reaches whatever nec2c starts.
+    ::setpgid(0, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGXFSZ, SIG_DFL);
+    rlimit as{};
+    if (::getrlimit(RLIMIT_AS, &as) == 0) {
+        const rlim_t cap = static_cast<rlim_t>(kNecAddressSpaceBytes);
+        if (as.rlim_max == RLIM_INFINITY || as.rlim_max > cap) as.rlim_max = cap;
+        as.rlim_cur = std::min(as.rlim_max, cap);
+        ::setrlimit(RLIMIT_AS, &as);
+    }
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (null >= 0) {
+        ::dup2(null, 0);
+        ::close(null);
+    }
+    // At the caller's own priority: under nice, any ordinary load beside it
+    // starves the solver until its time limit runs out.
+    const int fd = ::open(logPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ::execlp("nec2c", "nec2c", inArg, outArg, static_cast<char*>(nullptr));
+    ::_exit(127);
+}
+
+}  // namespace
+
+std::string MakeScratchFolder(const std::string& prefix, const std::string& base)
+{
+    std::string where = base;
+    if (where.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        where = tmp && *tmp ? tmp : "/tmp";
+    }
+    std::string pattern = where + "/" + prefix + "XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    Running& r = Registry();
+    {
+        std::lock_guard<std::mutex> lock(r.mu);
+        if (!r.stopping) {
+            if (!mkdtemp(buf.data())) {
+                throw std::runtime_error("cannot make a scratch folder under " + where + ": " + std::strerror(errno));
+            }
+            r.folders.insert(buf.data());
+            return buf.data();
+        }
+    }
+    AwaitStop();
+}
+
+void RemoveScratchFolder(const std::string& dir)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    ReleaseScratchFolder(dir);
+}
+
+void ReleaseScratchFolder(const std::string& dir)
+{
+    Running& r = Registry();
+    std::lock_guard<std::mutex> lock(r.mu);
+    // A stopping tool removes every folder it made, kept ones too.
+    if (!r.stopping) r.folders.erase(dir);
+}
+
+void StopSolversOnSignals()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        std::thread([set] {
+            int sig = 0;
+            while (sigwait(&set, &sig) != 0) {
+            }
+            Running& r = Registry();
+            {
+                std::lock_guard<std::mutex> lock(r.mu);
+                r.stopping = true;
+                for (pid_t g : r.groups) ::kill(-g, SIGKILL);
+            }
+            // The runs see their groups end and reap them; then nothing of
+            // them writes into the folders any more.
+            for (int i = 0; i < 200; ++i) {
+                {
+                    std::lock_guard<std::mutex> lock(r.mu);
+                    if (r.groups.empty()) break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // Held to the end: no folder is made after these are removed.
+            r.mu.lock();
+            for (const std::string& dir : r.folders) {
+                std::error_code ec;
+                std::filesystem::remove_all(dir, ec);
+            }
+            ::signal(sig, SIG_DFL);
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, sig);
+            pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+            ::raise(sig);
+            ::_exit(128 + sig);
+        }).detach();
+    });
+}
+
 std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& scratchDir, std::string* keepDir,
                                     double timeLimitSeconds)
 {
-    namespace fs = std::filesystem;
-    std::string base = scratchDir;
-    if (base.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        base = tmp && *tmp ? tmp : "/tmp";
-    }
-    std::string pattern = base + "/kvarnis-nec-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) {
-        throw std::runtime_error("cannot make a scratch folder under " + base + ": " + std::strerror(errno));
-    }
-    const std::string dir = buf.data();
+    CheckSegments(SegmentsOfDeck(deck));
+    const std::string dir = MakeScratchFolder("kvarnis-nec-", scratchDir);
     struct Cleanup {
         std::string dir;
         bool keep;
         ~Cleanup()
         {
-            if (!keep) {
-                std::error_code ec;
-                std::filesystem::remove_all(dir, ec);
+            if (keep) {
+                ReleaseScratchFolder(dir);
+            } else {
+                RemoveScratchFolder(dir);
             }
         }
     } cleanup{dir, keepDir != nullptr};
@@ -201,51 +387,74 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
     }
     const std::string inArg = "-i" + inPath;
     const std::string outArg = "-o" + outPath;
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-    if (pid == 0) {
-        // At the caller's own priority: under nice, any ordinary load beside
-        // it starves the solver until its time limit runs out.
-        const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-            close(fd);
+    Running& running = Registry();
+    pid_t pid = 0;
+    {
+        std::unique_lock<std::mutex> lock(running.mu);
+        if (running.stopping) {
+            lock.unlock();
+            AwaitStop();
         }
-        execlp("nec2c", "nec2c", inArg.c_str(), outArg.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        pid = fork();
+        if (pid == 0) ExecNec(logPath.c_str(), inArg.c_str(), outArg.c_str());
+        if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+        // Also here, so that the group exists before anyone signals it.
+        ::setpgid(pid, pid);
+        running.groups.insert(pid);
     }
+    // Ends whatever is left of the group, reaps nec2c and forgets it. The
+    // group leader is reaped last, so its number names no other group.
+    auto endGroup = [&](int& status) {
+        ::kill(-pid, SIGKILL);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        std::lock_guard<std::mutex> lock(running.mu);
+        running.groups.erase(pid);
+    };
     // Poll rather than block, so that a solver that hangs (or crawls on a
     // deck far larger than meant) is stopped at the limit.
     const auto start = std::chrono::steady_clock::now();
     int status = 0;
     for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (done < 0 && errno != EINTR) throw std::runtime_error(std::string("waitpid: ") + std::strerror(errno));
+        siginfo_t info{};
+        const int got = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (got == 0 && info.si_pid == pid) break;
+        if (got < 0 && errno != EINTR) {
+            const int error = errno;
+            endGroup(status);
+            throw std::runtime_error(std::string("waitid: ") + std::strerror(error));
+        }
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (elapsed > timeLimitSeconds) {
-            kill(pid, SIGKILL);
-            cleanup.keep = true;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            endGroup(status);
+            if (Stopping()) AwaitStop();
             char limit[32];
             std::snprintf(limit, sizeof limit, "%g", timeLimitSeconds);
             throw std::runtime_error(std::string("nec2c did not finish within the time limit of ") + limit +
-                                     " s and was stopped; its deck is kept in " + dir);
+                                     " s and was stopped" + (keepDir ? "; its deck is kept in " + dir : std::string()));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(elapsed < 1 ? 5 : 50));
     }
+    endGroup(status);
+    if (Stopping()) AwaitStop();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::string log = ReadAll(logPath);
-        if (code == 127) log = "nec2c not found (Debian package nec2c; see scripts/install-deps.sh)";
-        throw std::runtime_error("nec2c failed (exit " + std::to_string(code) + "): " + log);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+            throw std::runtime_error("nec2c failed (exit 127): nec2c not found (Debian package nec2c; see scripts/install-deps.sh)");
+        }
+        const std::string how = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                                                  : "ended by signal " + std::to_string(WTERMSIG(status));
+        std::string log = LogTail(logPath);
+        if (log.empty()) log = "it gave no reason";
+        throw std::runtime_error("nec2c failed (" + how + "): " + log);
     }
-    if (!std::filesystem::exists(outPath)) {
+    const kv::BoundedRead printout = kv::ReadRegularFile(outPath, kLargestPrintout);
+    if (printout.error == ENOENT) {
         throw std::runtime_error("nec2c finished but its output " + outPath + " is gone (was the folder removed?)");
     }
-    return ParseNecOutput(ReadAll(outPath));
+    if (printout.error != 0) {
+        throw std::runtime_error("cannot read nec2c's output " + outPath + ": " + std::strerror(printout.error));
+    }
+    return ParseNecOutput(printout.bytes);
 }
 
 }  // namespace kvnec

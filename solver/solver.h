@@ -48,14 +48,53 @@ std::vector<FrequencyResult> ParseNecOutput(const std::string& text);
 // busy machine and still ends a solver that hangs.
 inline constexpr double kDefaultTimeLimitSeconds = 900;
 
+// The most segments a deck may have. nec2c keeps the n x n interaction
+// matrix of complex numbers in memory, 16 bytes an element, so its memory
+// grows with the square of the segments: measured peaks 6.5 MB at 500
+// segments, 18.5 MB at 1000, 65.5 MB at 2000, 144 MB at 3000, about 1 GB
+// at 8000, where one frequency already takes hours. The largest designs of
+// the table have about 1500.
+inline constexpr long long kMaxSegments = 8000;
+
+// The address space each nec2c run may take (RLIMIT_AS): the matrix at
+// kMaxSegments with room for the rest, so that no deck makes the machine
+// swap.
+inline constexpr unsigned long long kNecAddressSpaceBytes = 1536ull << 20;
+
+// Throws std::runtime_error, saying the limit and why, when a model has more
+// than kMaxSegments segments (`segments` may be any size a model can ask).
+void CheckSegments(double segments);
+
+// The segments of an NEC-2 deck: the sum over its GW cards.
+double SegmentsOfDeck(const std::string& deck);
+
 // Writes the deck into a fresh folder under `scratchDir` (the system's
-// temporary folder when empty), runs "nec2c" there at lowered priority
-// (nice 10) and parses its output. A run that takes longer than
-// timeLimitSeconds is killed and reported as an error, its folder kept. The
-// folder is removed afterwards unless keepDir is set, in which case its path
-// is stored there.
+// temporary folder when empty), runs "nec2c" there and parses its output.
+// A deck above kMaxSegments is refused before nec2c starts. nec2c runs in a
+// process group of its own, under the address-space limit above; a run that
+// takes longer than timeLimitSeconds is killed with its whole group and
+// reported as an error. The folder is removed afterwards unless keepDir is
+// set, in which case its path is stored there. A
+// failure quotes at most the last few hundred bytes nec2c wrote to stderr.
 std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& scratchDir = "",
                                     std::string* keepDir = nullptr,
                                     double timeLimitSeconds = kDefaultTimeLimitSeconds);
+
+// A scratch folder "<prefix>XXXXXX" made under the system's temporary
+// folder (or `base`); it is removed too when the tool is stopped by a
+// signal, until it is released. Throws when it cannot be made, or when the
+// tool is stopping.
+std::string MakeScratchFolder(const std::string& prefix, const std::string& base = "");
+// Removes a scratch folder and forgets it.
+void RemoveScratchFolder(const std::string& dir);
+// Forgets a scratch folder, which stays (kept for the user).
+void ReleaseScratchFolder(const std::string& dir);
+
+// Stop means stop: from this call on, SIGINT, SIGTERM and SIGHUP end every
+// running nec2c with its process group, remove the scratch folders, and
+// then end the process with that signal. Call it first thing in main,
+// before any thread starts (the signals are blocked in every thread and
+// taken by a thread of their own).
+void StopSolversOnSignals();
 
 }  // namespace kvnec

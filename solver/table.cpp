@@ -1,5 +1,6 @@
 #include "solver/table.h"
 
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -7,6 +8,7 @@
 #include "calc/number_text.h"
 #include "calc/numbers.h"
 #include "output/saved_form.h"
+#include "solver/text_file.h"
 
 namespace kvnec {
 
@@ -75,10 +77,7 @@ std::vector<std::string> SweepTableLines()
 
 void WriteTableFile(const std::string& path, const std::vector<std::string>& lines)
 {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << kv::SavedLines(lines, kv::FinalLineBreak::Written);
-    f.close();
-    if (!f) throw std::runtime_error("cannot write " + path);
+    WriteTextFile(path, kv::SavedLines(lines, kv::FinalLineBreak::Written));
 }
 
 }  // namespace kvnec

@@ -1,12 +1,11 @@
 #include "solver/table_dir.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
+#include "solver/solver.h"
 #include "solver/table.h"
+#include "solver/text_file.h"
 
 namespace kvnec {
 
@@ -14,14 +13,21 @@ namespace fs = std::filesystem;
 
 TableDir::TableDir(const std::string& file)
 {
-    if (!fs::exists(file)) throw std::runtime_error("no design table at " + file);
+    // Read and bounded before anything is made: a folder, a FIFO or a huge
+    // file is refused here, with no scratch folder behind.
+    const std::string bytes = ReadTextFile(file, kLargestTableBytes, "the design table");
     const fs::path p = fs::absolute(file);
     if (p.filename() == "datebase.txt") {
         dir = p.parent_path().string();
         return;
     }
     MakeScratch();
-    fs::copy_file(p, fs::path(dir) / "datebase.txt");
+    try {
+        WriteTextFile(File(), bytes);
+    } catch (...) {
+        RemoveScratchFolder(scratch_);
+        throw;
+    }
 }
 
 TableDir TableDir::WithLines(const std::vector<std::string>& lines)
@@ -39,20 +45,12 @@ TableDir::TableDir(TableDir&& other) noexcept : dir(std::move(other.dir)), scrat
 
 void TableDir::MakeScratch()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvarnis-table-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("cannot make a scratch folder under " + pattern);
-    dir = scratch_ = buf.data();
+    dir = scratch_ = MakeScratchFolder("kvarnis-table-");
 }
 
 TableDir::~TableDir()
 {
-    if (!scratch_.empty()) {
-        std::error_code ec;
-        fs::remove_all(scratch_, ec);
-    }
+    if (!scratch_.empty()) RemoveScratchFolder(scratch_);
 }
 
 }  // namespace kvnec

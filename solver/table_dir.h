@@ -2,15 +2,20 @@
 // a given design table under that name.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace kvnec {
 
+// The largest design table read: the table's 144 lines take a few KiB.
+inline constexpr std::size_t kLargestTableBytes = 1u << 20;
+
 class TableDir {
 public:
     // The folder of `file` when it is named datebase.txt, else a scratch
-    // folder with a copy. Throws when the file does not exist.
+    // folder with a copy. The file is read first, as a regular file of at
+    // most kLargestTableBytes; throws when it is not one.
     explicit TableDir(const std::string& file);
     // A scratch folder holding these lines as the table (Windows-1251, CR LF).
     static TableDir WithLines(const std::vector<std::string>& lines);

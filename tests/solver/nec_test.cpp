@@ -450,12 +450,8 @@ TEST(Solver, ARunOverItsTimeLimitIsStoppedWithAClearError)
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_NE(message.find("did not finish within the time limit of 0.3 s"), std::string::npos) << message;
     EXPECT_LT(seconds, 10);
-    // The deck of the stopped run is kept for a look.
-    const auto kept = message.find("kept in ");
-    ASSERT_NE(kept, std::string::npos);
-    const std::string keptDir = message.substr(kept + 8);
-    EXPECT_TRUE(fs::exists(keptDir + "/lpda.nec")) << keptDir;
-    fs::remove_all(keptDir);
+    // Nothing of the stopped run stays unless it was asked to be kept.
+    EXPECT_EQ(message.find("kept in "), std::string::npos) << message;
     fs::remove_all(dir);
 }
 

@@ -394,6 +394,12 @@ TEST(Maa, AFileThatDoesNotFitNamesItsLine)
         {"w24c", "w24x", "a source sits at c, b or e"},
         {"0,\t20.0,\t0,\t75", "2,\t20.0,\t0,\t75", "free space"},
         {"***Load***\r\n0,", "***Load***\r\n1,", "loads are not simulated"},
+        // Values beyond what a model can mean are refused by name; a bad
+        // line is quoted by its start only.
+        {"0, 0, 0.5,", "0, 0, 1e6,", "line 6: a coordinate or radius of 1000000 m is outside what a model can mean"},
+        {"0, 0, 0.5,", "1e308, 0, 0.5,", "line 6: a coordinate or radius of 1e+308 m is outside"},
+        {"*\r\n225\r\n", "*\r\n1e308\r\n", "line 3: a frequency of 1e+308 MHz is outside"},
+        {"*\r\n225\r\n", "*\r\n" + std::string(1 << 20, '7') + "x\r\n", "777...' is not a number"},
     };
     for (const Case& c : cases) {
         std::string text = good;
@@ -404,7 +410,8 @@ TEST(Maa, AFileThatDoesNotFitNamesItsLine)
             ParseMaa(text);
             ADD_FAILURE() << "read: " << c.to;
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << std::string(e.what()).substr(0, 400);
+            EXPECT_LT(std::string(e.what()).size(), 200u);
         }
     }
     EXPECT_THROW(ParseMaa(good.substr(0, good.find("***Source***"))), std::runtime_error);

@@ -1,10 +1,16 @@
 // Tests of kvarnis-nec's command line, run as a program: its errors and exit
-// codes, and the help of every command.
+// codes, the help of every command, hostile files and models, and a stop.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,11 +23,11 @@ struct ToolRun {
     std::string out, err;
 };
 
-ToolRun RunTool(const std::string& args)
+ToolRun RunTool(const std::string& args, const std::string& env = "")
 {
     const kvtest::TempDir s;
     const std::string out = s / "out", err = s / "err";
-    const int raw = std::system((std::string(KVNEC_BINARY) + " " + args + " >" + out + " 2>" + err).c_str());
+    const int raw = std::system((env + std::string(KVNEC_BINARY) + " " + args + " >" + out + " 2>" + err).c_str());
     ToolRun r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = kvtest::ReadBytes(out);
@@ -72,7 +78,7 @@ TEST(CommandLine, ErrorsOfTheDesignOrTheFileExitWithOne)
     EXPECT_NE(gain.err.find("kvarnis-nec: "), std::string::npos) << gain.err;
     const ToolRun missing = RunTool("maa /nonexistent/antenna.maa");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("cannot open /nonexistent/antenna.maa"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("cannot read the model /nonexistent/antenna.maa"), std::string::npos) << missing.err;
 }
 
 TEST(CommandLine, EveryCommandHasHelp)
@@ -93,4 +99,122 @@ TEST(CommandLine, EveryCommandHasHelp)
         EXPECT_EQ(r.status, 0) << c.command << r.err;
         for (const auto& m : c.mentions) EXPECT_NE(r.out.find(m), std::string::npos) << c.command << ": " << m;
     }
+}
+
+namespace {
+
+std::string Table() { return std::string(KVNEC_GOLDEN_DIR) + "/../../data/datebase.txt"; }
+
+// The saved model of the golden files with one line replaced (CR LF kept).
+std::string ModelWith(const std::string& line, const std::string& replacement)
+{
+    std::string model = kvtest::ReadBytes(std::string(KVNEC_GOLDEN_DIR) + "/example_point.maa");
+    const std::size_t at = model.find(line + "\r\n");
+    if (at == std::string::npos) throw std::runtime_error("no line " + line);
+    return model.replace(at, line.size(), replacement);
+}
+
+bool Empty(const std::string& dir) { return std::filesystem::is_empty(dir); }
+
+// True while the process runs (a zombie has ended).
+bool Alive(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    return stat >> pidText >> name >> state && state != "Z";
+}
+
+}  // namespace
+
+TEST(CommandLine, HostileFilesAndModelsEndWithAShortMessageAndLeaveNothing)
+{
+    const kvtest::TempDir d;
+    const std::string fifo = d / "fifo", big = d / "big", lines = d / "lines.maa", segments = d / "segments.maa";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        std::ofstream f(big);
+        f.seekp((5 << 20) - 1);
+        f.put('\0');  // sparse, larger than a table or a model
+    }
+    kvtest::WriteBytes(lines, std::string(5 << 20, '\n'));
+    // A wire 10 km long: 300,000 segments at the model's band.
+    kvtest::WriteBytes(segments, ModelWith("0, 0, 0.5, 0, 0, 0, 0.005, -1, ", "0, 0, 1e4, 0, 0, 0, 0.005, -1, "));
+    const std::string check = "check 1.4 75 11,5 1 2 8 --table ";
+    const struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"maa " + fifo, "not a regular file"},
+        {"maa /dev/zero", "not a regular file"},
+        {"maa " + d.path(), "is a folder"},
+        {"maa " + big, "larger than the model can be"},
+        {"maa " + lines, "larger than the model can be"},
+        {"maa " + segments, "nec2c is run on at most 8000"},
+        {"calibrate --keys 0 --raw " + fifo + " --out " + (d / "out.txt"), "not a regular file"},
+        {check + fifo, "not a regular file"},
+        {check + "/dev/zero", "not a regular file"},
+        {check + d.path(), "is a folder"},
+        {check + big, "larger than the design table can be"},
+        {"check 1.4 75 11,5 1e-3 1e3 8 --jobs 1 --table " + Table(), "nec2c is run on at most 8000"},
+    };
+    for (const Case& c : cases) {
+        const kvtest::TempDir tmp;
+        const ToolRun r = RunTool(c.args, "TMPDIR=" + tmp.path() + " PATH=/nonexistent ");
+        EXPECT_EQ(r.status, 1) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err.substr(0, 400);
+        EXPECT_LT(r.err.size(), 400u) << c.args;
+        EXPECT_TRUE(Empty(tmp.path())) << c.args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(d / "out.txt"));
+}
+
+TEST(CommandLine, StopMeansStopForTheTimeLimitAndForASignal)
+{
+    // A stand-in nec2c that starts a child of its own and waits; both note
+    // their process ids.
+    const kvtest::TempDir d;
+    const std::string bin = d / "bin", tmp = d / "tmp", pids = d / "pids";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(tmp);
+    kvtest::WriteBytes(bin + "/nec2c", "#!/bin/sh\necho $$ >> " + pids + "\nsleep 1000 &\necho $! >> " + pids +
+                                           "\nwait\n");
+    std::filesystem::permissions(bin + "/nec2c", std::filesystem::perms::owner_all);
+    const std::string env = "TMPDIR=" + tmp + " PATH=" + bin + ":/usr/bin:/bin ";
+    auto started = [&] {
+        std::vector<pid_t> ids;
+        std::ifstream in(pids);
+        for (pid_t id = 0; in >> id;) ids.push_back(id);
+        return ids;
+    };
+    auto noneAlive = [&] {
+        for (pid_t id : started()) {
+            if (Alive(id)) return false;
+        }
+        return true;
+    };
+    const std::string check = "check 1.4 75 11,5 1 2 8 --jobs 2 --table " + Table();
+
+    const ToolRun limited = RunTool(check + " --time-limit 1", env);
+    EXPECT_EQ(limited.status, 1) << limited.err;
+    EXPECT_NE(limited.err.find("time limit of 1 s"), std::string::npos) << limited.err;
+    EXPECT_EQ(started().size(), 4u);
+    EXPECT_TRUE(noneAlive());
+    EXPECT_TRUE(Empty(tmp));
+
+    std::filesystem::remove(pids);
+    const pid_t tool = fork();
+    ASSERT_GE(tool, 0);
+    if (tool == 0) {
+        ::execl("/bin/sh", "sh", "-c", (env + "exec " + KVNEC_BINARY + " " + check + " >" + (d / "log") + " 2>&1").c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    for (int i = 0; i < 1000 && started().size() < 4; ++i) ::usleep(10000);
+    EXPECT_EQ(started().size(), 4u);
+    ::kill(tool, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(tool, &status, 0), tool);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status << kvtest::ReadBytes(d / "log");
+    for (int i = 0; i < 200 && !noneAlive(); ++i) ::usleep(10000);
+    EXPECT_TRUE(noneAlive());
+    EXPECT_TRUE(Empty(tmp));
 }

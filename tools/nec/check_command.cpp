@@ -76,6 +76,9 @@ int Check(const CheckOptions& o)
     const std::string title = "Kvarnis LPDA a=" + in.radius + " Rin=" + in.inputResistance + " G=" + in.gain + " lambda=" +
                               in.lambdaMin + ".." + in.lambdaMax + " d=" + in.tubeDiameter;
     const Deck deck = WriteDeck(design, o.settings, title);
+    for (const auto& name : {o.csv, o.json, o.s1p, o.deck.value_or(std::filesystem::path())}) {
+        if (!name.empty()) CheckWritableName(name.string());
+    }
     if (o.deck) {
         WriteTextFile(o.deck->string(), WriteDeck(design, o.settings, title, DeckUse::Viewer).text);
     }
@@ -127,6 +130,8 @@ Command AddCheck(CLI::App& tool, CheckOptions& o)
     c->add_option("--csv", o.csv, "write the sweep as CSV: f_MHz,gain_dBi,FB_dB,R_ohm,X_ohm,SWR,power")->type_name("FILE");
     c->add_option("--json", o.json, "write the design, the sweep and the verdict as JSON")->type_name("FILE");
     c->add_option("--s1p", o.s1p, "write the input reflection as a Touchstone file against Rвх")->type_name("FILE");
+    c->footer("An export (--deck, --csv, --json, --s1p, the files of --plot) replaces a file of that name, "
+              "once it is written whole; a folder, FIFO or device of that name is refused.");
     return {c, [&o] { return Check(o); }};
 }
 

@@ -1,11 +1,8 @@
 // kvarnis-nec maa: a saved MMANA model simulated as it stands, with the
 // thin-wire doubts that make its figures not the antenna's.
 
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 
 #include "calc/number_text.h"
@@ -16,26 +13,18 @@
 #include "solver/maa.h"
 #include "solver/report.h"
 #include "solver/solver.h"
+#include "solver/text_file.h"
 #include "tools/nec/options.h"
 
 namespace kvnec::cli {
 
 namespace {
 
-std::string ReadFileBytes(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw std::runtime_error("cannot open " + path);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 int Maa(const MaaOptions& o)
 {
     const SolverSettings& settings = o.settings;
     const std::string file = o.file.string();
-    const MaaModel model = ParseMaa(ReadFileBytes(file));
+    const MaaModel model = ParseMaa(ReadTextFile(file, kMaaLargestBytes, "the model"));
     const Design design = DesignOfSavedModel(model);
     const Deck deck = WriteMaaDeck(model, design, settings);
     std::cout << "model: " << file << ": " << model.wires.size() << " wires, " << kv::GeneralText(model.mhz)

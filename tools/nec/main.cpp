@@ -20,6 +20,7 @@
 #include <iterator>
 #include <string>
 
+#include "solver/solver.h"
 #include "tools/nec/options.h"
 
 #ifndef KVNEC_VERSION
@@ -30,6 +31,8 @@ using namespace kvnec::cli;
 
 int main(int argc, char** argv)
 {
+    // Before any thread: a stop by signal ends the solvers and their folders.
+    kvnec::StopSolversOnSignals();
     CLI::App app{"kvarnis-nec " KVNEC_VERSION ": checks the designs of Кварнис with the NEC-2 solver nec2c.\n"
                  "Exit status: 0 the criteria are met, 2 they are not, 1 an error or bad usage.",
                  "kvarnis-nec"};
