@@ -108,8 +108,8 @@ MaaModel ParseMaa(const std::string& bytes)
     m.mhz = in.Number(Trim(in.Next("the frequency")));
     if (!(m.mhz > 0)) in.Fail("the frequency must be positive");
     if (m.mhz < kMaaLowestMhz || m.mhz > kMaaHighestMhz) {
-        in.Fail("a frequency of " + G(m.mhz) + " MHz is outside what a model can mean (" + G(kMaaLowestMhz) + " .. " +
-                G(kMaaHighestMhz) + " MHz)");
+        in.Fail("a frequency of " + kv::GeneralText(m.mhz, 10) + " MHz is outside what a model can mean (" + kv::GeneralText(kMaaLowestMhz, 10) + " .. " +
+                kv::GeneralText(kMaaHighestMhz, 10) + " MHz)");
     }
     in.Expect("***Wires***");
     const int count = in.Whole(Trim(in.Next("the number of wires")));
@@ -126,8 +126,8 @@ MaaModel ParseMaa(const std::string& bytes)
                   in.Number(f[4]), in.Number(f[5]), in.Number(f[6]), in.Whole(f[7])};
         for (double v : {w.x1, w.y1, w.z1, w.x2, w.y2, w.z2, w.radius}) {
             if (std::fabs(v) > kMaaLargestMetres) {
-                in.Fail("a coordinate or radius of " + G(v) + " m is outside what a model can mean (up to " +
-                        G(kMaaLargestMetres) + " m)");
+                in.Fail("a coordinate or radius of " + kv::GeneralText(v, 10) + " m is outside what a model can mean (up to " +
+                        kv::GeneralText(kMaaLargestMetres, 10) + " m)");
             }
         }
         if (!(w.radius > 0)) in.Fail("a wire needs a positive radius");
