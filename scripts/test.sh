@@ -42,8 +42,11 @@ stage "set-up (Debian packages)"
 ./scripts/install-deps.sh test
 
 stage "main build (gcc)"
-# The run command may have configured this folder without the tests.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON
+# The run command may have configured this folder without the tests. Line
+# tables only (-g1): backtraces keep their files and lines, and the build
+# takes a quarter less time than with full debugging information.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 cmake --build build -j "$jobs"
 
 stage "tests"
@@ -58,9 +61,10 @@ stage "sanitizer build"
 # shipped design table through nec2c, which the sanitizers do not watch, and
 # would only be slower here. -O1, as the sanitizers' authors advise: a minute
 # less to build than -O2, the tests as fast, and the golden files checked at a
-# second optimisation level.
+# second optimisation level; line tables (-g1) are all the sanitizers' stack
+# traces need.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" -DKV_BUILD_APP=OFF -DKV_BUILD_BENCH=OFF
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DKV_BUILD_APP=OFF -DKV_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 
 stage "sanitizer tests"
