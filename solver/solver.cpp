@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "calc/number_text.h"
 #include "output/files.h"
 
 namespace kvnec {
@@ -48,11 +49,9 @@ namespace {
 
 bool ToDouble(const std::string& s, double& v)
 {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    v = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && errno == 0;
+    const auto read = kv::TryReadDecimal(s);
+    if (read) v = *read;
+    return read.has_value();
 }
 
 }  // namespace
@@ -160,9 +159,7 @@ std::vector<FrequencyResult> ParseNecOutput(const std::string& text)
 void CheckSegments(double segments)
 {
     if (!(segments <= static_cast<double>(kMaxSegments))) {
-        char count[32];
-        std::snprintf(count, sizeof count, "%.0f", segments);
-        throw std::runtime_error(std::string("the model has ") + (std::isfinite(segments) ? count : "too many") +
+        throw std::runtime_error("the model has " + (std::isfinite(segments) ? kv::FixedText(segments, 0) : "too many") +
                                  " segments; nec2c is run on at most " + std::to_string(kMaxSegments) +
                                  ": its memory grows with the square of the segments (about 1 GB at " +
                                  std::to_string(kMaxSegments) + ") and its time with their cube");
@@ -428,9 +425,7 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
         if (elapsed > timeLimitSeconds) {
             endGroup(status);
             if (Stopping()) AwaitStop();
-            char limit[32];
-            std::snprintf(limit, sizeof limit, "%g", timeLimitSeconds);
-            throw std::runtime_error(std::string("nec2c did not finish within the time limit of ") + limit +
+            throw std::runtime_error("nec2c did not finish within the time limit of " + kv::GeneralText(timeLimitSeconds) +
                                      " s and was stopped" + (keepDir ? "; its deck is kept in " + dir : std::string()));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(elapsed < 1 ? 5 : 50));
