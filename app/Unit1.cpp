@@ -65,7 +65,8 @@ std::vector<LabelText> Labels()
         {"Label22", QStringLiteral("N"), QStringLiteral("Число вибраторов"), 184},
         {"Label23", QStringLiteral("L, м"), QStringLiteral("Длина ЛПА"), 208},
         {"Label24", QStringLiteral("W, Ом"), QStringLiteral("Волновое вопротивление"), 232},
-        {"Label25", QStringLiteral("D, мм"), QStringLiteral("Расстояние между центрами проводников двухпроводной линии"), 256},
+        {"Label25", QStringLiteral("D, мм"),
+            QStringLiteral("Расстояние между центрами проводников двухпроводной линии"), 256},
     };
 }
 
@@ -89,8 +90,8 @@ QString ColumnHint(int column)
 void SetFieldColour(QLineEdit* edit, bool entryColour)
 {
     const QPalette app = QApplication::palette();
-    const QColor colour = entryColour ? app.color(QPalette::Active, QPalette::Base)
-                                       : app.color(QPalette::Active, QPalette::Window);
+    const QColor colour =
+        entryColour ? app.color(QPalette::Active, QPalette::Base) : app.color(QPalette::Active, QPalette::Window);
     QPalette p = edit->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         p.setColor(group, QPalette::Base, colour);
@@ -125,8 +126,9 @@ char SystemDecimalSeparator()
 }
 
 TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent,
+          Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+              Qt::WindowCloseButtonHint),
       dialogs_(std::move(dialogs)),
       decimalSeparator_(SystemDecimalSeparator()),
       programDir_(kv::ProgramFolder())
@@ -209,8 +211,8 @@ void TForm1::BuildLayout()
     StringGrid4->setShowGrid(true);
     StringGrid4->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid4->setSelectionBehavior(QAbstractItemView::SelectItems);
-    StringGrid4->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                 QAbstractItemView::AnyKeyPressed);
+    StringGrid4->setEditTriggers(
+        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     StringGrid4->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid4->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     StringGrid4->setTabKeyNavigation(false);
@@ -221,8 +223,8 @@ void TForm1::BuildLayout()
 
     // Tab order: gain, both wavelengths, calculate, tube diameter, save, the
     // element table, the result fields, radius, input resistance.
-    const QWidget* order[] = {Edit2, Edit3, Edit4, Button1, Edit5, Button2, StringGrid4,
-                              Edit21, Edit22, Edit23, Edit24, Edit25, Edit0, Edit1};
+    const QWidget* order[] = {Edit2, Edit3, Edit4, Button1, Edit5, Button2, StringGrid4, Edit21, Edit22, Edit23, Edit24,
+        Edit25, Edit0, Edit1};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
     Edit2->setFocus();
@@ -235,28 +237,22 @@ void TForm1::FormCreate()
     state_.designTable.clear();
     // Only whether the table loads matters here: every calculation loads it
     // afresh from the program's folder.
-    state_.canCalculate = RunShowingFailure(nullptr, *dialogs_, [&] {
-        state_.designTable = kv::ReadDesignTableFile("datebase.txt");
-    });
+    state_.canCalculate =
+        RunShowingFailure(nullptr, *dialogs_, [&] { state_.designTable = kv::ReadDesignTableFile("datebase.txt"); });
 }
 
 std::array<TForm1::InputWidget, 6> TForm1::InputWidgets() const
 {
-    return {{{Edit0, &kv::DesignInputs::radius},
-             {Edit1, &kv::DesignInputs::inputResistance},
-             {Edit2, &kv::DesignInputs::gain},
-             {Edit3, &kv::DesignInputs::lambdaMin},
-             {Edit4, &kv::DesignInputs::lambdaMax},
-             {Edit5, &kv::DesignInputs::tubeDiameter}}};
+    return {{{Edit0, &kv::DesignInputs::radius}, {Edit1, &kv::DesignInputs::inputResistance},
+        {Edit2, &kv::DesignInputs::gain}, {Edit3, &kv::DesignInputs::lambdaMin}, {Edit4, &kv::DesignInputs::lambdaMax},
+        {Edit5, &kv::DesignInputs::tubeDiameter}}};
 }
 
 std::array<TForm1::ResultWidget, 5> TForm1::ResultWidgets() const
 {
-    return {{{Edit21, &kv::DesignResults::tau},
-             {Edit22, &kv::DesignResults::dipoleCount},
-             {Edit23, &kv::DesignResults::length},
-             {Edit24, &kv::DesignResults::lineImpedance},
-             {Edit25, &kv::DesignResults::tubeSpacing}}};
+    return {{{Edit21, &kv::DesignResults::tau}, {Edit22, &kv::DesignResults::dipoleCount},
+        {Edit23, &kv::DesignResults::length}, {Edit24, &kv::DesignResults::lineImpedance},
+        {Edit25, &kv::DesignResults::tubeSpacing}}};
 }
 
 void TForm1::PullFields()
@@ -312,7 +308,7 @@ void TForm1::Button2Click()
     if (!RunShowingFailure(this, *dialogs_, [&] { report = kv::BuildReport(state_); }))
         return;
     const SavedFile file{QStringLiteral("antenna.txt"), kReportFilter, ".txt", kv::SavedLinesSize(report),
-                         [&] { return kv::ReportSavedForm(report); }};
+        [&] { return kv::ReportSavedForm(report); }};
     if (SaveThroughDialog(this, *dialogs_, file) == SaveOutcome::Failed)
         return;
     if (form2_)
@@ -342,8 +338,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             if (hint_.isEmpty()) {
                 QToolTip::hideText();
             } else if (!QToolTip::isVisible()) {
-                QToolTip::showText(he->globalPos(), hint_, StringGrid4->viewport(),
-                                   StringGrid4->viewport()->rect());
+                QToolTip::showText(he->globalPos(), hint_, StringGrid4->viewport(), StringGrid4->viewport()->rect());
             }
             return true;
         }

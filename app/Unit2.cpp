@@ -52,7 +52,7 @@ TForm2::TForm2(const kv::DesignState& state, Dialogs& dialogs, QWidget* parent)
 void TForm2::Button1Click()
 {
     const SavedFile file{QStringLiteral("antenna.maa"), kModelFilter, ".maa", kv::SavedLinesSize(state_.modelLines),
-                         [&] { return kv::ModelSavedForm(state_.modelLines); }};
+        [&] { return kv::ModelSavedForm(state_.modelLines); }};
     // After a failure the window stays open: the user can try again or decline.
     if (SaveThroughDialog(this, dialogs_, file) != SaveOutcome::Failed)
         close();

@@ -33,8 +33,7 @@ void QtDialogs::ErrorBox(QWidget* parent, const QString& text)
     ShowBox(parent, QMessageBox::Critical, text);
 }
 
-std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& fileName,
-                                               const QString& filter)
+std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& fileName, const QString& filter)
 {
     // Qt's own dialog: it behaves the same on every desktop (and without one).
     QFileDialog dialog(parent);

@@ -24,8 +24,7 @@ public:
     // in the current directory) with one filter entry; no overwrite
     // question, no default suffix. The full path of the confirmed file, or
     // nothing when the user cancels.
-    virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& fileName,
-                                                const QString& filter) = 0;
+    virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& fileName, const QString& filter) = 0;
     // Shows `dialog` modally and returns when it closes.
     virtual void ExecModal(QDialog* dialog) = 0;
 };
@@ -41,7 +40,6 @@ class QtDialogs final : public Dialogs {
 public:
     void MessageBox(QWidget* parent, const QString& text) override;
     void ErrorBox(QWidget* parent, const QString& text) override;
-    std::optional<QString> SaveFileName(QWidget* parent, const QString& fileName,
-                                        const QString& filter) override;
+    std::optional<QString> SaveFileName(QWidget* parent, const QString& fileName, const QString& filter) override;
     void ExecModal(QDialog* dialog) override;
 };

@@ -1,9 +1,9 @@
 #include "app/element_model.h"
 
 ElementTableModel::ElementTableModel(kv::TextGrid& grid, QObject* parent)
-    : QAbstractTableModel(parent), grid_(grid)
-{
-}
+    : QAbstractTableModel(parent),
+      grid_(grid)
+{ }
 
 int ElementTableModel::rowCount(const QModelIndex& parent) const
 {

@@ -29,7 +29,7 @@ QFont ControlFont()
 const QStringList& WidestCellTexts()
 {
     static const QStringList texts = {QStringLiteral("1234,56789"), QStringLiteral("1234.56789"),
-                                      QStringLiteral("-123456789"), QStringLiteral("-1234,5678")};
+        QStringLiteral("-123456789"), QStringLiteral("-1234,5678")};
     return texts;
 }
 

@@ -26,7 +26,10 @@ void FitOntoScreen(QWidget* window, const QPoint& wanted)
 // fitted once more with it.
 class RefitOnFirstShow final : public QObject {
 public:
-    RefitOnFirstShow(QWidget* window, const QPoint& wanted) : QObject(window), wanted_(wanted) {}
+    RefitOnFirstShow(QWidget* window, const QPoint& wanted)
+        : QObject(window),
+          wanted_(wanted)
+    { }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {

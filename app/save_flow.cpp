@@ -18,7 +18,8 @@ SaveOutcome SaveThroughDialog(QWidget* parent, Dialogs& dialogs, const SavedFile
 {
     if (!RunShowingFailure(parent, dialogs, [&] { kv::RequireMemory(file.sizeBound + kSaveDialogMemory); }))
         return SaveOutcome::Failed;
-    const std::optional<QString> path = dialogs.SaveFileName(parent, SaveDialogStartPath(file.defaultName), file.filter);
+    const std::optional<QString> path =
+        dialogs.SaveFileName(parent, SaveDialogStartPath(file.defaultName), file.filter);
     if (!path)
         return SaveOutcome::Cancelled;
     // Like the platform's own dialog, a confirmed dialog leaves the current

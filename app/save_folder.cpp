@@ -26,7 +26,7 @@ QString DocumentsFolder()
 }  // namespace
 
 QString SaveStartFolder(const std::optional<QString>& lastSaveFolder, const QString& workingFolder,
-                        bool workingFolderWritable, const QString& documentsFolder)
+    bool workingFolderWritable, const QString& documentsFolder)
 {
     if (lastSaveFolder)
         return *lastSaveFolder;

@@ -11,7 +11,7 @@
 // The folder a save dialog starts in, from the folder of the last save (none
 // yet), the working folder and whether it is writable, and the documents folder.
 QString SaveStartFolder(const std::optional<QString>& lastSaveFolder, const QString& workingFolder,
-                        bool workingFolderWritable, const QString& documentsFolder);
+    bool workingFolderWritable, const QString& documentsFolder);
 
 // What the windows pass to their save dialog: the preset file name in the
 // folder the dialog starts in (a last save folder removed since counts as

@@ -16,7 +16,7 @@ int RunProgram(QApplication& app, const std::function<void(TForm1&)>& onCreated)
     // The interface is Russian: so are Qt's own dialogs and buttons.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
 
     TForm1 Form1(std::make_unique<QtDialogs>());

@@ -12,15 +12,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <vector>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "command/command.h"
 #include "calc/numbers.h"
+#include "command/command.h"
 #include "output/model_text.h"
 #include "output/report.h"
 #include "tests/fixture_table.h"
@@ -63,11 +63,14 @@ void BM_CalculateAndSave(benchmark::State& bench)
     // some 45,000 page faults, which triples that run); the runs measured here
     // are the steady state of a window that has calculated before.
     kv::Calculate(state, env);
-    std::size_t bytes = kv::ModelSavedForm(state.modelLines).size() + kv::ReportSavedForm(kv::BuildReport(state)).size();
+    std::size_t bytes =
+        kv::ModelSavedForm(state.modelLines).size() + kv::ReportSavedForm(kv::BuildReport(state)).size();
     for (auto _ : bench) {
         const kv::CalcOutcome outcome = kv::Calculate(state, env);
-        if (outcome.kind != kv::CalcOutcome::Kind::Completed || state.results.dipoleCount.text != std::to_string(size.n)) {
-            bench.SkipWithError(("unexpected outcome: " + outcome.text + " N=" + state.results.dipoleCount.text).c_str());
+        if (outcome.kind != kv::CalcOutcome::Kind::Completed ||
+            state.results.dipoleCount.text != std::to_string(size.n)) {
+            bench.SkipWithError(
+                ("unexpected outcome: " + outcome.text + " N=" + state.results.dipoleCount.text).c_str());
             break;
         }
         const std::string model = kv::ModelSavedForm(state.modelLines);
@@ -77,8 +80,8 @@ void BM_CalculateAndSave(benchmark::State& bench)
         benchmark::DoNotOptimize(report.data());
     }
     bench.counters["N"] = size.n;
-    bench.counters["per_dipole"] = benchmark::Counter(
-        size.n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench.counters["per_dipole"] =
+        benchmark::Counter(size.n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     bench.counters["file_bytes"] = static_cast<double>(bytes);
     std::filesystem::remove_all(dir);
 }
@@ -90,7 +93,8 @@ BENCHMARK(BM_CalculateAndSave)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 void BM_FormatAndParseCellsOnly(benchmark::State& bench)
 {
     const Size& size = kSizes[bench.range(0)];
-    const std::size_t cells = (4 * static_cast<std::size_t>(size.n) + 1) * 9 + (static_cast<std::size_t>(size.n) + 1) * 3;
+    const std::size_t cells =
+        (4 * static_cast<std::size_t>(size.n) + 1) * 9 + (static_cast<std::size_t>(size.n) + 1) * 3;
     std::vector<long double> values(cells);
     for (std::size_t i = 0; i < cells; ++i)
         values[i] = kv::RoundToDigits(0.5 * std::pow(0.99999, static_cast<double>(i % 100000)) + (i % 7), -5);
@@ -143,7 +147,7 @@ int main(int argc, char** argv)
     }
     if (command100k > 0 && floor100k > 0)
         std::printf("command at N = 100000 against the format-and-parse floor: %.2fx (target: at most 3x)\n",
-                    command100k / floor100k);
+            command100k / floor100k);
     benchmark::Shutdown();
     return 0;
 }

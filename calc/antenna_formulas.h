@@ -53,16 +53,14 @@ struct PlainArithmetic {
 inline constexpr int kLineOhm = 120;
 
 // Z0 = 120 acosh(D / d), ohm; D and d in the same unit.
-template <class A = PlainArithmetic>
-typename A::Real LineImpedance(typename A::Real spacing, typename A::Real diameter)
+template <class A = PlainArithmetic> typename A::Real LineImpedance(typename A::Real spacing, typename A::Real diameter)
 {
     using R = typename A::Real;
     return A::Mul(R(kLineOhm), A::Acosh(A::Div(spacing, diameter)));
 }
 
 // D = d cosh(Z0 / 120) = d (e^(-Z0/120) + e^(Z0/120)) / 2: the inverse.
-template <class A = PlainArithmetic>
-typename A::Real TubeSpacing(typename A::Real impedance, typename A::Real diameter)
+template <class A = PlainArithmetic> typename A::Real TubeSpacing(typename A::Real impedance, typename A::Real diameter)
 {
     using R = typename A::Real;
     const R rising = A::Exp(A::Div(impedance, R(kLineOhm)));
@@ -90,15 +88,13 @@ typename A::Real ShortestWavelength(typename A::Real centreMhz, typename A::Real
 }
 
 // The largest dipole's arm, l_1 = lambda_max / 4, and its inverse.
-template <class A = PlainArithmetic>
-typename A::Real FirstArm(typename A::Real lambdaMax)
+template <class A = PlainArithmetic> typename A::Real FirstArm(typename A::Real lambdaMax)
 {
     using R = typename A::Real;
     return A::Mul(lambdaMax, R(0.25));
 }
 
-template <class A = PlainArithmetic>
-typename A::Real LongestWavelength(typename A::Real firstArm)
+template <class A = PlainArithmetic> typename A::Real LongestWavelength(typename A::Real firstArm)
 {
     using R = typename A::Real;
     return A::Mul(firstArm, R(4));

@@ -8,6 +8,7 @@ namespace {
 
 // Unicode code points of the bytes 0x80..0xFF. 0x98 is unassigned in the code
 // page; it keeps its own code (U+0098) so that it survives a round trip.
+// clang-format off
 constexpr std::array<std::uint16_t, 128> kUpper = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
@@ -26,6 +27,7 @@ constexpr std::array<std::uint16_t, 128> kUpper = {
     0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
+// clang-format on
 
 // Code point -> byte for the upper half, built once.
 struct Reverse {
@@ -100,8 +102,7 @@ std::uint32_t NextCodePoint(std::string_view s, std::size_t& i)
 // in one piece (onAscii(bytes)), then each other character, or each byte that
 // starts none, alone (onOther(code point or kMalformed, its bytes)). Each call
 // of onOther is one byte of the saved form.
-template <class OnAscii, class OnOther>
-void ReadAsSaved(std::string_view utf8, OnAscii onAscii, OnOther onOther)
+template <class OnAscii, class OnOther> void ReadAsSaved(std::string_view utf8, OnAscii onAscii, OnOther onOther)
 {
     std::size_t i = 0;
     while (i < utf8.size()) {

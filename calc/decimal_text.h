@@ -14,7 +14,9 @@ namespace kv {
 
 class DecimalText {
 public:
-    explicit DecimalText(char separator) : separator_(separator) {}
+    explicit DecimalText(char separator)
+        : separator_(separator)
+    { }
 
     char Separator() const { return separator_; }
     ext::Ext Num(std::string_view text) const { return ParseNumber(text, separator_); }

@@ -37,7 +37,8 @@ std::size_t PastBreak(std::string_view bytes, std::size_t at)
 
 }  // namespace
 
-DesignTable::DesignTable(std::string bytes) : bytes_(std::move(bytes))
+DesignTable::DesignTable(std::string bytes)
+    : bytes_(std::move(bytes))
 {
     const std::size_t nul = bytes_.find('\0');
     if (nul != std::string::npos)
@@ -61,7 +62,7 @@ std::string_view DesignTable::RawLine(std::size_t n) const
     const std::string_view text = bytes_;
     // The last mark at or before line n, then forward over the lines between.
     const auto after = std::upper_bound(marks_.begin(), marks_.end(), static_cast<std::uint64_t>(n),
-                                        [](std::uint64_t line, const Mark& m) { return line < m.line; });
+        [](std::uint64_t line, const Mark& m) { return line < m.line; });
     const Mark& mark = *(after - 1);
     std::size_t pos = static_cast<std::size_t>(mark.offset);
     for (std::uint64_t line = mark.line; line < n; ++line)

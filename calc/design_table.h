@@ -26,7 +26,7 @@ inline constexpr std::int64_t kBlockLines = 36;
 inline constexpr std::int64_t kLines = kBlocks * kBlockLines;  // 144: the lines a load normalises
 // A block's segments: from breakpoint G_i up to G_(i+1), tau = (G + c_i) / m_i.
 // Segment 7 starts at the last breakpoint G_7 and serves that gain alone.
-inline constexpr int kSegments = 8;    // breakpoints, divisors and addends per block
+inline constexpr int kSegments = 8;  // breakpoints, divisors and addends per block
 inline constexpr int kFreeLines = 9;
 // Offsets within a block.
 inline constexpr std::int64_t kKey = 0;
@@ -40,8 +40,14 @@ inline constexpr std::int64_t kAddends = 28;
 
 // Line numbers of the table's parts. A block is named by its first line
 // (BlockStart), as the tau choice keeps it; i counts segments 0..7.
-constexpr std::int64_t BlockStart(int block) { return layout::kBlockLines * block; }
-constexpr std::int64_t KeyLine(std::int64_t blockStart) { return blockStart + layout::kKey; }
+constexpr std::int64_t BlockStart(int block)
+{
+    return layout::kBlockLines * block;
+}
+constexpr std::int64_t KeyLine(std::int64_t blockStart)
+{
+    return blockStart + layout::kKey;
+}
 constexpr std::int64_t BreakpointLine(std::int64_t blockStart, std::int64_t i)
 {
     return blockStart + layout::kBreakpoints + i;
@@ -50,9 +56,18 @@ constexpr std::int64_t LastBreakpointLine(std::int64_t blockStart)
 {
     return BreakpointLine(blockStart, layout::kSegments - 1);
 }
-constexpr std::int64_t StopLine(std::int64_t blockStart) { return blockStart + layout::kStop; }
-constexpr std::int64_t DivisorLine(std::int64_t blockStart, std::int64_t i) { return blockStart + layout::kDivisors + i; }
-constexpr std::int64_t AddendLine(std::int64_t blockStart, std::int64_t i) { return blockStart + layout::kAddends + i; }
+constexpr std::int64_t StopLine(std::int64_t blockStart)
+{
+    return blockStart + layout::kStop;
+}
+constexpr std::int64_t DivisorLine(std::int64_t blockStart, std::int64_t i)
+{
+    return blockStart + layout::kDivisors + i;
+}
+constexpr std::int64_t AddendLine(std::int64_t blockStart, std::int64_t i)
+{
+    return blockStart + layout::kAddends + i;
+}
 
 // One key block as texts (UTF-8), in the file's own form (decimal commas).
 struct DesignBlock {

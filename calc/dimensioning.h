@@ -16,18 +16,18 @@
 namespace kv {
 
 struct ArrayValues {
-    ext::Ext tau = 0;       // unrounded, from the design table
-    ext::Ext blockKey = 50;  // slenderness of the chosen key block
-    ext::Ext sigma = 0;      // relative spacing
-    double cotAlpha = 0;     // cotangent of the half apex angle, rounded
+    ext::Ext tau = 0;          // unrounded, from the design table
+    ext::Ext blockKey = 50;    // slenderness of the chosen key block
+    ext::Ext sigma = 0;        // relative spacing
+    double cotAlpha = 0;       // cotangent of the half apex angle, rounded
     std::int64_t dipoles = 0;  // the rounded count, before it is held in 32 bits
     std::int32_t n = 0;        // N as the tables use it
 };
 
 // sigma = 0.625 tau - 0.375 (Carrel's optimum-sigma line), N from the band
 // widened by 1 / 0.6, cot alpha = 4 sigma / (1 - tau); tau and N are shown.
-ArrayValues DimensionArrayShowingTauAndN(DesignState& state, ext::Ext tau, ext::Ext blockKey,
-                                         const DecimalText& numbers);
+ArrayValues DimensionArrayShowingTauAndN(
+    DesignState& state, ext::Ext tau, ext::Ext blockKey, const DecimalText& numbers);
 
 // The element table, and the arm rows of the wire table through
 // calc/wire_model: l_1 = lambda_max / 4, each next arm and distance tau times

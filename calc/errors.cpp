@@ -33,8 +33,7 @@ ConversionError ConversionError::NotInteger(std::string_view text)
 
 ListIndexError::ListIndexError(std::int64_t index)
     : Error("List index out of bounds (" + std::to_string(index) + ")")
-{
-}
+{ }
 
 std::string SystemErrorText(int errnoValue)
 {

@@ -32,15 +32,21 @@ public:
 };
 class InvalidOperation : public ArithmeticError {
 public:
-    InvalidOperation() : ArithmeticError("Invalid floating point operation") {}
+    InvalidOperation()
+        : ArithmeticError("Invalid floating point operation")
+    { }
 };
 class DivisionByZero : public ArithmeticError {
 public:
-    DivisionByZero() : ArithmeticError("Floating point division by zero") {}
+    DivisionByZero()
+        : ArithmeticError("Floating point division by zero")
+    { }
 };
 class Overflow : public ArithmeticError {
 public:
-    Overflow() : ArithmeticError("Floating point overflow") {}
+    Overflow()
+        : ArithmeticError("Floating point overflow")
+    { }
 };
 
 // A row or line that does not exist: "List index out of bounds (%d)".
@@ -61,7 +67,9 @@ public:
 // Writing to a file failed after it was created.
 class StreamWriteError : public Error {
 public:
-    StreamWriteError() : Error("Stream write error") {}
+    StreamWriteError()
+        : Error("Stream write error")
+    { }
 };
 
 // The tables a calculation would build do not fit into the memory available.
@@ -70,7 +78,9 @@ public:
     // Short enough for a string's own buffer, with the box's ".": showing it
     // takes no memory.
     static constexpr const char* kText = "Out of memory";
-    OutOfMemoryError() : Error(kText) {}
+    OutOfMemoryError()
+        : Error(kText)
+    { }
 };
 
 // The system's description of errnoValue, without trailing blanks, line

@@ -2,9 +2,18 @@
 
 namespace kv::ext {
 
-void ThrowInvalid() { throw InvalidOperation(); }
-void ThrowDivByZero() { throw DivisionByZero(); }
-void ThrowOverflow() { throw Overflow(); }
+void ThrowInvalid()
+{
+    throw InvalidOperation();
+}
+void ThrowDivByZero()
+{
+    throw DivisionByZero();
+}
+void ThrowOverflow()
+{
+    throw Overflow();
+}
 
 Ext Ln(Ext x)
 {

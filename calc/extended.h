@@ -33,9 +33,18 @@ inline Ext Checked(Ext r)
     return r;
 }
 
-inline Ext Add(Ext a, Ext b) { return Checked(a + b); }
-inline Ext Sub(Ext a, Ext b) { return Checked(a - b); }
-inline Ext Mul(Ext a, Ext b) { return Checked(a * b); }
+inline Ext Add(Ext a, Ext b)
+{
+    return Checked(a + b);
+}
+inline Ext Sub(Ext a, Ext b)
+{
+    return Checked(a - b);
+}
+inline Ext Mul(Ext a, Ext b)
+{
+    return Checked(a * b);
+}
 
 inline Ext Div(Ext a, Ext b)
 {

@@ -11,7 +11,9 @@ namespace {
 const std::string kEmpty;
 }
 
-TextGrid::TextGrid(int columns, int rows) : columns_(columns), rows_(rows)
+TextGrid::TextGrid(int columns, int rows)
+    : columns_(columns),
+      rows_(rows)
 {
     cells_.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
 }
@@ -35,7 +37,8 @@ const std::string& TextGrid::Cell(int col, std::int64_t row) const
         throw ListIndexError(col);
     if (row < 0)
         throw ListIndexError(row);
-    const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(col);
+    const std::size_t i =
+        static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(col);
     return i < cells_.size() ? cells_[i] : kEmpty;
 }
 
@@ -45,7 +48,8 @@ std::string& TextGrid::CellRef(int col, std::int64_t row)
         throw ListIndexError(col);
     if (row < 0)
         throw ListIndexError(row);
-    const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(col);
+    const std::size_t i =
+        static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(col);
     if (i >= cells_.size())
         cells_.resize((static_cast<std::size_t>(row) + 1) * static_cast<std::size_t>(columns_));
     return cells_[i];
@@ -53,8 +57,8 @@ std::string& TextGrid::CellRef(int col, std::int64_t row)
 
 void TextGrid::FitStorage(std::int64_t rows)
 {
-    const std::size_t wanted =
-        std::max(cells_.size(), static_cast<std::size_t>(std::max<std::int64_t>(rows, 0)) * static_cast<std::size_t>(columns_));
+    const std::size_t wanted = std::max(
+        cells_.size(), static_cast<std::size_t>(std::max<std::int64_t>(rows, 0)) * static_cast<std::size_t>(columns_));
     if (wanted == cells_.capacity())
         return;
     if (wanted > cells_.capacity()) {

@@ -25,8 +25,8 @@ std::string Written(const Buffer& buf, std::to_chars_result r)
 std::string FixedText(double value, int decimals, FixedStyle style)
 {
     Buffer buf;
-    std::string s = Written(buf, std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed,
-                                               decimals));
+    std::string s =
+        Written(buf, std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals));
     if (style.sign == SignStyle::MinusUnlessZero && s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos)
         s.erase(0, 1);
     if (style.sign == SignStyle::Plus && s.front() != '-')
@@ -48,8 +48,9 @@ std::string FixedText(double value, int decimals, FixedStyle style)
 std::string GeneralText(double value, int significant)
 {
     Buffer buf;
-    return Written(buf, std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::general,
-                                      significant < 1 ? 1 : significant));
+    return Written(buf,
+        std::to_chars(
+            buf.data(), buf.data() + buf.size(), value, std::chars_format::general, significant < 1 ? 1 : significant));
 }
 
 std::string ShortestText(double value)

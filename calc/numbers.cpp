@@ -15,6 +15,7 @@ static_assert(std::numeric_limits<Ext>::digits == 64 && sizeof(Ext) >= 10, "exte
 
 // Powers of ten as the compiler rounds the literals: exact up to 1e27 (5^27
 // still fits in 64 bits), correctly rounded beyond.
+// clang-format off
 constexpr Ext kPow10Low[32] = {
     1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L,
     1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L,
@@ -28,6 +29,7 @@ constexpr Ext kPow10High[10] = {
     1e0L,    1e512L,  1e1024L, 1e1536L, 1e2048L,
     1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L,
 };
+// clang-format on
 constexpr int kExactPow10 = 27;
 
 // ScaleByPow10 beyond 10^27: the power is applied as up to three rounded
@@ -52,10 +54,9 @@ Ext ScaleByPow10General(Ext x, std::int64_t k)
 }
 
 // "00" "01" ... "99".
-constexpr char kTwoDigits[201] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+constexpr char kTwoDigits[201] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                 "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                 "8081828384858687888990919293949596979899";
 
 // e with x = f * 2^e and 0.5 <= f < 1, for a positive finite x that is not
 // denormal, read from the bits of the x87 format (the sign and 15-bit biased
@@ -87,7 +88,10 @@ inline Ext ScaleByPow10(Ext x, std::int64_t k)
     return ScaleByPow10General(x, k);
 }
 
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Skips the blanks before a number and takes its sign; true for "-".
 inline bool TakeSpacesAndSign(const char*& p, const char* end)
@@ -240,8 +244,7 @@ struct RoundFactors {
                     result *= base;
                 base *= base;
             }
-            f[static_cast<std::size_t>(digit + 128)] =
-                static_cast<double>(digit < 0 ? 1 / result : result);
+            f[static_cast<std::size_t>(digit + 128)] = static_cast<double>(digit < 0 ? 1 / result : result);
         }
     }
 };

@@ -60,9 +60,9 @@ struct DesignState {
     DesignResults results;
 
     TextGrid elements{kElementColumns, 2};  // element table: "No", "l,м", "X,м"; row k is dipole k
-    TextGrid wires{9, 1};     // wire table of the model, one row per straight wire
-    std::vector<std::string> modelLines;   // the model text (.maa)
-    DesignTable designTable;               // "datebase.txt" as the last load left it
+    TextGrid wires{9, 1};                   // wire table of the model, one row per straight wire
+    std::vector<std::string> modelLines;    // the model text (.maa)
+    DesignTable designTable;                // "datebase.txt" as the last load left it
 
     bool canCalculate = false;  // the start-up load found a design table
     bool canSave = false;       // a calculation completed

@@ -32,8 +32,8 @@ KeyBlock ChooseKeyBlock(const TableReader& table, Ext slenderness)
     return chosen;
 }
 
-std::optional<std::string> GainOutsideBlock(const TableReader& table, const KeyBlock& block, const std::string& gain,
-                                            const DecimalText& numbers)
+std::optional<std::string> GainOutsideBlock(
+    const TableReader& table, const KeyBlock& block, const std::string& gain, const DecimalText& numbers)
 {
     const std::int64_t first = BreakpointLine(block.start, 0);
     const std::int64_t last = LastBreakpointLine(block.start);

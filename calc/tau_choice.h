@@ -26,7 +26,10 @@ ext::Ext SlendernessEstimate(const DesignInputs& inputs, const DecimalText& numb
 // every use. A line beyond the table is a ListIndexError.
 class TableReader {
 public:
-    TableReader(const DesignTable& table, const DecimalText& numbers) : table_(table), numbers_(numbers) {}
+    TableReader(const DesignTable& table, const DecimalText& numbers)
+        : table_(table),
+          numbers_(numbers)
+    { }
     std::string Line(std::int64_t n) const { return table_.Line(n); }
     ext::Ext Number(std::int64_t n) const { return numbers_.Num(Line(n)); }
 
@@ -48,14 +51,14 @@ KeyBlock ChooseKeyBlock(const TableReader& table, ext::Ext slenderness);
 // The message "Попробуйте выбрать КУ в пределах G_0 - G_7 дБ" when the gain
 // lies outside the block's range (the breakpoints quoted as they stand);
 // nothing when it lies inside, both ends included.
-std::optional<std::string> GainOutsideBlock(const TableReader& table, const KeyBlock& block, const std::string& gain,
-                                            const DecimalText& numbers);
+std::optional<std::string> GainOutsideBlock(
+    const TableReader& table, const KeyBlock& block, const std::string& gain, const DecimalText& numbers);
 
 // tau = (G + c_i) / m_i for the last breakpoint G_i not above G. The loop has
 // no bound of its own: at G = G_7 it goes on past the block's last
 // breakpoint, reading its stop value and the lines after it, for as long as
 // each reads as a number not above G.
-ext::Ext ChooseTau(const TableReader& table, const KeyBlock& block, const std::string& gain,
-                   const DecimalText& numbers);
+ext::Ext ChooseTau(
+    const TableReader& table, const KeyBlock& block, const std::string& gain, const DecimalText& numbers);
 
 }  // namespace kv

@@ -48,9 +48,11 @@ namespace {
 class Command {
 public:
     Command(DesignState& state, const CalcEnvironment& env)
-        : s_(state), env_(env), numbers_(env.decimalSeparator), table_(state.designTable, numbers_)
-    {
-    }
+        : s_(state),
+          env_(env),
+          numbers_(env.decimalSeparator),
+          table_(state.designTable, numbers_)
+    { }
 
     CalcOutcome Run();
 

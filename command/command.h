@@ -31,7 +31,7 @@ inline constexpr std::array<InputCaption, 6> kInputCaptions = {{
 
 // What the command needs of the platform.
 struct CalcEnvironment {
-    std::string programDir;      // the folder of the running program; "datebase.txt" is read from it
+    std::string programDir;       // the folder of the running program; "datebase.txt" is read from it
     char decimalSeparator = '.';  // the user's decimal separator
     // The memory the tables of a calculation may take, in bytes. Empty:
     // AvailableMemory() (output/files.h); no limit when that is unknown.

@@ -31,8 +31,8 @@ namespace kvfuzz {
 
 [[noreturn]] inline void Fail(const char* what, std::string_view text)
 {
-    std::fprintf(stderr, "fuzz check failed: %s: '%.*s'\n", what, static_cast<int>(std::min<std::size_t>(text.size(), 2000)),
-                 text.data());
+    std::fprintf(stderr, "fuzz check failed: %s: '%.*s'\n", what,
+        static_cast<int>(std::min<std::size_t>(text.size(), 2000)), text.data());
     std::abort();
 }
 
@@ -118,7 +118,7 @@ inline void SetExample(kv::DesignState& s)
 // hold anything; everything else must be the program's own.
 struct Typed {
     std::map<std::pair<int, int>, std::string> cells;  // element table (column, row)
-    std::map<int, std::string> results;                 // 21..25
+    std::map<int, std::string> results;                // 21..25
 };
 
 // A wire-table cell: a number of the program (with the user's separator, or
@@ -257,8 +257,9 @@ inline bool IsGainMessage(const std::string& box, const kv::DesignState& s)
         const std::int64_t start = kv::BlockStart(b);
         if (static_cast<std::size_t>(kv::LastBreakpointLine(start)) >= s.designTable.size())
             break;
-        if (box == "Попробуйте выбрать КУ в пределах " + s.designTable.Line(kv::BreakpointLine(start, 0)) + " - " +
-                       s.designTable.Line(kv::LastBreakpointLine(start)) + " дБ")
+        if (box ==
+            "Попробуйте выбрать КУ в пределах " + s.designTable.Line(kv::BreakpointLine(start, 0)) + " - " +
+                s.designTable.Line(kv::LastBreakpointLine(start)) + " дБ")
             return true;
     }
     return false;
@@ -284,7 +285,7 @@ inline void CheckOutcome(const kv::CalcOutcome& outcome, const kv::DesignState& 
     }
     case Kind::ErrorBox:
         for (const char* fixed : {"Invalid floating point operation.", "Floating point division by zero.",
-                                  "Floating point overflow.", "Out of memory."})
+                 "Floating point overflow.", "Out of memory."})
             if (box == fixed)
                 return;
         if (IsListIndexMessage(box) || IsConversionMessage(box, s, sep))

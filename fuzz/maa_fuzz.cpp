@@ -28,7 +28,8 @@ void RequireShort(const std::runtime_error& e)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > kvnec::kMaaLargestBytes) return 0;
+    if (size > kvnec::kMaaLargestBytes)
+        return 0;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     kvnec::MaaModel model;
     try {
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     kvfuzz::Require(model.mhz >= kvnec::kMaaLowestMhz && model.mhz <= kvnec::kMaaHighestMhz, "frequency in range");
     kvfuzz::Require(!model.wires.empty() && model.wires.size() <= static_cast<std::size_t>(kvnec::kMaxSegments),
-                    "wire count in range");
+        "wire count in range");
     for (const kvnec::MaaWire& w : model.wires) {
         kvfuzz::Require(std::isfinite(w.Length()) && w.radius > 0, "a wire of finite length and positive radius");
     }

@@ -17,11 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const kvnec::FrequencyResult& r : kvnec::ParseNecOutput(text)) {
             kvfuzz::Require(r.hasZin && r.hasForward && r.hasBackward && r.hasAverage, "a frequency read whole");
         }
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) { }
     try {
         kvnec::ParsePatternCuts(text);
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) { }
     return 0;
 }

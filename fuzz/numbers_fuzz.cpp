@@ -37,7 +37,10 @@ bool MessageIs(const char* what, std::string_view text, const char* tail)
     return std::strcmp(what, expected.c_str()) == 0;
 }
 
-bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+bool SameBits(long double a, long double b)
+{
+    return std::memcmp(&a, &b, 10) == 0;
+}
 
 // v is written, read back and written again to the same text. The one
 // exception lies at the bottom of the normal range: a value just above the

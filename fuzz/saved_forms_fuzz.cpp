@@ -44,8 +44,11 @@ struct CodePage {
     static std::uint32_t Decode(std::string_view s, std::size_t& i)
     {
         const unsigned b0 = static_cast<unsigned char>(s[i]);
-        const std::size_t len = b0 < 0x80 ? 1 : b0 >= 0xC2 && b0 <= 0xDF ? 2 : b0 >= 0xE0 && b0 <= 0xEF ? 3
-                                : b0 >= 0xF0 && b0 <= 0xF4 ? 4 : 0;
+        const std::size_t len = b0 < 0x80 ? 1
+            : b0 >= 0xC2 && b0 <= 0xDF    ? 2
+            : b0 >= 0xE0 && b0 <= 0xEF    ? 3
+            : b0 >= 0xF0 && b0 <= 0xF4    ? 4
+                                          : 0;
         if (len == 0 || i + len > s.size()) {
             ++i;
             return kBad;
@@ -132,7 +135,7 @@ void CheckSame(const std::string& got, const std::string& expected, const char* 
         ++i;
     const std::size_t from = i > 40 ? i - 40 : 0;
     std::fprintf(stderr, "%s differs at byte %zu:\n got:      '%s'\n expected: '%s'\n", what, i,
-                 got.substr(from, 100).c_str(), expected.substr(from, 100).c_str());
+        got.substr(from, 100).c_str(), expected.substr(from, 100).c_str());
     kvfuzz::Fail(what, "");
 }
 

@@ -21,7 +21,9 @@ namespace {
 
 class Fd {
 public:
-    explicit Fd(int fd) : fd_(fd) {}
+    explicit Fd(int fd)
+        : fd_(fd)
+    { }
     ~Fd() { Close(); }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -55,7 +57,10 @@ bool WriteAll(int fd, std::string_view bytes)
 }
 
 // Written whole and flushed to disk.
-bool WriteAndFlush(int fd, std::string_view bytes) { return WriteAll(fd, bytes) && ::fsync(fd) == 0; }
+bool WriteAndFlush(int fd, std::string_view bytes)
+{
+    return WriteAll(fd, bytes) && ::fsync(fd) == 0;
+}
 
 // The folder a name lands in: the part before its last "/", or the current
 // directory for a bare name.
@@ -71,7 +76,7 @@ std::string FolderOf(const std::string& name)
 // on every save, since nothing else of the program would restore it.
 void IgnoreFileSizeSignal()
 {
-    struct sigaction ignore {};
+    struct sigaction ignore { };
     ignore.sa_handler = SIG_IGN;
     ::sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGXFSZ, &ignore, nullptr);
@@ -219,7 +224,8 @@ std::uint64_t LimitLeft(int resource, const char* usedKey)
 {
     rlimit limit{};
     std::uint64_t used = 0;
-    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || !ProcKib("/proc/self/status", usedKey, used))
+    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        !ProcKib("/proc/self/status", usedKey, used))
         return UINT64_MAX;
     const auto cap = static_cast<std::uint64_t>(limit.rlim_cur);
     return cap > used ? cap - used : 0;
@@ -256,7 +262,8 @@ std::uint64_t CgroupLeft()
         unsigned long long maxBytes = 0;
         unsigned long long currentBytes = 0;
         if (FirstLine(folder + "/memory.max", max) && FirstLine(folder + "/memory.current", current) &&
-            std::sscanf(max.c_str(), "%llu", &maxBytes) == 1 && std::sscanf(current.c_str(), "%llu", &currentBytes) == 1)
+            std::sscanf(max.c_str(), "%llu", &maxBytes) == 1 &&
+            std::sscanf(current.c_str(), "%llu", &currentBytes) == 1)
             left = std::min<std::uint64_t>(left, maxBytes > currentBytes ? maxBytes - currentBytes : 0);
         const std::size_t slash = group.rfind('/');
         if (group.empty() || group == "/" || slash == std::string::npos)
@@ -304,7 +311,7 @@ namespace {
 int OpenRegular(const std::string& path, int& error)
 {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat st {};
+    struct stat st { };
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
         error = errno;
         return -1;
@@ -348,7 +355,10 @@ std::string ReadTextUpToNul(const std::string& path)
     return text;
 }
 
-DesignTable ReadDesignTableFile(const std::string& path) { return DesignTable(ReadTextUpToNul(path)); }
+DesignTable ReadDesignTableFile(const std::string& path)
+{
+    return DesignTable(ReadTextUpToNul(path));
+}
 
 BoundedRead ReadRegularFile(const std::string& path, std::size_t maxBytes)
 {
@@ -383,13 +393,13 @@ BoundedRead ReadRegularFile(const std::string& path, std::size_t maxBytes)
 
 bool IsRegularFile(const std::string& name)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsFolder(const std::string& name)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -418,7 +428,7 @@ int ReplaceFile(const std::string& name, std::string_view bytes)
     IgnoreFileSizeSignal();
     // What stands under the name now: a link is replaced as a name, never
     // followed; anything but a regular file or a link is left alone.
-    struct stat old {};
+    struct stat old { };
     const bool exists = ::lstat(name.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode))
         return EISDIR;

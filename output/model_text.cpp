@@ -14,7 +14,9 @@ namespace {
 // list keeps no room for the lines of a longer text before.
 class LineWriter {
 public:
-    explicit LineWriter(std::vector<std::string>& lines) : lines_(lines) {}
+    explicit LineWriter(std::vector<std::string>& lines)
+        : lines_(lines)
+    { }
     ~LineWriter()
     {
         lines_.resize(used_);

@@ -36,7 +36,8 @@ std::vector<std::string> BuildReport(const DesignState& state)
     const int rows = state.elements.RowCount();
     std::vector<std::string> lines;
     lines.reserve(7 + static_cast<std::size_t>(rows > 0 ? rows : 0));
-    lines.push_back("lambda min= " + state.inputs.lambdaMin + " м" + ", " + "lambda max" + "= " + state.inputs.lambdaMax + " м");
+    lines.push_back(
+        "lambda min= " + state.inputs.lambdaMin + " м" + ", " + "lambda max" + "= " + state.inputs.lambdaMax + " м");
     lines.push_back("Rвх= " + state.inputs.inputResistance + " Ом");
     lines.push_back("a= " + state.inputs.radius + " мм");
     lines.push_back("d= " + state.inputs.tubeDiameter + " мм");

@@ -8,8 +8,7 @@
 
 namespace kv {
 
-std::string SaveNeverOverwrite(const std::string& confirmedPath, std::string_view extension,
-                               std::string_view bytes)
+std::string SaveNeverOverwrite(const std::string& confirmedPath, std::string_view extension, std::string_view bytes)
 {
     std::string name = confirmedPath;
     std::int64_t k = 1;

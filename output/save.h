@@ -15,7 +15,6 @@ namespace kv {
 // path, or the bare replacement name).
 // Throws FileError ("Cannot create file ...", with the full path) or
 // StreamWriteError.
-std::string SaveNeverOverwrite(const std::string& confirmedPath, std::string_view extension,
-                               std::string_view bytes);
+std::string SaveNeverOverwrite(const std::string& confirmedPath, std::string_view extension, std::string_view bytes);
 
 }  // namespace kv

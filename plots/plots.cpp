@@ -31,7 +31,10 @@ const QColor kLimit(200, 30, 30);
 const QColor kNotch(230, 120, 0);
 const QColor kBand[3] = {QColor(31, 119, 180), QColor(44, 160, 44), QColor(148, 103, 189)};
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 // A step of 1, 2 or 5 times a power of ten that splits `range` into about
 // `parts` intervals.
@@ -41,7 +44,8 @@ double NiceStep(double range, int parts)
     const double p = std::pow(10.0, std::floor(std::log10(raw)));
     double best = p;
     for (double m : {2.0, 5.0, 10.0}) {
-        if (std::fabs(std::log(m * p / raw)) < std::fabs(std::log(best / raw))) best = m * p;
+        if (std::fabs(std::log(m * p / raw)) < std::fabs(std::log(best / raw)))
+            best = m * p;
     }
     return best;
 }
@@ -88,13 +92,14 @@ void Limit(QChart& chart, QValueAxis* x, QValueAxis* y, double value, const QStr
 void Notches(QChart& chart, QValueAxis* x, QValueAxis* y, const std::vector<Notch>& notches)
 {
     for (std::size_t i = 0; i < notches.size(); ++i) {
-        QLineSeries* s = Line(chart, i == 0 ? QStringLiteral("notch (SWR above the limit)") : QString(), kNotch,
-                              Qt::DotLine, 2);
+        QLineSeries* s =
+            Line(chart, i == 0 ? QStringLiteral("notch (SWR above the limit)") : QString(), kNotch, Qt::DotLine, 2);
         s->append(notches[i].peakMhz, y->min());
         s->append(notches[i].peakMhz, y->max());
         Attach(s, x, y);
         if (i > 0) {
-            for (QLegendMarker* m : chart.legend()->markers(s)) m->setVisible(false);
+            for (QLegendMarker* m : chart.legend()->markers(s))
+                m->setVisible(false);
         }
     }
 }
@@ -123,8 +128,14 @@ QValueAxis* FrequencyAxis(const std::vector<SweepRow>& rows)
     return Axis(QStringLiteral("frequency, MHz"), rows.front().mhz, rows.back().mhz, 8);
 }
 
-double NiceCeil(double v, double step) { return std::ceil(v / step) * step; }
-double NiceFloor(double v, double step) { return std::floor(v / step) * step; }
+double NiceCeil(double v, double step)
+{
+    return std::ceil(v / step) * step;
+}
+double NiceFloor(double v, double step)
+{
+    return std::floor(v / step) * step;
+}
 
 void Save(QChart* chart, const std::string& path, PlotFormat format)
 {
@@ -160,14 +171,15 @@ void Save(QChart* chart, const std::string& path, PlotFormat format)
         p.end();
         ok = image.save(&drawn, "PNG");
     }
-    if (!ok) throw std::runtime_error("cannot draw the plot " + path);
+    if (!ok)
+        throw std::runtime_error("cannot draw the plot " + path);
     WriteTextFile(path, std::string_view(drawn.data().constData(), static_cast<std::size_t>(drawn.data().size())));
 }
 
 QChart* SwrChart(const PlotInput& in)
 {
     QChart* chart = NewChart(Q(in.title) + QStringLiteral("<br>SWR against ") + Q(kv::FixedText(in.referenceOhm, 0)) +
-                             QStringLiteral(" ohm and input impedance"));
+        QStringLiteral(" ohm and input impedance"));
     QValueAxis* x = FrequencyAxis(in.rows);
     double swrMax = 1, zLo = 0, zHi = 0;
     for (const SweepRow& r : in.rows) {
@@ -191,7 +203,7 @@ QChart* SwrChart(const PlotInput& in)
     Attach(r, x, zAxis);
     Attach(xs, x, zAxis);
     Limit(*chart, x, swrAxis, in.criteria.swrLimit,
-          Q("SWR ≤ " + kv::FixedText(in.criteria.swrLimit, 1) + " on " + kv::FixedText(in.criteria.swrShare * 100, 0) +
+        Q("SWR ≤ " + kv::FixedText(in.criteria.swrLimit, 1) + " on " + kv::FixedText(in.criteria.swrShare * 100, 0) +
             " % of the band"));
     Notches(*chart, x, swrAxis, in.notches);
     return chart;
@@ -225,12 +237,13 @@ QChart* GainChart(const PlotInput& in)
     Attach(fb, x, fbAxis);
     if (in.gainAsked) {
         Limit(*chart, x, gAxis, *in.gainAsked + c.gainTolerance,
-              Q("band mean " + kv::FixedText(*in.gainAsked, 2) + " ± " + kv::FixedText(c.gainTolerance, 1) + " dBi"));
+            Q("band mean " + kv::FixedText(*in.gainAsked, 2) + " ± " + kv::FixedText(c.gainTolerance, 1) + " dBi"));
         Limit(*chart, x, gAxis, *in.gainAsked - c.gainTolerance, QString());
-        for (QLegendMarker* m : chart->legend()->markers(chart->series().back())) m->setVisible(false);
+        for (QLegendMarker* m : chart->legend()->markers(chart->series().back()))
+            m->setVisible(false);
     }
-    QLineSeries* fbLimit =
-        Line(*chart, Q("median F/B ≥ " + kv::FixedText(c.fbMedianMin, 0) + " dB (right)"), kLimit, Qt::DashDotLine, 1.5);
+    QLineSeries* fbLimit = Line(
+        *chart, Q("median F/B ≥ " + kv::FixedText(c.fbMedianMin, 0) + " dB (right)"), kLimit, Qt::DashDotLine, 1.5);
     fbLimit->append(x->min(), c.fbMedianMin);
     fbLimit->append(x->max(), c.fbMedianMin);
     Attach(fbLimit, x, fbAxis);
@@ -246,7 +259,8 @@ QChart* PatternChart(const std::vector<PatternCut>& cuts, const QString& title)
     chart->setBackgroundBrush(Qt::white);
     double peak = -1e9;
     for (const PatternCut& c : cuts) {
-        for (double g : c.gainDbi) peak = std::max(peak, g);
+        for (double g : c.gainDbi)
+            peak = std::max(peak, g);
     }
     const double top = NiceCeil(peak, 10), bottom = top - 40;
     auto* angle = new QValueAxis;
@@ -260,11 +274,14 @@ QChart* PatternChart(const std::vector<PatternCut>& cuts, const QString& title)
     chart->addAxis(radial, QPolarChart::PolarOrientationRadial);
     for (std::size_t i = 0; i < cuts.size(); ++i) {
         const PatternCut& c = cuts[i];
-        QString name = Q(kv::FixedText(c.mhz, 2) + " MHz") + (c.beamwidthDeg > 0 ? Q(", -3 dB width " + kv::FixedText(c.beamwidthDeg, 0) + " deg")
-                                                                     : QStringLiteral(", no -3 dB lobe"));
+        QString name = Q(kv::FixedText(c.mhz, 2) + " MHz") +
+            (c.beamwidthDeg > 0 ? Q(", -3 dB width " + kv::FixedText(c.beamwidthDeg, 0) + " deg")
+                                : QStringLiteral(", no -3 dB lobe"));
         QLineSeries* s = Line(*chart, name, kBand[i % 3], Qt::SolidLine, 2);
-        for (std::size_t k = 0; k < c.angleDeg.size(); ++k) s->append(c.angleDeg[k], std::max(c.gainDbi[k], bottom));
-        if (!c.angleDeg.empty()) s->append(360, std::max(c.gainDbi.front(), bottom));
+        for (std::size_t k = 0; k < c.angleDeg.size(); ++k)
+            s->append(c.angleDeg[k], std::max(c.gainDbi[k], bottom));
+        if (!c.angleDeg.empty())
+            s->append(360, std::max(c.gainDbi.front(), bottom));
         s->attachAxis(angle);
         s->attachAxis(radial);
     }
@@ -275,7 +292,8 @@ QtMessageHandler previousHandler = nullptr;
 
 void QuietAboutRuntimeDir(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message.contains(QLatin1String("XDG_RUNTIME_DIR"))) return;
+    if (message.contains(QLatin1String("XDG_RUNTIME_DIR")))
+        return;
     if (previousHandler) {
         previousHandler(type, context, message);
     } else {
@@ -287,17 +305,20 @@ void QuietAboutRuntimeDir(QtMsgType type, const QMessageLogContext& context, con
 
 std::vector<std::string> WritePlots(const PlotInput& in, const std::string& dir, PlotFormat format)
 {
-    if (in.rows.size() < 2) throw std::runtime_error("a plot needs two frequencies at least");
+    if (in.rows.size() < 2)
+        throw std::runtime_error("a plot needs two frequencies at least");
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (!std::filesystem::is_directory(dir)) throw std::runtime_error("cannot make the folder " + dir);
+    if (!std::filesystem::is_directory(dir))
+        throw std::runtime_error("cannot make the folder " + dir);
     // Drawing needs a Qt application; without a display it draws offscreen.
     std::unique_ptr<QApplication> app;
     int argc = 1;
     char name[] = "kvarnis-nec";
     char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         // Offscreen drawing needs no runtime folder; Qt's note that there is
         // none would only puzzle the reader of a command-line report.
         previousHandler = qInstallMessageHandler(&QuietAboutRuntimeDir);
@@ -314,13 +335,13 @@ std::vector<std::string> WritePlots(const PlotInput& in, const std::string& dir,
     save(GainChart(in), "gain_fb");
     if (!in.patterns.ePlane.empty()) {
         save(PatternChart(in.patterns.ePlane,
-                          Q(in.title) + QStringLiteral("<br>E plane (dipoles' plane), total gain, dBi; 0 deg = forward")),
-             "pattern_e_plane");
+                 Q(in.title) + QStringLiteral("<br>E plane (dipoles' plane), total gain, dBi; 0 deg = forward")),
+            "pattern_e_plane");
     }
     if (!in.patterns.hPlane.empty()) {
         save(PatternChart(in.patterns.hPlane,
-                          Q(in.title) + QStringLiteral("<br>H plane (across the dipoles), total gain, dBi; 0 deg = forward")),
-             "pattern_h_plane");
+                 Q(in.title) + QStringLiteral("<br>H plane (across the dipoles), total gain, dBi; 0 deg = forward")),
+            "pattern_h_plane");
     }
     return written;
 }

@@ -28,14 +28,15 @@ std::string SweepLine(const SweepPoint& p)
     char buf[320];
     const BandFigures& f = p.figures;
     std::snprintf(buf, sizeof buf, "%d %.5f %.3f %.1f %.3f %d %d %.4f %.4f %.2f %.4f %.3f %.5f %.5f %d %d %d", p.key,
-                  p.tau, p.ratio, p.rin, p.slenderness, p.spw, f.count, f.gainMean, f.swrMax, f.swrLimit, f.swrShare,
-                  f.fbMedian, f.powerMin, f.powerMax, p.dipoles, p.segments, p.ok ? 1 : 0);
+        p.tau, p.ratio, p.rin, p.slenderness, p.spw, f.count, f.gainMean, f.swrMax, f.swrLimit, f.swrShare, f.fbMedian,
+        f.powerMin, f.powerMax, p.dipoles, p.segments, p.ok ? 1 : 0);
     return buf;
 }
 
 bool ParseSweepLine(const std::string& line, SweepPoint& p)
 {
-    if (line.empty() || line[0] == '#') return false;
+    if (line.empty() || line[0] == '#')
+        return false;
     std::istringstream in(line);
     int ok = 0;
     BandFigures& f = p.figures;
@@ -64,8 +65,8 @@ Inputs SampleInputs(int key, double slenderness, double ratio, double rin, const
     const double a = (slenderness < 1 ? std::floor(exact) : std::ceil(exact)) / 1e4;
     const std::string aText = kv::FixedText(a, 4, {.kept = 0});
     const double aRead = kv::ReadDecimal(aText);
-    return Inputs{aText, kv::FixedText(rin, 1, {.kept = 0}), gain, kv::FixedText(lmin, 4, {.kept = 0}), kv::FixedText(lmax, 4, {.kept = 0}),
-                  kv::FixedText(std::ceil(6 * aRead * 100) / 100, 2, {.kept = 0})};
+    return Inputs{aText, kv::FixedText(rin, 1, {.kept = 0}), gain, kv::FixedText(lmin, 4, {.kept = 0}),
+        kv::FixedText(lmax, 4, {.kept = 0}), kv::FixedText(std::ceil(6 * aRead * 100) / 100, 2, {.kept = 0})};
 }
 
 namespace {
@@ -95,29 +96,37 @@ std::vector<double> Fit(const std::vector<std::pair<double, double>>& xy, const 
         const int idx[2] = {j, j + 1};
         const double phi[2] = {1 - f, f};
         for (int r = 0; r < 2; ++r) {
-            for (int c = 0; c < 2; ++c) a[idx[r]][idx[c]] += w[k] * phi[r] * phi[c];
+            for (int c = 0; c < 2; ++c)
+                a[idx[r]][idx[c]] += w[k] * phi[r] * phi[c];
             a[idx[r]][n] += w[k] * phi[r] * xy[k].second;
         }
     }
     double scale = 0;
-    for (int i = 0; i < n; ++i) scale = std::max(scale, a[i][i]);
+    for (int i = 0; i < n; ++i)
+        scale = std::max(scale, a[i][i]);
     for (int i = 0; i < n; ++i) {
         int pivot = i;
         for (int r = i + 1; r < n; ++r) {
-            if (std::fabs(a[r][i]) > std::fabs(a[pivot][i])) pivot = r;
+            if (std::fabs(a[r][i]) > std::fabs(a[pivot][i]))
+                pivot = r;
         }
         std::swap(a[i], a[pivot]);
         const double p = a[i][i];
-        if (!(std::fabs(p) > 1e-12 * scale)) throw std::runtime_error("singular fit");
-        for (int j = i; j <= n; ++j) a[i][j] /= p;
+        if (!(std::fabs(p) > 1e-12 * scale))
+            throw std::runtime_error("singular fit");
+        for (int j = i; j <= n; ++j)
+            a[i][j] /= p;
         for (int r = 0; r < n; ++r) {
-            if (r == i) continue;
+            if (r == i)
+                continue;
             const double f = a[r][i];
-            for (int j = i; j <= n; ++j) a[r][j] -= f * a[i][j];
+            for (int j = i; j <= n; ++j)
+                a[r][j] -= f * a[i][j];
         }
     }
     std::vector<double> g(n);
-    for (int i = 0; i < n; ++i) g[i] = a[i][n];
+    for (int i = 0; i < n; ++i)
+        g[i] = a[i][n];
     return g;
 }
 
@@ -148,14 +157,15 @@ std::vector<double> MinimaxFit(const std::vector<std::pair<double, double>>& xy,
             bestWorst = worst;
             best = g;
         }
-        for (double& v : w) v /= sum;
+        for (double& v : w)
+            v /= sum;
     }
     return best;
 }
 
 // The largest |run - fit|, each run's own allowance added.
 double WorstResidual(const std::vector<double>& g, const std::vector<std::pair<double, double>>& xy,
-                     const std::vector<double>& allowance)
+    const std::vector<double>& allowance)
 {
     double worst = 0;
     for (std::size_t k = 0; k < xy.size(); ++k) {
@@ -167,7 +177,8 @@ double WorstResidual(const std::vector<double>& g, const std::vector<std::pair<d
 bool Rises(const std::vector<double>& g)
 {
     for (std::size_t j = 1; j < g.size(); ++j) {
-        if (!(g[j] > g[j - 1])) return false;
+        if (!(g[j] > g[j - 1]))
+            return false;
     }
     return true;
 }
@@ -183,7 +194,8 @@ constexpr int kFittedSegments = kv::layout::kSegments - 1;
 double CoarseAllowance(int frequencies, const FitOptions& options)
 {
     const double dense = kPromise.denseFrequencies - 1;
-    if (frequencies - 1 >= dense) return 0;
+    if (frequencies - 1 >= dense)
+        return 0;
     // The step over the dense step, minus one: 4 at 21 frequencies.
     const double excess = dense / std::max(frequencies - 1, 1) - 1;
     return options.coarseAllowance * excess / (dense / 20 - 1);
@@ -201,8 +213,8 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
     for (const auto& p : points) {
         // A run that failed tells nothing about the design (and is run again
         // when asked).
-        if (p.ok && p.key == key && p.rin >= d.rinLow - eps && p.rin <= d.rinHigh + eps && p.ratio >= d.ratioLow - eps &&
-            p.ratio <= d.ratioHigh + eps && p.slenderness >= d.slendernessLow - eps &&
+        if (p.ok && p.key == key && p.rin >= d.rinLow - eps && p.rin <= d.rinHigh + eps &&
+            p.ratio >= d.ratioLow - eps && p.ratio <= d.ratioHigh + eps && p.slenderness >= d.slendernessLow - eps &&
             p.slenderness <= d.slendernessHigh + eps) {
             byTau[std::round(p.tau * 1e5) / 1e5].push_back(p);
         }
@@ -210,16 +222,17 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
     auto bounds = [&](const std::vector<SweepPoint>& runs) {
         auto has = [&](auto pred) { return std::any_of(runs.begin(), runs.end(), pred); };
         return has([&](const SweepPoint& p) { return std::fabs(p.rin - d.rinLow) < eps; }) &&
-               has([&](const SweepPoint& p) { return std::fabs(p.rin - d.rinHigh) < eps; }) &&
-               has([&](const SweepPoint& p) { return std::fabs(p.ratio - d.ratioLow) < eps; }) &&
-               has([&](const SweepPoint& p) { return std::fabs(p.ratio - d.ratioHigh) < eps; });
+            has([&](const SweepPoint& p) { return std::fabs(p.rin - d.rinHigh) < eps; }) &&
+            has([&](const SweepPoint& p) { return std::fabs(p.ratio - d.ratioLow) < eps; }) &&
+            has([&](const SweepPoint& p) { return std::fabs(p.ratio - d.ratioHigh) < eps; });
     };
     Criteria strict = kPromise;
     strict.swrShare += options.swrShareMargin;
     std::vector<double> taus;
     std::vector<bool> clean;
     for (const auto& [t, runs] : byTau) {
-        if (!bounds(runs)) continue;
+        if (!bounds(runs))
+            continue;
         taus.push_back(t);
         // A share counted at a stricter SWR limit is already short of the
         // share at the promise's limit: the margin is only added to shares
@@ -235,12 +248,14 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
     std::vector<std::pair<int, int>> candidates;
     for (int lo = 0; lo < n; ++lo) {
         for (int hi = lo; hi < n && clean[hi]; ++hi) {
-            if (hi - lo + 1 >= options.minPoints) candidates.push_back({lo, hi});
+            if (hi - lo + 1 >= options.minPoints)
+                candidates.push_back({lo, hi});
         }
     }
     std::stable_sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
         const double wa = taus[a.second] - taus[a.first], wb = taus[b.second] - taus[b.first];
-        if (std::fabs(wa - wb) > 1e-9) return wa > wb;
+        if (std::fabs(wa - wb) > 1e-9)
+            return wa > wb;
         return a.second - a.first > b.second - b.first;
     });
     KeyFit best;
@@ -264,12 +279,13 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
             try {
                 g = MinimaxFit(xy, segments);
                 break;
-            } catch (const std::runtime_error&) {
-            }
+            } catch (const std::runtime_error&) { }
         }
-        if (g.empty() || !Rises(g)) continue;
+        if (g.empty() || !Rises(g))
+            continue;
         const double worst = WorstResidual(g, xy, allowance);
-        if (worst > options.residualLimit) continue;
+        if (worst > options.residualLimit)
+            continue;
         found = true;
         best.tauLow = taus[lo];
         best.tauHigh = taus[hi];
@@ -278,7 +294,8 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
         best.knots = g;
         break;
     }
-    if (!found) throw std::runtime_error("block " + std::to_string(key) + ": no tau range meets the criteria");
+    if (!found)
+        throw std::runtime_error("block " + std::to_string(key) + ": no tau range meets the criteria");
     best.block.key = key;
     // The breakpoints are the knots, the ends moved inward along their
     // segments to whole hundredths of a dB (the program shows them in its
@@ -305,9 +322,10 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
         }
     }
     char buf[256];
-    std::snprintf(buf, sizeof buf, "key %d: tau %.4f..%.4f, gain %.2f..%.2f dBi (%.2f dB), %d runs, worst residual %.3f dB",
-                  key, best.tauLow, best.tauHigh, best.block.gain[0], best.block.gain[7],
-                  best.block.gain[7] - best.block.gain[0], best.runs, best.worstResidual);
+    std::snprintf(buf, sizeof buf,
+        "key %d: tau %.4f..%.4f, gain %.2f..%.2f dBi (%.2f dB), %d runs, worst residual %.3f dB", key, best.tauLow,
+        best.tauHigh, best.block.gain[0], best.block.gain[7], best.block.gain[7] - best.block.gain[0], best.runs,
+        best.worstResidual);
     best.summary = buf;
     return best;
 }
@@ -332,16 +350,18 @@ std::vector<std::string> BlockNotes(const KeyFit& fit, const SolverSettings& set
         "Ключ " + std::to_string(fit.block.key) + ": стройность вибраторов (длина плеча / радиус)",
         "КУ: средний по полосе КУ вперёд (к малым вибраторам), дБи, свободное пространство",
         "Обещание: " + DescribeCriteriaRu() + ",",
-        "при Rвх " + kv::FixedText(d.rinLow, 4, commaTrimmed) + " - " + kv::FixedText(d.rinHigh, 4, commaTrimmed) + " Ом, полосе lambda_max/lambda_min " +
-            kv::FixedText(d.ratioLow, 4, commaTrimmed) + " - " + kv::FixedText(d.ratioHigh, 4, commaTrimmed) + ", оценке стройности " +
-            kv::FixedText(d.slendernessLow, 4, commaTrimmed) + " - " + kv::FixedText(d.slendernessHigh, 4, commaTrimmed) + " ключа",
+        "при Rвх " + kv::FixedText(d.rinLow, 4, commaTrimmed) + " - " + kv::FixedText(d.rinHigh, 4, commaTrimmed) +
+            " Ом, полосе lambda_max/lambda_min " + kv::FixedText(d.ratioLow, 4, commaTrimmed) + " - " +
+            kv::FixedText(d.ratioHigh, 4, commaTrimmed) + ", оценке стройности " +
+            kv::FixedText(d.slendernessLow, 4, commaTrimmed) + " - " +
+            kv::FixedText(d.slendernessHigh, 4, commaTrimmed) + " ключа",
         "Возможны узкие провалы согласования: КСВ до 9 на 1 - 3 % полосы, чаще у малых КУ блока;",
         "у широких полос они лежат в нижней части полосы",
         "tau = (КУ + c_i) / m_i для КУ_i <= КУ < КУ_(i+1); отрезок 7 = отрезок 6",
         "Подогнано по nec2c (NEC-2): прямые вибраторы, перекрещенные линии TL, Z = 120 acosh(D/d), " +
             std::to_string(settings.segmentsPerHalfWave) + " сегм. на полуволну",
-        "tau " + kv::FixedText(fit.tauLow, 4, comma) + " - " + kv::FixedText(fit.tauHigh, 4, comma) + ", наибольшее отклонение расчёта от подгонки " +
-            kv::FixedText(fit.worstResidual, 2, comma) + " дБ",
+        "tau " + kv::FixedText(fit.tauLow, 4, comma) + " - " + kv::FixedText(fit.tauHigh, 4, comma) +
+            ", наибольшее отклонение расчёта от подгонки " + kv::FixedText(fit.worstResidual, 2, comma) + " дБ",
     };
 }
 
@@ -352,7 +372,8 @@ int RunCalibration(const CalibrateOptions& o)
     namespace fs = std::filesystem;
     std::vector<double> taus = o.taus;
     if (taus.empty()) {
-        for (int i = 0; i <= 23; ++i) taus.push_back(0.86 + 0.005 * i);  // 0.860 .. 0.975
+        for (int i = 0; i <= 23; ++i)
+            taus.push_back(0.86 + 0.005 * i);  // 0.860 .. 0.975
     }
     // Earlier runs are kept in the raw file and reused; of runs of the same
     // design the densest sweep counts. The fit takes every run of the file,
@@ -364,9 +385,11 @@ int RunCalibration(const CalibrateOptions& o)
         std::string line;
         while (std::getline(f, line)) {
             SweepPoint p;
-            if (!ParseSweepLine(line, p)) continue;
+            if (!ParseSweepLine(line, p))
+                continue;
             auto [it, fresh] = known.emplace(PointKey(p), p);
-            if (!fresh && p.figures.count > it->second.figures.count) it->second = p;
+            if (!fresh && p.figures.count > it->second.figures.count)
+                it->second = p;
         }
     }
 
@@ -386,7 +409,8 @@ int RunCalibration(const CalibrateOptions& o)
                         m.slenderness = s;
                         m.spw = o.settings.segmentsPerHalfWave;
                         auto it = known.find(PointKey(m));
-                        if (it != known.end() && it->second.figures.count >= o.settings.frequencies) continue;
+                        if (it != known.end() && it->second.figures.count >= o.settings.frequencies)
+                            continue;
                         todo.push_back(SampleInputs(key, s, ratio, rin, kv::FixedText(m.tau, 5, {.kept = 0})));
                         todoMeta.push_back(m);
                     }
@@ -395,10 +419,11 @@ int RunCalibration(const CalibrateOptions& o)
     if (!o.raw.empty() && !todo.empty()) {
         const bool fresh = !fs::exists(o.raw) || fs::file_size(o.raw) == 0;
         rawOut.open(o.raw, std::ios::app);
-        if (fresh) rawOut << SweepHeader() << "\n";
+        if (fresh)
+            rawOut << SweepHeader() << "\n";
     }
-    std::cerr << "calibrate: " << known.size() << " runs from " << (o.raw.empty() ? "-" : o.raw) << ", "
-              << todo.size() << " to do\n";
+    std::cerr << "calibrate: " << known.size() << " runs from " << (o.raw.empty() ? "-" : o.raw) << ", " << todo.size()
+              << " to do\n";
     std::size_t index = 0;
     EvaluateAll(todo, sweep.dir, o.settings, o.run, [&](const Evaluation& e) {
         SweepPoint p = todoMeta[index++];
@@ -421,7 +446,8 @@ int RunCalibration(const CalibrateOptions& o)
     });
 
     std::vector<SweepPoint> points;
-    for (const auto& [k, p] : known) points.push_back(p);
+    for (const auto& [k, p] : known)
+        points.push_back(p);
     std::array<BlockFit, 4> blocks;
     for (std::size_t b = 0; b < kBlockKeys.size(); ++b) {
         KeyFit fit = FitKey(kBlockKeys[b], points, o.fit);

@@ -16,16 +16,16 @@ namespace kvnec {
 // One solver run of the sweep, as kept in the raw results file: the design
 // point and its band figures.
 struct SweepPoint {
-    int key = 0;              // the block key the radius was chosen for
+    int key = 0;  // the block key the radius was chosen for
     double tau = 0;
-    double ratio = 0;         // lambda_max / lambda_min
+    double ratio = 0;  // lambda_max / lambda_min
     double rin = 0;
-    double slenderness = 1;   // the slenderness estimate over the key
-    int spw = 0;              // segments per half-wave
-    BandFigures figures;      // kept: count (frequencies), gainMean, swrMax,
-                              // swrLimit, swrShare, fbMedian, powerMin, powerMax
+    double slenderness = 1;  // the slenderness estimate over the key
+    int spw = 0;             // segments per half-wave
+    BandFigures figures;     // kept: count (frequencies), gainMean, swrMax,
+                             // swrLimit, swrShare, fbMedian, powerMin, powerMax
     int dipoles = 0, segments = 0;
-    bool ok = false;          // the run worked
+    bool ok = false;  // the run worked
 };
 
 std::string SweepHeader();
@@ -55,7 +55,7 @@ struct FitOptions {
     // reach, so that designs between the runs (other bands, radii, Rвх) near
     // the band-bottom mismatch still keep the promise's share.
     double swrShareMargin = 0.01;
-    int minPoints = 2;            // tau values a range needs at least
+    int minPoints = 2;  // tau values a range needs at least
 };
 
 // The fit of one block: the tau range whose runs all meet the shape
@@ -66,8 +66,8 @@ struct FitOptions {
 struct KeyFit {
     BlockFit block;
     double tauLow = 0, tauHigh = 0;
-    double worstResidual = 0;      // dB, over the runs inside the range (coarse ones plus their allowance)
-    int runs = 0;                  // runs inside the range
+    double worstResidual = 0;  // dB, over the runs inside the range (coarse ones plus their allowance)
+    int runs = 0;              // runs inside the range
     // The fitted gains at evenly spaced taus from tauLow to tauHigh (eight,
     // or two for a straight line); G is linear in tau between them.
     std::vector<double> knots;
@@ -87,9 +87,9 @@ inline constexpr std::size_t kLargestRawBytes = 64u << 20;
 // does not already hold (with at least as many frequencies), appends them to
 // it, fits every block from all runs and writes the table.
 struct CalibrateOptions {
-    std::string out;                 // the table written
-    std::string raw;                 // runs kept and reused; empty: none
-    std::vector<double> taus;        // empty: 0.860, 0.865, ..., 0.975
+    std::string out;           // the table written
+    std::string raw;           // runs kept and reused; empty: none
+    std::vector<double> taus;  // empty: 0.860, 0.865, ..., 0.975
     std::vector<double> ratios{1.5, 2.5, 4};
     std::vector<double> rins{50, 75};
     std::vector<double> slenderness{1.0};

@@ -17,7 +17,10 @@ double Median(std::vector<double> v)
 }
 
 // "2.5", "0.98", "15": the shortest text of a limit.
-std::string Limit(double v) { return kv::GeneralText(v); }
+std::string Limit(double v)
+{
+    return kv::GeneralText(v);
+}
 
 }  // namespace
 
@@ -32,7 +35,8 @@ BandFigures Summarise(const std::vector<FrequencyResult>& results, double rin, c
     BandFigures f;
     f.count = static_cast<int>(results.size());
     f.swrLimit = c.swrLimit;
-    if (results.empty()) return f;
+    if (results.empty())
+        return f;
     std::vector<double> fb;
     double sum = 0;
     int within = 0;
@@ -53,7 +57,8 @@ BandFigures Summarise(const std::vector<FrequencyResult>& results, double rin, c
             ++within;
             inNotch = false;
         } else {
-            if (!inNotch) f.notches.push_back({r.mhz, r.mhz, r.mhz, s});
+            if (!inNotch)
+                f.notches.push_back({r.mhz, r.mhz, r.mhz, s});
             inNotch = true;
             Notch& n = f.notches.back();
             n.toMhz = r.mhz;
@@ -77,7 +82,8 @@ std::string Verdict::Failures() const
 {
     std::string s;
     auto add = [&](bool ok, const char* name) {
-        if (!ok) s += (s.empty() ? "" : ", ") + std::string(name);
+        if (!ok)
+            s += (s.empty() ? "" : ", ") + std::string(name);
     };
     add(gain, "gain");
     add(swr, "SWR");
@@ -91,8 +97,8 @@ Verdict Judge(const BandFigures& f, std::optional<double> gainAsked, const Crite
     constexpr double eps = 1e-9;
     Verdict v;
     v.gain = !gainAsked || std::fabs(f.gainMean - *gainAsked) <= c.gainTolerance + eps;
-    v.swr = f.count > 0 && (f.swrMax <= c.swrLimit ||
-                            (f.swrLimit <= c.swrLimit + eps && f.swrShare >= c.swrShare - eps));
+    v.swr =
+        f.count > 0 && (f.swrMax <= c.swrLimit || (f.swrLimit <= c.swrLimit + eps && f.swrShare >= c.swrShare - eps));
     v.fb = f.count > 0 && f.fbMedian >= c.fbMedianMin;
     v.power = f.count > 0 && f.powerMin >= c.powerLow && f.powerMax <= c.powerHigh;
     return v;
@@ -101,8 +107,8 @@ Verdict Judge(const BandFigures& f, std::optional<double> gainAsked, const Crite
 std::string DescribeCriteria(const Criteria& c)
 {
     return "gain within ±" + Limit(c.gainTolerance) + " dB, SWR <= " + Limit(c.swrLimit) + " on " +
-           Limit(c.swrShare * 100) + " % of the band, median F/B >= " + Limit(c.fbMedianMin) + " dB, power " +
-           Limit(c.powerLow) + ".." + Limit(c.powerHigh);
+        Limit(c.swrShare * 100) + " % of the band, median F/B >= " + Limit(c.fbMedianMin) + " dB, power " +
+        Limit(c.powerLow) + ".." + Limit(c.powerHigh);
 }
 
 std::string DescribeCriteriaRu(const Criteria& c)
@@ -112,20 +118,22 @@ std::string DescribeCriteriaRu(const Criteria& c)
         return t;
     };
     return comma("КУ ±" + Limit(c.gainTolerance) + " дБ, КСВ <= " + Limit(c.swrLimit) + " на " +
-                 Limit(c.swrShare * 100) + " % полосы, КЗД >= " + Limit(c.fbMedianMin) + " дБ");
+        Limit(c.swrShare * 100) + " % полосы, КЗД >= " + Limit(c.fbMedianMin) + " дБ");
 }
 
 std::string FormatNotches(const std::vector<Notch>& notches)
 {
-    if (notches.empty()) return "none";
+    if (notches.empty())
+        return "none";
     std::string s;
     for (const Notch& n : notches) {
-        if (!s.empty()) s += ", ";
+        if (!s.empty())
+            s += ", ";
         if (n.fromMhz == n.toMhz) {
             s += kv::FixedText(n.peakMhz, 3) + " MHz (SWR " + kv::FixedText(std::min(n.swr, 999.99), 2) + ")";
         } else {
-            s += kv::FixedText(n.fromMhz, 3) + "-" + kv::FixedText(n.toMhz, 3) + " MHz (peak " + kv::FixedText(std::min(n.swr, 999.99), 2) +
-                 " at " + kv::FixedText(n.peakMhz, 3) + ")";
+            s += kv::FixedText(n.fromMhz, 3) + "-" + kv::FixedText(n.toMhz, 3) + " MHz (peak " +
+                kv::FixedText(std::min(n.swr, 999.99), 2) + " at " + kv::FixedText(n.peakMhz, 3) + ")";
         }
     }
     return s;

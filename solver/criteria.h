@@ -13,10 +13,10 @@
 namespace kvnec {
 
 struct Criteria {
-    double gainTolerance = 0.5;  // |band-mean forward gain - gain asked|, dB
-    double swrLimit = 2.5;       // SWR against Rвх at most this ...
-    double swrShare = 0.9;       // ... on at least this share of the band
-    double fbMedianMin = 15.0;   // median front-to-back ratio, dB
+    double gainTolerance = 0.5;                // |band-mean forward gain - gain asked|, dB
+    double swrLimit = 2.5;                     // SWR against Rвх at most this ...
+    double swrShare = 0.9;                     // ... on at least this share of the band
+    double fbMedianMin = 15.0;                 // median front-to-back ratio, dB
     double powerLow = 0.98, powerHigh = 1.02;  // power check
     // Log-spaced frequencies that leave no gap wider than 1 % of the band
     // (in log frequency), so that a mismatch notch that wide is seen.
@@ -30,9 +30,9 @@ inline constexpr Criteria kPromise{};
 // in log between neighbouring keys 50, 100, 200, 400; block 50 is promised
 // down to 0.75 of its key, block 400 up to 1.5 of its key).
 struct PromiseDomain {
-    double rinLow = 50, rinHigh = 75;                      // ohm
-    double ratioLow = 1.5, ratioHigh = 4;                  // lambda_max / lambda_min
-    double slendernessLow = 0.75, slendernessHigh = 1.5;   // factor on the key
+    double rinLow = 50, rinHigh = 75;                     // ohm
+    double ratioLow = 1.5, ratioHigh = 4;                 // lambda_max / lambda_min
+    double slendernessLow = 0.75, slendernessHigh = 1.5;  // factor on the key
 };
 
 inline constexpr PromiseDomain kPromiseDomain{};
@@ -51,9 +51,9 @@ struct BandFigures {
     double gainMean = 0, gainMin = 0, gainMax = 0;  // forward gain, dBi
     double fbMedian = 0, fbMin = 0;                 // front-to-back ratio, dB
     double swrMax = 0, swrMaxMhz = 0;
-    double swrLimit = 0;   // the limit swrShare was counted at
-    double swrShare = 0;   // share of the frequencies with SWR <= swrLimit
-    int count = 0;         // frequencies
+    double swrLimit = 0;  // the limit swrShare was counted at
+    double swrShare = 0;  // share of the frequencies with SWR <= swrLimit
+    int count = 0;        // frequencies
     std::vector<Notch> notches;
     double powerMin = 0, powerMax = 0;  // average power gain
     double worstSquintDb = 0;           // largest (peak - forward), dB

@@ -8,15 +8,20 @@
 
 namespace kvnec {
 
-std::string CardNumber(double v) { return kv::GeneralText(v, 10); }
+std::string CardNumber(double v)
+{
+    return kv::GeneralText(v, 10);
+}
 
 int SegmentsForDipole(double halfLength, double maxSegment)
 {
     const double wanted = std::ceil(2.0 * halfLength / maxSegment - 1e-9);
     CheckSegments(wanted);
     int n = static_cast<int>(wanted);
-    if (n < 3) n = 3;
-    if (n % 2 == 0) ++n;
+    if (n < 3)
+        n = 3;
+    if (n % 2 == 0)
+        ++n;
     return n;
 }
 
@@ -39,12 +44,13 @@ Deck ModelCards(const Design& design, const SolverSettings& settings, const std:
     std::string& t = deck.text;
     t += "CM " + title + "\n";
     t += "CM dipoles: straight wires, centre-fed; line: crossed TL cards, Z0 = " + kv::FixedText(design.lineZ, 3) +
-         " ohm\n";
+        " ohm\n";
     t += "CM rear short: shunt at dipole 1; source: dipole " + std::to_string(design.dipoles.size()) + "\n";
     t += "CE\n";
     // The whole model is weighed before any dipole gets its count.
     double wanted = 0;
-    for (const Dipole& dip : design.dipoles) wanted += std::fmax(3.0, std::ceil(2.0 * dip.halfLength / maxSegment - 1e-9));
+    for (const Dipole& dip : design.dipoles)
+        wanted += std::fmax(3.0, std::ceil(2.0 * dip.halfLength / maxSegment - 1e-9));
     CheckSegments(wanted);
     deck.minSegmentToRadius = 1e300;
     for (std::size_t k = 0; k < design.dipoles.size(); ++k) {
@@ -55,12 +61,14 @@ Deck ModelCards(const Design& design, const SolverSettings& settings, const std:
         deck.minSegmentToRadius = std::fmin(deck.minSegmentToRadius, 2.0 * dip.halfLength / n / radius);
         // GW ITG NS XW1 YW1 ZW1 XW2 YW2 ZW2 RAD
         t += "GW " + std::to_string(k + 1) + " " + std::to_string(n) + " " + CardNumber(dip.x) + " 0 " +
-             CardNumber(-dip.halfLength) + " " + CardNumber(dip.x) + " 0 " + CardNumber(dip.halfLength) + " " + CardNumber(radius) + "\n";
+            CardNumber(-dip.halfLength) + " " + CardNumber(dip.x) + " 0 " + CardNumber(dip.halfLength) + " " +
+            CardNumber(radius) + "\n";
     }
     // GE 0: end of geometry, no ground plane (free space).
     t += "GE 0\n";
     // PT -1: no printing of currents (the output stays small).
-    if (printControl) t += "PT -1 0 0 0\n";
+    if (printControl)
+        t += "PT -1 0 0 0\n";
     // TL ITAG1 ISEG1 ITAG2 ISEG2 Z0 LENGTH Y1R Y1I Y2R Y2I. A negative Z0
     // crosses the line (reversed connection at one end); LENGTH 0 takes the
     // straight distance between the two segments, here x_(k+1) - x_k.
@@ -70,11 +78,11 @@ Deck ModelCards(const Design& design, const SolverSettings& settings, const std:
         const int s2 = (deck.segments[k + 1] + 1) / 2;
         const std::string shunt = k == 0 ? CardNumber(settings.shortSiemens) + " 0 0 0" : "0 0 0 0";
         t += "TL " + std::to_string(k + 1) + " " + std::to_string(s1) + " " + std::to_string(k + 2) + " " +
-             std::to_string(s2) + " " + z0 + " 0 " + shunt + "\n";
+            std::to_string(s2) + " " + z0 + " 0 " + shunt + "\n";
     }
     // EX 0 ITAG ISEG 0 VR VI: 1 V applied-field source at the centre of dipole N.
     t += "EX 0 " + std::to_string(design.dipoles.size()) + " " + std::to_string((deck.segments.back() + 1) / 2) +
-         " 0 1 0\n";
+        " 0 1 0\n";
     return deck;
 }
 
@@ -91,13 +99,14 @@ void AppendSweepCards(Deck& deck, double lambdaMin, double lambdaMax, const Solv
         deck.frequenciesMHz.push_back(f0 * std::pow(ratio, i));
     }
     std::string& t = deck.text;
-    t += "FR 1 " + std::to_string(settings.frequencies) + " 0 0 " + CardNumber(f0) + " " + kv::GeneralText(ratio, 15) + "\n";
+    t += "FR 1 " + std::to_string(settings.frequencies) + " 0 0 " + CardNumber(f0) + " " + kv::GeneralText(ratio, 15) +
+        "\n";
     // RP 0 NTH NPH XNDA THETA0 PHI0 DTH DPH: whole sphere, power gain; A = 1
     // (XNDA 1001) asks for the average power gain.
     const int step = settings.patternStepDeg;
     t += "RP 0 " + std::to_string(180 / step + 1) + " " + std::to_string(360 / step + 1) +
-         (use == DeckUse::Solver ? " 1001" : " 1000") + " 0 0 " + std::to_string(step) + " " + std::to_string(step) +
-         "\n";
+        (use == DeckUse::Solver ? " 1001" : " 1000") + " 0 0 " + std::to_string(step) + " " + std::to_string(step) +
+        "\n";
     t += "EN\n";
 }
 
@@ -108,10 +117,10 @@ Deck WriteDeck(const Design& design, const SolverSettings& settings, const std::
     return deck;
 }
 
-Deck WritePatternDeck(const Design& design, const SolverSettings& settings, const std::vector<double>& mhz,
-                      int stepDeg)
+Deck WritePatternDeck(const Design& design, const SolverSettings& settings, const std::vector<double>& mhz, int stepDeg)
 {
-    if (stepDeg < 1 || 180 % stepDeg != 0 || mhz.empty()) throw std::runtime_error("bad pattern settings");
+    if (stepDeg < 1 || 180 % stepDeg != 0 || mhz.empty())
+        throw std::runtime_error("bad pattern settings");
     Deck deck = ModelCards(design, settings, "pattern cuts", true);
     std::string& t = deck.text;
     const std::string step = std::to_string(stepDeg);

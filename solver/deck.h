@@ -41,8 +41,8 @@ struct SolverSettings {
     int segmentsPerHalfWave = 10;  // at the highest frequency of the band
     // log-spaced from c / lambda_max to c / lambda_min, dense enough for the criteria
     int frequencies = kPromise.denseFrequencies;
-    int patternStepDeg = 5;        // full-sphere pattern step
-    double shortSiemens = 1e6;     // shunt conductance of the rear short
+    int patternStepDeg = 5;     // full-sphere pattern step
+    double shortSiemens = 1e6;  // shunt conductance of the rear short
 };
 
 enum class DeckUse {
@@ -66,8 +66,8 @@ int SegmentsForDipole(double halfLength, double maxSegment);
 // anything the solver resolves, and short enough for its card reader.
 std::string CardNumber(double v);
 
-Deck WriteDeck(const Design& design, const SolverSettings& settings, const std::string& title,
-               DeckUse use = DeckUse::Solver);
+Deck WriteDeck(
+    const Design& design, const SolverSettings& settings, const std::string& title, DeckUse use = DeckUse::Solver);
 
 // The frequency and pattern cards of a sweep over the band (FR, RP, EN):
 // `settings.frequencies` log-spaced from c / lambda_max to c / lambda_min,
@@ -80,7 +80,7 @@ void AppendSweepCards(Deck& deck, double lambdaMin, double lambdaMax, const Solv
 // `stepDeg` degrees. The E-plane card also asks for the average gain over
 // its cut, only so that every frequency block has what the sweep's reader
 // expects; that average is not a power check.
-Deck WritePatternDeck(const Design& design, const SolverSettings& settings, const std::vector<double>& mhz,
-                      int stepDeg);
+Deck WritePatternDeck(
+    const Design& design, const SolverSettings& settings, const std::vector<double>& mhz, int stepDeg);
 
 }  // namespace kvnec

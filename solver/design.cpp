@@ -57,7 +57,7 @@ Design DesignFromState(const kv::DesignState& s)
     const double slack = 0.5 + 2 * 120.0 * 0.005 / (d.tubeMm * std::sinh(d.lineZ / 120.0)) + 1e-9;
     if (std::fabs(d.lineZ - d.wShown) > slack) {
         throw std::runtime_error("the line impedance from D and d (" + std::to_string(d.lineZ) +
-                                 " ohm) does not round to the shown W = " + s.results.lineImpedance.text);
+            " ohm) does not round to the shown W = " + s.results.lineImpedance.text);
     }
     return d;
 }

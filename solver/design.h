@@ -17,16 +17,16 @@ struct Dipole {
 };
 
 struct Design {
-    double radiusMm = 0;   // a
-    double rin = 0;        // ohm
-    double lambdaMin = 0;  // m, after the command put the smaller one first
-    double lambdaMax = 0;  // m
-    double tubeMm = 0;     // d
-    double spacingMm = 0;  // D as shown (0.01 mm)
-    double tauShown = 0;   // tau as shown (5 decimals)
-    double wShown = 0;     // W as shown (whole ohms)
-    double lineZ = 0;      // the line impedance the model uses, ohm: 120 acosh(D / d)
-    double lengthM = 0;    // L as shown
+    double radiusMm = 0;          // a
+    double rin = 0;               // ohm
+    double lambdaMin = 0;         // m, after the command put the smaller one first
+    double lambdaMax = 0;         // m
+    double tubeMm = 0;            // d
+    double spacingMm = 0;         // D as shown (0.01 mm)
+    double tauShown = 0;          // tau as shown (5 decimals)
+    double wShown = 0;            // W as shown (whole ohms)
+    double lineZ = 0;             // the line impedance the model uses, ohm: 120 acosh(D / d)
+    double lengthM = 0;           // L as shown
     std::vector<Dipole> dipoles;  // dipole 1 (largest) first
 };
 

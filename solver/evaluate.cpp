@@ -38,22 +38,29 @@ void RunPool(std::size_t tasks, int jobs, const std::function<void(std::size_t)>
 {
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
-        for (std::size_t i; (i = next++) < tasks;) run(i);
+        for (std::size_t i; (i = next++) < tasks;)
+            run(i);
     };
     std::vector<std::thread> pool;
-    for (int j = 1; j < std::max(jobs, 1); ++j) pool.emplace_back(worker);
+    for (int j = 1; j < std::max(jobs, 1); ++j)
+        pool.emplace_back(worker);
     worker();
-    for (auto& t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
 }
 
 }  // namespace
 
-int DefaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+int DefaultJobs()
+{
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 std::string DeckForFrequencies(const Deck& deck, int first, int count)
 {
     const int total = static_cast<int>(deck.frequenciesMHz.size());
-    if (first < 0 || count < 1 || first + count > total) throw std::runtime_error("frequency range outside the deck");
+    if (first < 0 || count < 1 || first + count > total)
+        throw std::runtime_error("frequency range outside the deck");
     std::istringstream in(deck.text);
     std::string out, line;
     bool found = false;
@@ -64,17 +71,18 @@ std::string DeckForFrequencies(const Deck& deck, int first, int count)
             std::string fr, ifrq, nfrq, i3, i4, fmhz, step;
             w >> fr >> ifrq >> nfrq >> i3 >> i4 >> fmhz >> step;
             line = "FR " + ifrq + " " + std::to_string(count) + " " + i3 + " " + i4 + " " +
-                   CardNumber(deck.frequenciesMHz[first]) + " " + step;
+                CardNumber(deck.frequenciesMHz[first]) + " " + step;
             found = true;
         }
         out += line + "\n";
     }
-    if (!found) throw std::runtime_error("the deck has no frequency card");
+    if (!found)
+        throw std::runtime_error("the deck has no frequency card");
     return out;
 }
 
 std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const RunOptions& options,
-                                    const std::function<void(std::size_t, const SweepOutcome&)>& done)
+    const std::function<void(std::size_t, const SweepOutcome&)>& done)
 {
     std::vector<Task> tasks;
     std::vector<std::vector<std::vector<FrequencyResult>>> parts(decks.size());
@@ -102,7 +110,7 @@ std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const
             std::string error;
             try {
                 r = RunNec(DeckForFrequencies(*decks[task.design], task.first, task.count), "", nullptr,
-                           options.timeLimitSeconds);
+                    options.timeLimitSeconds);
             } catch (const std::exception& ex) {
                 error = ex.what();
             }
@@ -112,9 +120,11 @@ std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const
             parts[task.design][task.part] = std::move(r);
             partErrors[task.design][task.part] = error;
             o.seconds += seconds;
-            if (--partsLeft[task.design] > 0) return;
+            if (--partsLeft[task.design] > 0)
+                return;
             for (std::size_t p = 0; p < parts[task.design].size(); ++p) {
-                if (!partErrors[task.design][p].empty() && o.error.empty()) o.error = partErrors[task.design][p];
+                if (!partErrors[task.design][p].empty() && o.error.empty())
+                    o.error = partErrors[task.design][p];
                 o.results.insert(o.results.end(), parts[task.design][p].begin(), parts[task.design][p].end());
             }
             finished[task.design] = 1;
@@ -125,7 +135,8 @@ std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const
         std::unique_lock<std::mutex> lock(mu);
         cv.wait(lock, [&] { return finished[i] != 0; });
         lock.unlock();
-        if (done) done(i, out[i]);
+        if (done)
+            done(i, out[i]);
     }
     runner.join();
     return out;
@@ -134,13 +145,13 @@ std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const
 std::vector<FrequencyResult> RunSweep(const Deck& deck, const RunOptions& options)
 {
     SweepOutcome o = RunSweeps({&deck}, options).front();
-    if (!o.error.empty()) throw std::runtime_error(o.error);
+    if (!o.error.empty())
+        throw std::runtime_error(o.error);
     return o.results;
 }
 
 std::vector<Evaluation> EvaluateAll(const std::vector<Inputs>& inputs, const std::string& programDir,
-                                    const SolverSettings& settings, const RunOptions& options,
-                                    const std::function<void(const Evaluation&)>& done)
+    const SolverSettings& settings, const RunOptions& options, const std::function<void(const Evaluation&)>& done)
 {
     std::vector<Evaluation> ev(inputs.size());
     std::vector<const Deck*> decks;
@@ -160,7 +171,8 @@ std::vector<Evaluation> EvaluateAll(const std::vector<Inputs>& inputs, const std
     std::size_t reported = 0;
     auto reportUpTo = [&](std::size_t end) {
         for (; reported < end; ++reported) {
-            if (done) done(ev[reported]);
+            if (done)
+                done(ev[reported]);
         }
     };
     RunSweeps(decks, options, [&](std::size_t d, const SweepOutcome& o) {
@@ -169,7 +181,8 @@ std::vector<Evaluation> EvaluateAll(const std::vector<Inputs>& inputs, const std
         e.results = o.results;
         e.error = o.error;
         e.seconds = o.seconds;
-        if (e.error.empty()) e.figures = Summarise(e.results, e.design.rin);
+        if (e.error.empty())
+            e.figures = Summarise(e.results, e.design.rin);
         reportUpTo(deckOf[d] + 1);
     });
     reportUpTo(ev.size());

@@ -17,7 +17,7 @@ namespace kvnec {
 int DefaultJobs();
 
 struct RunOptions {
-    int jobs = 1;  // nec2c processes at once
+    int jobs = 1;                                        // nec2c processes at once
     double timeLimitSeconds = kDefaultTimeLimitSeconds;  // per nec2c process
 };
 
@@ -36,7 +36,7 @@ struct SweepOutcome {
 // stay busy to the end. `done` is called on the calling thread as each deck
 // finishes, in the order of `decks`.
 std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const RunOptions& options,
-                                    const std::function<void(std::size_t, const SweepOutcome&)>& done = {});
+    const std::function<void(std::size_t, const SweepOutcome&)>& done = {});
 
 // One deck's sweep as above; a failure is thrown.
 std::vector<FrequencyResult> RunSweep(const Deck& deck, const RunOptions& options);
@@ -47,7 +47,7 @@ struct Evaluation {
     Deck deck;
     std::vector<FrequencyResult> results;
     BandFigures figures;
-    std::string error;   // set when the design or the solver failed
+    std::string error;  // set when the design or the solver failed
     double seconds = 0;
 };
 
@@ -55,7 +55,6 @@ struct Evaluation {
 // only), then runs their sweeps as RunSweeps does. `done` is called on the
 // calling thread as each finishes, in the order of `inputs`.
 std::vector<Evaluation> EvaluateAll(const std::vector<Inputs>& inputs, const std::string& programDir,
-                                    const SolverSettings& settings, const RunOptions& options,
-                                    const std::function<void(const Evaluation&)>& done = {});
+    const SolverSettings& settings, const RunOptions& options, const std::function<void(const Evaluation&)>& done = {});
 
 }  // namespace kvnec

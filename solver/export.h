@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "solver/criteria.h"
 #include "solver/deck.h"
 #include "solver/design.h"
-#include "solver/criteria.h"
 #include "solver/solver.h"
 #include "solver/text_file.h"
 
@@ -36,8 +36,8 @@ std::string SweepCsv(const std::vector<SweepRow>& rows);
 // "FB_dB", "R_ohm", "X_ohm", "SWR", "power"}, ...], "band": {...},
 // "notches": [{"from_MHz", "to_MHz", "peak_MHz", "SWR"}, ...],
 // "criteria": "...", "criteria_met": bool, "failures": [...]}.
-std::string SweepJson(const Design& design, const std::vector<SweepRow>& rows, const BandFigures& band,
-                      const Verdict& verdict);
+std::string SweepJson(
+    const Design& design, const std::vector<SweepRow>& rows, const BandFigures& band, const Verdict& verdict);
 
 // Touchstone 1.1 one-port file: "# MHz S RI R <referenceOhm>", then
 // "f Re(S11) Im(S11)" per frequency, S11 = (Z - R) / (Z + R).

@@ -22,7 +22,8 @@ namespace {
 std::string Trim(const std::string& s)
 {
     const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return "";
+    if (b == std::string::npos)
+        return "";
     const auto e = s.find_last_not_of(" \t");
     return s.substr(b, e - b + 1);
 }
@@ -34,8 +35,10 @@ std::vector<std::string> Fields(const std::string& line)
     std::vector<std::string> v;
     std::stringstream in(line);
     std::string item;
-    while (std::getline(in, item, ',')) v.push_back(Trim(item));
-    while (!v.empty() && v.back().empty()) v.pop_back();
+    while (std::getline(in, item, ','))
+        v.push_back(Trim(item));
+    while (!v.empty() && v.back().empty())
+        v.pop_back();
     return v;
 }
 
@@ -43,15 +46,20 @@ class Lines {
 public:
     // Split as they are asked for: a file of nothing but line breaks costs
     // no more than its text.
-    explicit Lines(const std::string& bytes) : text_(kv::DecodeCp1251(bytes)) {}
+    explicit Lines(const std::string& bytes)
+        : text_(kv::DecodeCp1251(bytes))
+    { }
     bool AtEnd() const { return at_ >= text_.size(); }
     const std::string& Next(const char* what)
     {
-        if (AtEnd()) throw std::runtime_error(std::string("the model ends before ") + what);
+        if (AtEnd())
+            throw std::runtime_error(std::string("the model ends before ") + what);
         std::size_t end = text_.find('\n', at_);
-        if (end == std::string::npos) end = text_.size();
+        if (end == std::string::npos)
+            end = text_.size();
         line_.assign(text_, at_, end - at_);
-        if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+        if (!line_.empty() && line_.back() == '\r')
+            line_.pop_back();
         at_ = end + 1;
         ++next_;
         return line_;
@@ -59,7 +67,8 @@ public:
     void Expect(const std::string& heading)
     {
         const std::string& l = Next(heading.c_str());
-        if (Trim(l) != heading) Fail("expected \"" + heading + "\", found \"" + Quoted(l) + "\"");
+        if (Trim(l) != heading)
+            Fail("expected \"" + heading + "\", found \"" + Quoted(l) + "\"");
     }
     [[noreturn]] void Fail(const std::string& why) const
     {
@@ -70,13 +79,15 @@ public:
         // The program writes the frequency with the regional decimal
         // separator; everything else carries a point.
         const auto v = kv::TryReadDecimal(text);
-        if (!v) Fail("'" + Quoted(text) + "' is not a number");
+        if (!v)
+            Fail("'" + Quoted(text) + "' is not a number");
         return *v;
     }
     int Whole(const std::string& text)
     {
         const double v = Number(text);
-        if (v != std::floor(v) || std::fabs(v) > 1e6) Fail("'" + Quoted(text) + "' is not a whole number");
+        if (v != std::floor(v) || std::fabs(v) > 1e6)
+            Fail("'" + Quoted(text) + "' is not a whole number");
         return static_cast<int>(v);
     }
 
@@ -90,14 +101,29 @@ private:
 struct Vec {
     double x, y, z;
 };
-Vec Sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double Norm(Vec a) { return std::sqrt(Dot(a, a)); }
+Vec Sub(Vec a, Vec b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double Dot(Vec a, Vec b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec Cross(Vec a, Vec b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Norm(Vec a)
+{
+    return std::sqrt(Dot(a, a));
+}
 
 }  // namespace
 
-double MaaWire::Length() const { return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1) + (z2 - z1) * (z2 - z1)); }
+double MaaWire::Length() const
+{
+    return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1) + (z2 - z1) * (z2 - z1));
+}
 
 MaaModel ParseMaa(const std::string& bytes)
 {
@@ -106,55 +132,68 @@ MaaModel ParseMaa(const std::string& bytes)
     m.title = in.Next("the title");
     in.Next("the \"*\" line");
     m.mhz = in.Number(Trim(in.Next("the frequency")));
-    if (!(m.mhz > 0)) in.Fail("the frequency must be positive");
+    if (!(m.mhz > 0))
+        in.Fail("the frequency must be positive");
     if (m.mhz < kMaaLowestMhz || m.mhz > kMaaHighestMhz) {
-        in.Fail("a frequency of " + kv::GeneralText(m.mhz, 10) + " MHz is outside what a model can mean (" + kv::GeneralText(kMaaLowestMhz, 10) + " .. " +
-                kv::GeneralText(kMaaHighestMhz, 10) + " MHz)");
+        in.Fail("a frequency of " + kv::GeneralText(m.mhz, 10) + " MHz is outside what a model can mean (" +
+            kv::GeneralText(kMaaLowestMhz, 10) + " .. " + kv::GeneralText(kMaaHighestMhz, 10) + " MHz)");
     }
     in.Expect("***Wires***");
     const int count = in.Whole(Trim(in.Next("the number of wires")));
-    if (count < 1) in.Fail("the model has no wires");
+    if (count < 1)
+        in.Fail("the model has no wires");
     // Each wire is a segment at least.
     if (count > kMaxSegments) {
         in.Fail("the model has " + std::to_string(count) + " wires; nec2c is run on at most " +
-                std::to_string(kMaxSegments) + " segments");
+            std::to_string(kMaxSegments) + " segments");
     }
     for (int i = 0; i < count; ++i) {
         const auto f = Fields(in.Next("the last wire"));
-        if (f.size() != 8) in.Fail("a wire needs 8 values (X1, Y1, Z1, X2, Y2, Z2, R, Seg), found " + std::to_string(f.size()));
-        MaaWire w{in.Number(f[0]), in.Number(f[1]), in.Number(f[2]), in.Number(f[3]),
-                  in.Number(f[4]), in.Number(f[5]), in.Number(f[6]), in.Whole(f[7])};
+        if (f.size() != 8)
+            in.Fail("a wire needs 8 values (X1, Y1, Z1, X2, Y2, Z2, R, Seg), found " + std::to_string(f.size()));
+        MaaWire w{in.Number(f[0]), in.Number(f[1]), in.Number(f[2]), in.Number(f[3]), in.Number(f[4]), in.Number(f[5]),
+            in.Number(f[6]), in.Whole(f[7])};
         for (double v : {w.x1, w.y1, w.z1, w.x2, w.y2, w.z2, w.radius}) {
             if (std::fabs(v) > kMaaLargestMetres) {
-                in.Fail("a coordinate or radius of " + kv::GeneralText(v, 10) + " m is outside what a model can mean (up to " +
-                        kv::GeneralText(kMaaLargestMetres, 10) + " m)");
+                in.Fail("a coordinate or radius of " + kv::GeneralText(v, 10) +
+                    " m is outside what a model can mean (up to " + kv::GeneralText(kMaaLargestMetres, 10) + " m)");
             }
         }
-        if (!(w.radius > 0)) in.Fail("a wire needs a positive radius");
-        if (!(w.Length() > 0)) in.Fail("a wire of zero length");
+        if (!(w.radius > 0))
+            in.Fail("a wire needs a positive radius");
+        if (!(w.Length() > 0))
+            in.Fail("a wire of zero length");
         m.wires.push_back(w);
     }
     in.Expect("***Source***");
     const auto head = Fields(in.Next("the number of sources"));
-    if (head.empty() || in.Whole(head[0]) != 1) in.Fail("one source is read, the model has " + (head.empty() ? "none" : Quoted(head[0])));
+    if (head.empty() || in.Whole(head[0]) != 1)
+        in.Fail("one source is read, the model has " + (head.empty() ? "none" : Quoted(head[0])));
     const auto src = Fields(in.Next("the source"));
-    if (src.empty() || src[0].size() < 3 || (src[0][0] != 'w' && src[0][0] != 'W')) in.Fail("a source is w<wire><c|b|e>");
+    if (src.empty() || src[0].size() < 3 || (src[0][0] != 'w' && src[0][0] != 'W'))
+        in.Fail("a source is w<wire><c|b|e>");
     m.sourcePlace = static_cast<char>(std::tolower(static_cast<unsigned char>(src[0].back())));
-    if (m.sourcePlace != 'c' && m.sourcePlace != 'b' && m.sourcePlace != 'e') in.Fail("a source sits at c, b or e of its wire");
+    if (m.sourcePlace != 'c' && m.sourcePlace != 'b' && m.sourcePlace != 'e')
+        in.Fail("a source sits at c, b or e of its wire");
     m.sourceWire = in.Whole(src[0].substr(1, src[0].size() - 2));
-    if (m.sourceWire < 1 || m.sourceWire > count) in.Fail("the source names wire " + std::to_string(m.sourceWire) + " of " + std::to_string(count));
+    if (m.sourceWire < 1 || m.sourceWire > count)
+        in.Fail("the source names wire " + std::to_string(m.sourceWire) + " of " + std::to_string(count));
     in.Expect("***Load***");
     const auto loads = Fields(in.Next("the number of loads"));
-    if (loads.empty() || in.Whole(loads[0]) != 0) in.Fail("loads are not simulated; the model has " + (loads.empty() ? std::string("?") : Quoted(loads[0])));
+    if (loads.empty() || in.Whole(loads[0]) != 0)
+        in.Fail("loads are not simulated; the model has " + (loads.empty() ? std::string("?") : Quoted(loads[0])));
     in.Expect("***Segmentation***");
     in.Next("the segmentation");
     in.Expect("***G/H/M/R/AzEl/X***");
     const auto last = Fields(in.Next("the ground and reference line"));
-    if (last.size() < 4) in.Fail("expected ground, height, material and the reference resistance");
+    if (last.size() < 4)
+        in.Fail("expected ground, height, material and the reference resistance");
     m.ground = in.Whole(last[0]);
-    if (m.ground != 0) in.Fail("only a model in free space (ground 0) is simulated");
+    if (m.ground != 0)
+        in.Fail("only a model in free space (ground 0) is simulated");
     m.referenceOhm = in.Number(last[3]);
-    if (!(m.referenceOhm > 0)) in.Fail("the reference resistance must be positive");
+    if (!(m.referenceOhm > 0))
+        in.Fail("the reference resistance must be positive");
     return m;
 }
 
@@ -179,7 +218,8 @@ Design DesignOfSavedModel(const MaaModel& m)
                                  "(dipoles along Z, a two-wire line along X)");
     }
     Design d;
-    for (const auto& [x, l] : arms) d.dipoles.push_back({l, x / 1e6});
+    for (const auto& [x, l] : arms)
+        d.dipoles.push_back({l, x / 1e6});
     const double l1 = d.dipoles.front().halfLength, lN = d.dipoles.back().halfLength;
     const int n = static_cast<int>(d.dipoles.size());
     d.radiusMm = armRadius * 1000;
@@ -216,17 +256,20 @@ Deck WriteMaaDeck(const MaaModel& m, const Design& design, const SolverSettings&
     deck.minSegmentToRadius = 1e300;
     // The whole model is weighed before any wire gets its count.
     double wanted = 0;
-    for (const MaaWire& w : m.wires) wanted += std::fmax(1.0, std::ceil(w.Length() / maxSegment - 1e-9));
+    for (const MaaWire& w : m.wires)
+        wanted += std::fmax(1.0, std::ceil(w.Length() / maxSegment - 1e-9));
     CheckSegments(wanted);
     for (std::size_t i = 0; i < m.wires.size(); ++i) {
         const MaaWire& w = m.wires[i];
         int n = std::max(1, static_cast<int>(std::ceil(w.Length() / maxSegment - 1e-9)));
-        if (static_cast<int>(i) + 1 == m.sourceWire && m.sourcePlace == 'c' && n % 2 == 0) ++n;
+        if (static_cast<int>(i) + 1 == m.sourceWire && m.sourcePlace == 'c' && n % 2 == 0)
+            ++n;
         deck.segments.push_back(n);
         deck.totalSegments += n;
         deck.minSegmentToRadius = std::min(deck.minSegmentToRadius, w.Length() / n / w.radius);
-        deck.text += "GW " + std::to_string(i + 1) + " " + std::to_string(n) + " " + CardNumber(w.x1) + " " + CardNumber(w.y1) + " " +
-                     CardNumber(w.z1) + " " + CardNumber(w.x2) + " " + CardNumber(w.y2) + " " + CardNumber(w.z2) + " " + CardNumber(w.radius) + "\n";
+        deck.text += "GW " + std::to_string(i + 1) + " " + std::to_string(n) + " " + CardNumber(w.x1) + " " +
+            CardNumber(w.y1) + " " + CardNumber(w.z1) + " " + CardNumber(w.x2) + " " + CardNumber(w.y2) + " " +
+            CardNumber(w.z2) + " " + CardNumber(w.radius) + "\n";
     }
     deck.text += "GE 0\nPT -1 0 0 0\n";
     const int n = deck.segments[m.sourceWire - 1];
@@ -236,8 +279,8 @@ Deck WriteMaaDeck(const MaaModel& m, const Design& design, const SolverSettings&
     return deck;
 }
 
-std::vector<std::string> ThinWireDoubts(const MaaModel& m, const Deck& deck,
-                                        const std::vector<FrequencyResult>& results)
+std::vector<std::string> ThinWireDoubts(
+    const MaaModel& m, const Deck& deck, const std::vector<FrequencyResult>& results)
 {
     std::vector<std::string> doubts;
     char buf[400];
@@ -258,13 +301,16 @@ std::vector<std::string> ThinWireDoubts(const MaaModel& m, const Deck& deck,
         const double lu = Norm(u);
         const Vec b1{b.x1, b.y1, b.z1}, b2{b.x2, b.y2, b.z2};
         const Vec v = Sub(b2, b1);
-        if (Norm(Cross(u, v)) > 1e-9 * lu * Norm(v)) return;  // not parallel
+        if (Norm(Cross(u, v)) > 1e-9 * lu * Norm(v))
+            return;  // not parallel
         // Overlap of the two along the common direction.
         const double s1 = Dot(Sub(b1, a1), u) / lu, s2 = Dot(Sub(b2, a1), u) / lu;
         const double overlap = std::min(lu, std::max(s1, s2)) - std::max(0.0, std::min(s1, s2));
-        if (overlap <= 1e-9) return;
+        if (overlap <= 1e-9)
+            return;
         const double dist = Norm(Cross(Sub(b1, a1), u)) / lu;
-        if (dist < 1e-12) return;  // collinear
+        if (dist < 1e-12)
+            return;  // collinear
         const double ratio = dist / (a.radius + b.radius);
         if (ratio < 2.0) {
             ++close;
@@ -285,13 +331,15 @@ std::vector<std::string> ThinWireDoubts(const MaaModel& m, const Deck& deck,
         u = {u.x / lu, u.y / lu, u.z / lu};
         // One sign for both ways along a line: its largest component positive.
         const double lead = std::fabs(u.x) >= std::fabs(u.y) && std::fabs(u.x) >= std::fabs(u.z) ? u.x
-                            : std::fabs(u.y) >= std::fabs(u.z)                                 ? u.y
-                                                                                                : u.z;
-        if (lead < 0) u = {-u.x, -u.y, -u.z};
+            : std::fabs(u.y) >= std::fabs(u.z)                                                   ? u.y
+                                                                                                 : u.z;
+        if (lead < 0)
+            u = {-u.x, -u.y, -u.z};
         byDirection[{std::llround(u.x * 1e6), std::llround(u.y * 1e6), std::llround(u.z * 1e6)}].push_back(i);
     }
     for (const auto& [direction, members] : byDirection) {
-        if (members.size() < 2) continue;
+        if (members.size() < 2)
+            continue;
         const MaaWire& first = m.wires[members.front()];
         Vec d = Sub({first.x2, first.y2, first.z2}, {first.x1, first.y1, first.z1});
         d = {d.x / Norm(d), d.y / Norm(d), d.z / Norm(d)};
@@ -300,22 +348,26 @@ std::vector<std::string> ThinWireDoubts(const MaaModel& m, const Deck& deck,
         e1 = {e1.x / Norm(e1), e1.y / Norm(e1), e1.z / Norm(e1)};
         const Vec e2 = Cross(d, e1);
         double reach = 0;
-        for (std::size_t i : members) reach = std::max(reach, 4 * m.wires[i].radius);
+        for (std::size_t i : members)
+            reach = std::max(reach, 4 * m.wires[i].radius);
         std::map<std::pair<long long, long long>, std::vector<std::size_t>> grid;
         auto cellOf = [&](std::size_t i) {
             const Vec p{m.wires[i].x1, m.wires[i].y1, m.wires[i].z1};
             return std::make_pair(static_cast<long long>(std::floor(Dot(p, e1) / reach)),
-                                  static_cast<long long>(std::floor(Dot(p, e2) / reach)));
+                static_cast<long long>(std::floor(Dot(p, e2) / reach)));
         };
-        for (std::size_t i : members) grid[cellOf(i)].push_back(i);
+        for (std::size_t i : members)
+            grid[cellOf(i)].push_back(i);
         for (std::size_t i : members) {
             const auto [c1, c2] = cellOf(i);
             for (long long n1 = c1 - 1; n1 <= c1 + 1; ++n1) {
                 for (long long n2 = c2 - 1; n2 <= c2 + 1; ++n2) {
                     const auto cell = grid.find({n1, n2});
-                    if (cell == grid.end()) continue;
+                    if (cell == grid.end())
+                        continue;
                     for (std::size_t j : cell->second) {
-                        if (j > i) compare(i, j);
+                        if (j > i)
+                            compare(i, j);
                     }
                 }
             }
@@ -323,17 +375,16 @@ std::vector<std::string> ThinWireDoubts(const MaaModel& m, const Deck& deck,
     }
     if (close > 0) {
         std::snprintf(buf, sizeof buf,
-                      "%d pairs of parallel wires lie less than two diameters apart; wires %zu and %zu: axes %.2f mm "
-                      "apart, diameters %.2f and %.2f mm (D/d = %.2f): a thin-wire solver does not see the line "
-                      "impedance of tubes that close",
-                      close, wi + 1, wj + 1, worst * (m.wires[wi].radius + m.wires[wj].radius) * 1000,
-                      2000 * m.wires[wi].radius, 2000 * m.wires[wj].radius, worst);
+            "%d pairs of parallel wires lie less than two diameters apart; wires %zu and %zu: axes %.2f mm "
+            "apart, diameters %.2f and %.2f mm (D/d = %.2f): a thin-wire solver does not see the line "
+            "impedance of tubes that close",
+            close, wi + 1, wj + 1, worst * (m.wires[wi].radius + m.wires[wj].radius) * 1000, 2000 * m.wires[wi].radius,
+            2000 * m.wires[wj].radius, worst);
         doubts.push_back(buf);
     }
     if (deck.minSegmentToRadius < 4) {
-        std::snprintf(buf, sizeof buf,
-                      "segments as short as %.1f wire radii (the thin-wire kernel wants 4 or more)",
-                      deck.minSegmentToRadius);
+        std::snprintf(buf, sizeof buf, "segments as short as %.1f wire radii (the thin-wire kernel wants 4 or more)",
+            deck.minSegmentToRadius);
         doubts.push_back(buf);
     }
     const Criteria& c = kPromise;
@@ -344,8 +395,8 @@ std::vector<std::string> ThinWireDoubts(const MaaModel& m, const Deck& deck,
     }
     if (!results.empty() && (lo < c.powerLow || hi > c.powerHigh)) {
         std::snprintf(buf, sizeof buf,
-                      "the power check reads %.3f .. %.3f, outside %.2f .. %.2f: the solver loses or makes power",
-                      lo, hi, c.powerLow, c.powerHigh);
+            "the power check reads %.3f .. %.3f, outside %.2f .. %.2f: the solver loses or makes power", lo, hi,
+            c.powerLow, c.powerHigh);
         doubts.push_back(buf);
     }
     return doubts;

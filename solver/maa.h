@@ -69,7 +69,7 @@ Deck WriteMaaDeck(const MaaModel& model, const Design& design, const SolverSetti
 // parallel wires (axes less than two diameters apart: the solver no longer
 // sees the line's impedance), segments shorter than 4 radii, the power check
 // outside 0.98..1.02. Empty when none applies.
-std::vector<std::string> ThinWireDoubts(const MaaModel& model, const Deck& deck,
-                                        const std::vector<FrequencyResult>& results);
+std::vector<std::string> ThinWireDoubts(
+    const MaaModel& model, const Deck& deck, const std::vector<FrequencyResult>& results);
 
 }  // namespace kvnec

@@ -49,7 +49,8 @@ PatternCut ToCut(double mhz, const std::vector<PatternSample>& samples, bool ePl
 double HalfPowerBeamwidth(const std::vector<double>& angleDeg, const std::vector<double>& gainDbi)
 {
     const std::size_t n = angleDeg.size();
-    if (n < 3 || gainDbi.size() != n || std::fabs(angleDeg[0]) > 1e-9) return 0;
+    if (n < 3 || gainDbi.size() != n || std::fabs(angleDeg[0]) > 1e-9)
+        return 0;
     const double limit = gainDbi[0] - 3.0;
     // Walks from 0 degrees one way (step +1) or the other (-1) and returns
     // how far the half-power point lies, or -1 when it is never reached.
@@ -58,7 +59,8 @@ double HalfPowerBeamwidth(const std::vector<double>& angleDeg, const std::vector
         for (std::size_t k = 1; k < n; ++k) {
             const std::size_t i = step > 0 ? k : n - k;
             const double angle = step > 0 ? angleDeg[i] : 360.0 - angleDeg[i];
-            if (angle > 180.0 + 1e-9) break;
+            if (angle > 180.0 + 1e-9)
+                break;
             if (gainDbi[i] <= limit) {
                 return prevAngle + (angle - prevAngle) * (prevGain - limit) / (prevGain - gainDbi[i]);
             }
@@ -81,11 +83,15 @@ PatternCuts ParsePatternCuts(const std::string& text)
     std::vector<PatternSample> table;
     bool inTable = false;
     auto finishTable = [&] {
-        if (!inTable) return;
+        if (!inTable)
+            return;
         inTable = false;
-        if (table.empty()) throw std::runtime_error("nec2c printed an empty pattern table");
-        if (tablesInBlock == 0) cuts.ePlane.push_back(ToCut(mhz, table, true));
-        if (tablesInBlock == 1) cuts.hPlane.push_back(ToCut(mhz, table, false));
+        if (table.empty())
+            throw std::runtime_error("nec2c printed an empty pattern table");
+        if (tablesInBlock == 0)
+            cuts.ePlane.push_back(ToCut(mhz, table, true));
+        if (tablesInBlock == 1)
+            cuts.hPlane.push_back(ToCut(mhz, table, false));
         ++tablesInBlock;
         table.clear();
     };
@@ -95,7 +101,8 @@ PatternCuts ParsePatternCuts(const std::string& text)
         }
     };
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (const auto heading = ReadFrequencyHeading(line)) {
             finishTable();
             finishBlock();
@@ -118,7 +125,8 @@ PatternCuts ParsePatternCuts(const std::string& text)
     }
     finishTable();
     finishBlock();
-    if (cuts.ePlane.empty()) throw std::runtime_error("nec2c printed no pattern");
+    if (cuts.ePlane.empty())
+        throw std::runtime_error("nec2c printed no pattern");
     return cuts;
 }
 
@@ -130,7 +138,7 @@ std::vector<double> PatternFrequencies(const Design& design)
 }
 
 PatternCuts RunPatterns(const Design& design, const SolverSettings& settings, const std::vector<double>& mhz,
-                        double timeLimitSeconds, int stepDeg)
+    double timeLimitSeconds, int stepDeg)
 {
     const Deck deck = WritePatternDeck(design, settings, mhz, stepDeg);
     std::string dir;
@@ -139,7 +147,8 @@ PatternCuts RunPatterns(const Design& design, const SolverSettings& settings, co
         ~Remove()
         {
             std::error_code ec;
-            if (!dir->empty()) std::filesystem::remove_all(*dir, ec);
+            if (!dir->empty())
+                std::filesystem::remove_all(*dir, ec);
         }
     } remove{&dir};
     RunNec(deck.text, "", &dir, timeLimitSeconds);

@@ -40,6 +40,6 @@ std::vector<double> PatternFrequencies(const Design& design);
 
 // Runs nec2c once for the cuts at `mhz`, within the time limit.
 PatternCuts RunPatterns(const Design& design, const SolverSettings& settings, const std::vector<double>& mhz,
-                        double timeLimitSeconds, int stepDeg = 2);
+    double timeLimitSeconds, int stepDeg = 2);
 
 }  // namespace kvnec

@@ -15,12 +15,13 @@
 
 namespace kvnec {
 
-GainRange FindGainRange(const std::string& a, const std::string& lambdaMin, const std::string& lambdaMax,
-                        const std::string& tableFile)
+GainRange FindGainRange(
+    const std::string& a, const std::string& lambdaMin, const std::string& lambdaMax, const std::string& tableFile)
 {
     const double av = kv::ReadDecimal(a, "a"), l1 = kv::ReadDecimal(lambdaMin, "lambda_min"),
                  l2 = kv::ReadDecimal(lambdaMax, "lambda_max");
-    if (!(av > 0) || !(l1 > 0) || !(l2 > 0)) throw std::runtime_error("a and the wavelengths must be positive");
+    if (!(av > 0) || !(l1 > 0) || !(l2 > 0))
+        throw std::runtime_error("a and the wavelengths must be positive");
     // The program's own steps, with the decimal point: the table loaded and
     // normalised as a calculation loads it, the block its estimate chooses,
     // and the message it answers for a gain below every block.
@@ -36,7 +37,8 @@ GainRange FindGainRange(const std::string& a, const std::string& lambdaMin, cons
     const kv::KeyBlock block = kv::ChooseKeyBlock(lines, estimate);
     GainRange r;
     auto message = kv::GainOutsideBlock(lines, block, "-1000000", numbers);
-    if (!message) throw std::runtime_error("the table accepted a gain of -1000000 dB");
+    if (!message)
+        throw std::runtime_error("the table accepted a gain of -1000000 dB");
     r.message = std::move(*message);
     r.low = lines.Line(kv::BreakpointLine(block.start, 0));
     r.high = lines.Line(kv::LastBreakpointLine(block.start));
@@ -46,7 +48,7 @@ GainRange FindGainRange(const std::string& a, const std::string& lambdaMin, cons
 }
 
 int RunRange(const std::string& a, const std::string& lambdaMin, const std::string& lambdaMax,
-             const std::string& tableFile, std::ostream& out)
+    const std::string& tableFile, std::ostream& out)
 {
     const GainRange r = FindGainRange(a, lambdaMin, lambdaMax, tableFile);
     const double l1 = kv::ReadDecimal(lambdaMin, "lambda_min"), l2 = kv::ReadDecimal(lambdaMax, "lambda_max");
@@ -54,31 +56,31 @@ int RunRange(const std::string& a, const std::string& lambdaMin, const std::stri
     const PromiseDomain& d = kPromiseDomain;
     char buf[512];
     out << "table: " << tableFile << "\n";
-    std::snprintf(buf, sizeof buf, "dipole radius a %s mm, band %s .. %s m (lambda_max / lambda_min %.2f)\n",
-                  a.c_str(), lambdaMin.c_str(), lambdaMax.c_str(), ratio);
+    std::snprintf(buf, sizeof buf, "dipole radius a %s mm, band %s .. %s m (lambda_max / lambda_min %.2f)\n", a.c_str(),
+        lambdaMin.c_str(), lambdaMax.c_str(), ratio);
     out << buf;
-    std::snprintf(buf, sizeof buf, "slenderness estimate %.0f: the program uses the block of key %d\n", r.slenderness,
-                  r.key);
+    std::snprintf(
+        buf, sizeof buf, "slenderness estimate %.0f: the program uses the block of key %d\n", r.slenderness, r.key);
     out << buf;
     out << "gain you may ask for: " << r.low << " to " << r.high << " dB\n";
     out << "  (band-mean forward gain in dBi, free space; the program says for any other gain: \"" << r.message
         << "\")\n";
-    std::snprintf(buf, sizeof buf,
-                  "promise, for Rвх %g to %g ohm: %s (checked with nec2c at %d frequencies)\n", d.rinLow, d.rinHigh,
-                  DescribeCriteria().c_str(), kPromise.denseFrequencies);
+    std::snprintf(buf, sizeof buf, "promise, for Rвх %g to %g ohm: %s (checked with nec2c at %d frequencies)\n",
+        d.rinLow, d.rinHigh, DescribeCriteria().c_str(), kPromise.denseFrequencies);
     out << buf;
     if (ratio < d.ratioLow - 1e-9 || ratio > d.ratioHigh + 1e-9) {
-        std::snprintf(buf, sizeof buf, "warning: the band ratio %.2f lies outside %g to %g, where the promise is made\n",
-                      ratio, d.ratioLow, d.ratioHigh);
+        std::snprintf(buf, sizeof buf,
+            "warning: the band ratio %.2f lies outside %g to %g, where the promise is made\n", ratio, d.ratioLow,
+            d.ratioHigh);
         out << buf;
     }
     if (r.key > 0) {
         const double low = r.key * d.slendernessLow, high = r.key * d.slendernessHigh;
         if (r.slenderness < low * (1 - 1e-9) || r.slenderness > high * (1 + 1e-9)) {
             std::snprintf(buf, sizeof buf,
-                          "warning: the slenderness estimate %.0f lies outside %g to %g, where the promise is made "
-                          "for this block\n",
-                          r.slenderness, low, high);
+                "warning: the slenderness estimate %.0f lies outside %g to %g, where the promise is made "
+                "for this block\n",
+                r.slenderness, low, high);
             out << buf;
         }
     }

@@ -8,21 +8,21 @@
 namespace kvnec {
 
 struct GainRange {
-    int key = 0;              // the block the program chooses
-    double slenderness = 0;   // the program's estimate for these inputs
-    std::string low, high;    // G_0 and G_7 as the program shows them
-    std::string message;      // the program's own message for a gain outside
+    int key = 0;             // the block the program chooses
+    double slenderness = 0;  // the program's estimate for these inputs
+    std::string low, high;   // G_0 and G_7 as the program shows them
+    std::string message;     // the program's own message for a gain outside
 };
 
 // Asks the program itself: a calculation with a gain far below every block
 // stops with the message that names the chosen block's range; the block is
 // the one whose breakpoint lines read so. Inputs as typed ("," or ".").
-GainRange FindGainRange(const std::string& a, const std::string& lambdaMin, const std::string& lambdaMax,
-                        const std::string& tableFile);
+GainRange FindGainRange(
+    const std::string& a, const std::string& lambdaMin, const std::string& lambdaMax, const std::string& tableFile);
 
 // Prints the range and the promise, with a warning for each input outside
 // where it holds. Returns 0.
 int RunRange(const std::string& a, const std::string& lambdaMin, const std::string& lambdaMax,
-             const std::string& tableFile, std::ostream& out);
+    const std::string& tableFile, std::ostream& out);
 
 }  // namespace kvnec

@@ -16,7 +16,7 @@ namespace kvnec {
 // The frequency table and the band summary; without a gain asked (a design
 // given by its tau) the gain criterion is void.
 std::string FormatReport(const Design& design, const Deck& deck, const std::vector<FrequencyResult>& results,
-                         const BandFigures& figures, std::optional<double> gainAsked, const Verdict& verdict,
-                         const Criteria& criteria = kPromise);
+    const BandFigures& figures, std::optional<double> gainAsked, const Verdict& verdict,
+    const Criteria& criteria = kPromise);
 
 }  // namespace kvnec

@@ -32,7 +32,8 @@ std::vector<std::string> Words(const std::string& line)
     std::istringstream in(line);
     std::vector<std::string> w;
     std::string s;
-    while (in >> s) w.push_back(s);
+    while (in >> s)
+        w.push_back(s);
     return w;
 }
 
@@ -41,7 +42,8 @@ std::vector<std::string> SplitLines(const std::string& text)
     std::vector<std::string> v;
     std::istringstream in(text);
     std::string l;
-    while (std::getline(in, l)) v.push_back(l);
+    while (std::getline(in, l))
+        v.push_back(l);
     return v;
 }
 
@@ -50,7 +52,8 @@ namespace {
 bool ToDouble(const std::string& s, double& v)
 {
     const auto read = kv::TryReadDecimal(s);
-    if (read) v = *read;
+    if (read)
+        v = *read;
     return read.has_value();
 }
 
@@ -62,7 +65,8 @@ std::optional<double> ReadFrequencyHeading(const std::string& line)
         return std::nullopt;
     const auto w = Words(line.substr(line.find_first_of(":=") + 1));
     double mhz = 0;
-    if (w.empty() || !ToDouble(w[0], mhz)) throw std::runtime_error("nec2c: unreadable frequency line");
+    if (w.empty() || !ToDouble(w[0], mhz))
+        throw std::runtime_error("nec2c: unreadable frequency line");
     return mhz;
 }
 
@@ -88,7 +92,8 @@ std::vector<FrequencyResult> ParseNecOutput(const std::string& text)
     enum class Mode { None, Input, Pattern } mode = Mode::None;
     bool patternData = false;  // a pattern line has been read in this block
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (const auto mhz = ReadFrequencyHeading(line)) {
             FrequencyResult r;
             r.mhz = *mhz;
@@ -96,7 +101,8 @@ std::vector<FrequencyResult> ParseNecOutput(const std::string& text)
             mode = Mode::None;
             continue;
         }
-        if (out.empty()) continue;
+        if (out.empty())
+            continue;
         FrequencyResult& r = out.back();
         if (line.find("ANTENNA INPUT PARAMETERS") != std::string::npos) {
             mode = Mode::Input;
@@ -109,7 +115,8 @@ std::vector<FrequencyResult> ParseNecOutput(const std::string& text)
         }
         if (line.find("AVERAGE POWER GAIN:") != std::string::npos) {
             const auto w = Words(line.substr(line.find(':') + 1));
-            if (w.empty() || !ToDouble(w[0], r.averageGain)) throw std::runtime_error("nec2c: unreadable average gain");
+            if (w.empty() || !ToDouble(w[0], r.averageGain))
+                throw std::runtime_error("nec2c: unreadable average gain");
             r.hasAverage = true;
             mode = Mode::None;
             continue;
@@ -120,7 +127,8 @@ std::vector<FrequencyResult> ParseNecOutput(const std::string& text)
             const auto w = Words(line);
             double zr = 0, zi = 0;
             if (w.size() == 11 && ToDouble(w[6], zr) && ToDouble(w[7], zi)) {
-                if (r.hasZin) throw std::runtime_error("nec2c: more than one source");
+                if (r.hasZin)
+                    throw std::runtime_error("nec2c: more than one source");
                 r.zin = {zr, zi};
                 r.hasZin = true;
                 mode = Mode::None;
@@ -130,7 +138,8 @@ std::vector<FrequencyResult> ParseNecOutput(const std::string& text)
             // not one.
             const auto sample = ReadPatternLine(line);
             if (!sample) {
-                if (patternData) mode = Mode::None;
+                if (patternData)
+                    mode = Mode::None;
                 continue;
             }
             patternData = true;
@@ -146,11 +155,12 @@ std::vector<FrequencyResult> ParseNecOutput(const std::string& text)
             }
         }
     }
-    if (out.empty()) throw std::runtime_error("nec2c printed no frequency");
+    if (out.empty())
+        throw std::runtime_error("nec2c printed no frequency");
     for (const auto& r : out) {
         if (!r.hasZin || !r.hasForward || !r.hasBackward || !r.hasAverage) {
             throw std::runtime_error("nec2c output at " + std::to_string(r.mhz) +
-                                     " MHz lacks the input impedance, the pattern or the average gain");
+                " MHz lacks the input impedance, the pattern or the average gain");
         }
     }
     return out;
@@ -159,10 +169,11 @@ std::vector<FrequencyResult> ParseNecOutput(const std::string& text)
 void CheckSegments(double segments)
 {
     if (!(segments <= static_cast<double>(kMaxSegments))) {
-        throw std::runtime_error("the model has " + (std::isfinite(segments) ? kv::FixedText(segments, 0) : "too many") +
-                                 " segments; nec2c is run on at most " + std::to_string(kMaxSegments) +
-                                 ": its memory grows with the square of the segments (about 1 GB at " +
-                                 std::to_string(kMaxSegments) + ") and its time with their cube");
+        throw std::runtime_error("the model has " +
+            (std::isfinite(segments) ? kv::FixedText(segments, 0) : "too many") +
+            " segments; nec2c is run on at most " + std::to_string(kMaxSegments) +
+            ": its memory grows with the square of the segments (about 1 GB at " + std::to_string(kMaxSegments) +
+            ") and its time with their cube");
     }
 }
 
@@ -173,11 +184,13 @@ double SegmentsOfDeck(const std::string& deck)
     std::size_t at = 0;
     while (at < deck.size()) {
         std::size_t end = deck.find('\n', at);
-        if (end == std::string::npos) end = deck.size();
+        if (end == std::string::npos)
+            end = deck.size();
         if (deck.compare(at, 3, "GW ") == 0) {
             const auto w = Words(deck.substr(at, std::min<std::size_t>(end - at, 200)));
             double n = 0;
-            if (w.size() < 3 || !ToDouble(w[2], n)) throw std::runtime_error("the deck has a wire card without segments");
+            if (w.size() < 3 || !ToDouble(w[2], n))
+                throw std::runtime_error("the deck has a wire card without segments");
             segments += n;
         }
         at = end + 1;
@@ -208,7 +221,8 @@ Running& Registry()
 // an ordinary error first.
 [[noreturn]] void AwaitStop()
 {
-    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 bool Stopping()
@@ -225,14 +239,16 @@ constexpr std::size_t kLargestPrintout = 256u << 20;
 std::string LogTail(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
+    if (!in)
+        return {};
     const std::streamoff size = in.tellg();
     const std::streamoff from = size > static_cast<std::streamoff>(kStderrTail) ? size - kStderrTail : 0;
     in.seekg(from);
     std::string tail(static_cast<std::size_t>(size - from), '\0');
     in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
     tail.resize(static_cast<std::size_t>(in.gcount()));
-    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' ')) tail.pop_back();
+    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' '))
+        tail.pop_back();
     return (from > 0 ? "..." : "") + tail;
 }
 
@@ -249,7 +265,8 @@ std::string LogTail(const std::string& path)
     rlimit as{};
     if (::getrlimit(RLIMIT_AS, &as) == 0) {
         const rlim_t cap = static_cast<rlim_t>(kNecAddressSpaceBytes);
-        if (as.rlim_max == RLIM_INFINITY || as.rlim_max > cap) as.rlim_max = cap;
+        if (as.rlim_max == RLIM_INFINITY || as.rlim_max > cap)
+            as.rlim_max = cap;
         as.rlim_cur = std::min(as.rlim_max, cap);
         ::setrlimit(RLIMIT_AS, &as);
     }
@@ -308,7 +325,8 @@ void ReleaseScratchFolder(const std::string& dir)
     Running& r = Registry();
     std::lock_guard<std::mutex> lock(r.mu);
     // A stopping tool removes every folder it made, kept ones too.
-    if (!r.stopping) r.folders.erase(dir);
+    if (!r.stopping)
+        r.folders.erase(dir);
 }
 
 void StopSolversOnSignals()
@@ -317,24 +335,26 @@ void StopSolversOnSignals()
     std::call_once(once, [] {
         sigset_t set;
         sigemptyset(&set);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&set, sig);
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
         std::thread([set] {
             int sig = 0;
-            while (sigwait(&set, &sig) != 0) {
-            }
+            while (sigwait(&set, &sig) != 0) { }
             Running& r = Registry();
             {
                 std::lock_guard<std::mutex> lock(r.mu);
                 r.stopping = true;
-                for (pid_t g : r.groups) ::kill(-g, SIGKILL);
+                for (pid_t g : r.groups)
+                    ::kill(-g, SIGKILL);
             }
             // The runs see their groups end and reap them; then nothing of
             // them writes into the folders any more.
             for (int i = 0; i < 200; ++i) {
                 {
                     std::lock_guard<std::mutex> lock(r.mu);
-                    if (r.groups.empty()) break;
+                    if (r.groups.empty())
+                        break;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
@@ -355,8 +375,8 @@ void StopSolversOnSignals()
     });
 }
 
-std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& scratchDir, std::string* keepDir,
-                                    double timeLimitSeconds)
+std::vector<FrequencyResult> RunNec(
+    const std::string& deck, const std::string& scratchDir, std::string* keepDir, double timeLimitSeconds)
 {
     CheckSegments(SegmentsOfDeck(deck));
     const std::string dir = MakeScratchFolder("kvarnis-nec-", scratchDir);
@@ -372,7 +392,8 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
             }
         }
     } cleanup{dir, keepDir != nullptr};
-    if (keepDir) *keepDir = dir;
+    if (keepDir)
+        *keepDir = dir;
 
     const std::string inPath = dir + "/lpda.nec";
     const std::string outPath = dir + "/lpda.out";
@@ -380,7 +401,8 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
     {
         std::ofstream f(inPath, std::ios::binary);
         f << deck;
-        if (!f) throw std::runtime_error("cannot write " + inPath);
+        if (!f)
+            throw std::runtime_error("cannot write " + inPath);
     }
     const std::string inArg = "-i" + inPath;
     const std::string outArg = "-o" + outPath;
@@ -393,8 +415,10 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
             AwaitStop();
         }
         pid = fork();
-        if (pid == 0) ExecNec(logPath.c_str(), inArg.c_str(), outArg.c_str());
-        if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+        if (pid == 0)
+            ExecNec(logPath.c_str(), inArg.c_str(), outArg.c_str());
+        if (pid < 0)
+            throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
         // Also here, so that the group exists before anyone signals it.
         ::setpgid(pid, pid);
         running.groups.insert(pid);
@@ -403,8 +427,7 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
     // group leader is reaped last, so its number names no other group.
     auto endGroup = [&](int& status) {
         ::kill(-pid, SIGKILL);
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
         std::lock_guard<std::mutex> lock(running.mu);
         running.groups.erase(pid);
     };
@@ -415,7 +438,8 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
     for (;;) {
         siginfo_t info{};
         const int got = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
-        if (got == 0 && info.si_pid == pid) break;
+        if (got == 0 && info.si_pid == pid)
+            break;
         if (got < 0 && errno != EINTR) {
             const int error = errno;
             endGroup(status);
@@ -424,22 +448,27 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (elapsed > timeLimitSeconds) {
             endGroup(status);
-            if (Stopping()) AwaitStop();
-            throw std::runtime_error("nec2c did not finish within the time limit of " + kv::GeneralText(timeLimitSeconds) +
-                                     " s and was stopped" + (keepDir ? "; its deck is kept in " + dir : std::string()));
+            if (Stopping())
+                AwaitStop();
+            throw std::runtime_error("nec2c did not finish within the time limit of " +
+                kv::GeneralText(timeLimitSeconds) + " s and was stopped" +
+                (keepDir ? "; its deck is kept in " + dir : std::string()));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(elapsed < 1 ? 5 : 50));
     }
     endGroup(status);
-    if (Stopping()) AwaitStop();
+    if (Stopping())
+        AwaitStop();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
-            throw std::runtime_error("nec2c failed (exit 127): nec2c not found (Debian package nec2c; see scripts/install-deps.sh)");
+            throw std::runtime_error(
+                "nec2c failed (exit 127): nec2c not found (Debian package nec2c; see scripts/install-deps.sh)");
         }
         const std::string how = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
                                                   : "ended by signal " + std::to_string(WTERMSIG(status));
         std::string log = LogTail(logPath);
-        if (log.empty()) log = "it gave no reason";
+        if (log.empty())
+            log = "it gave no reason";
         throw std::runtime_error("nec2c failed (" + how + "): " + log);
     }
     const kv::BoundedRead printout = kv::ReadRegularFile(outPath, kLargestPrintout);

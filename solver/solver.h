@@ -29,11 +29,11 @@ std::optional<PatternSample> ReadPatternLine(const std::string& line);
 // One frequency of a nec2c run.
 struct FrequencyResult {
     double mhz = 0;
-    std::complex<double> zin;       // input impedance at the source, ohm
-    double forwardDbi = -999.99;    // total power gain toward +X (theta 90, phi 0)
-    double backwardDbi = -999.99;   // toward -X (theta 90, phi 180)
-    double peakDbi = -999.99;       // largest total gain over the sphere
-    double averageGain = 0;         // average power gain over the sphere (1 when power balances)
+    std::complex<double> zin;      // input impedance at the source, ohm
+    double forwardDbi = -999.99;   // total power gain toward +X (theta 90, phi 0)
+    double backwardDbi = -999.99;  // toward -X (theta 90, phi 180)
+    double peakDbi = -999.99;      // largest total gain over the sphere
+    double averageGain = 0;        // average power gain over the sphere (1 when power balances)
     bool hasZin = false, hasForward = false, hasBackward = false, hasAverage = false;
 };
 
@@ -77,8 +77,7 @@ double SegmentsOfDeck(const std::string& deck);
 // set, in which case its path is stored there. A
 // failure quotes at most the last few hundred bytes nec2c wrote to stderr.
 std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& scratchDir = "",
-                                    std::string* keepDir = nullptr,
-                                    double timeLimitSeconds = kDefaultTimeLimitSeconds);
+    std::string* keepDir = nullptr, double timeLimitSeconds = kDefaultTimeLimitSeconds);
 
 // A scratch folder "<prefix>XXXXXX" made under the system's temporary
 // folder (or `base`); it is removed too when the tool is stopped by a

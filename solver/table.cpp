@@ -20,7 +20,10 @@ constexpr kv::FixedStyle kTableNumber{.separator = ',', .sign = kv::SignStyle::M
 constexpr kv::FixedStyle kTableGain{.separator = ',', .sign = kv::SignStyle::MinusUnlessZero, .kept = 1};
 
 // The value a written text reads back as.
-double Reread(const std::string& text) { return static_cast<double>(kv::ParseNumber(text, ',')); }
+double Reread(const std::string& text)
+{
+    return static_cast<double>(kv::ParseNumber(text, ','));
+}
 
 }  // namespace
 
@@ -36,8 +39,10 @@ std::vector<std::string> FittedTableLines(const std::array<BlockFit, 4>& blocks)
         for (int i = 0; i < 8; ++i) {
             d.breakpoints[i] = kv::FixedText(b.gain[i], 3, kTableGain);
             gv[i] = Reread(d.breakpoints[i]);
-            if (i > 0 && !(gv[i] > gv[i - 1])) throw std::runtime_error("gain breakpoints do not rise");
-            if (i > 0 && !(b.tau[i] > b.tau[i - 1])) throw std::runtime_error("tau breakpoints do not rise");
+            if (i > 0 && !(gv[i] > gv[i - 1]))
+                throw std::runtime_error("gain breakpoints do not rise");
+            if (i > 0 && !(b.tau[i] > b.tau[i - 1]))
+                throw std::runtime_error("tau breakpoints do not rise");
         }
         // Slopes and addends from the breakpoints as written, so that each
         // segment meets its end points to the precision of the texts.

@@ -17,8 +17,8 @@ inline constexpr std::array<int, 4> kBlockKeys{50, 100, 200, 400};
 // Between two breakpoints tau is linear in the gain.
 struct BlockFit {
     int key = 0;
-    std::array<double, 8> gain{};  // rising
-    std::array<double, 8> tau{};   // rising
+    std::array<double, 8> gain{};    // rising
+    std::array<double, 8> tau{};     // rising
     std::vector<std::string> notes;  // free lines 1..9 (UTF-8), at most nine
 };
 

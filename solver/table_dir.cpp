@@ -38,7 +38,9 @@ TableDir TableDir::WithLines(const std::vector<std::string>& lines)
     return t;
 }
 
-TableDir::TableDir(TableDir&& other) noexcept : dir(std::move(other.dir)), scratch_(std::move(other.scratch_))
+TableDir::TableDir(TableDir&& other) noexcept
+    : dir(std::move(other.dir)),
+      scratch_(std::move(other.scratch_))
 {
     other.scratch_.clear();
 }
@@ -50,7 +52,8 @@ void TableDir::MakeScratch()
 
 TableDir::~TableDir()
 {
-    if (!scratch_.empty()) RemoveScratchFolder(scratch_);
+    if (!scratch_.empty())
+        RemoveScratchFolder(scratch_);
 }
 
 }  // namespace kvnec

@@ -42,7 +42,7 @@ struct VerifyOptions {
     SolverSettings settings;
     RunOptions run;
     bool full = false;
-    int random = 0;     // when above 0: this many random designs instead
+    int random = 0;  // when above 0: this many random designs instead
     unsigned seed = 1;
 };
 

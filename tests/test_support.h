@@ -54,8 +54,7 @@ public:
     ~TempDir()
     {
         std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(path_, ec);
     }
     TempDir(const TempDir&) = delete;
@@ -72,7 +71,8 @@ private:
 // afterwards.
 class ScopedCwd {
 public:
-    explicit ScopedCwd(const std::string& dir) : old_(std::filesystem::current_path())
+    explicit ScopedCwd(const std::string& dir)
+        : old_(std::filesystem::current_path())
     {
         std::filesystem::current_path(dir);
     }

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include <QApplication>
-#include <QEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -41,7 +41,7 @@ public:
     void MessageBox(QWidget*, const QString& text) override { ++boxes, last = text; }
     void ErrorBox(QWidget*, const QString& text) override { ++boxes, last = text; }
     std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-    void ExecModal(QDialog*) override {}
+    void ExecModal(QDialog*) override { }
 };
 
 // The gain that makes the fixture table give about `n` dipoles for the
@@ -72,7 +72,10 @@ protected:
     }
 };
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double WaitForPaint(PaintWatch& watch)
 {
@@ -97,8 +100,8 @@ struct Window {
         boxes = dialogs.get();
         form = std::make_unique<TForm1>(std::move(dialogs));
         form->SetProgramDir(dir.path());
-        const std::pair<const char*, QString> inputs[] = {{"Edit0", "5"}, {"Edit1", "75"}, {"Edit2", GainFor(n)},
-                                                          {"Edit3", "1"}, {"Edit4", "2"},  {"Edit5", "12"}};
+        const std::pair<const char*, QString> inputs[] = {
+            {"Edit0", "5"}, {"Edit1", "75"}, {"Edit2", GainFor(n)}, {"Edit3", "1"}, {"Edit4", "2"}, {"Edit5", "12"}};
         for (const auto& [name, text] : inputs)
             form->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text);
         form->show();
@@ -160,7 +163,7 @@ Memory MeasureMemory()
     long resident = 0;
     std::ifstream("/proc/self/statm") >> pages >> resident;
     return {static_cast<double>(m.uordblks + m.hblkhd) / 1e6,
-            static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6};
+        static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6};
 }
 
 void BM_MemoryAfterSmallFollowingLarge(benchmark::State& state)
@@ -190,7 +193,7 @@ void BM_MemoryAfterSmallFollowingLarge(benchmark::State& state)
     state.counters["large_rss_MB"] = large.resident;
     state.counters["small_rss_MB"] = small.resident;
     std::printf("malloc in use after the small calculation against a fresh window: %+.1f MB (target: a few MB)\n",
-                small.inUse - fresh.inUse);
+        small.inUse - fresh.inUse);
 }
 BENCHMARK(BM_MemoryAfterSmallFollowingLarge)->Arg(235356)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -32,7 +32,7 @@ namespace {
 // answer, or none left, cancels); boxes are only counted.
 class RecordingDialogs final : public Dialogs {
 public:
-    QStringList asked;    // the preset path of every save dialog, in order
+    QStringList asked;  // the preset path of every save dialog, in order
     QStringList answers;
     int boxes = 0;
     std::function<void(QDialog*)> inPrompt;  // what the user does in the prompt window
@@ -145,7 +145,8 @@ private slots:
         QCOMPARE(longestSeen, qsizetype(longest));
         QCOMPARE(table->columnWidth(1), 64);
 
-        const QString shot = QStringLiteral(KV_SCREENSHOT_DIR "/install_window_%1_%2").arg(QTest::currentDataTag(), ScalePercent());
+        const QString shot =
+            QStringLiteral(KV_SCREENSHOT_DIR "/install_window_%1_%2").arg(QTest::currentDataTag(), ScalePercent());
         QVERIFY2(!ElidesAnyVisibleCell(table), "a value at the top of the table is cut short");
         QVERIFY(form->grab().save(shot + ".png"));
         table->scrollToBottom();
@@ -181,7 +182,8 @@ private slots:
         QTableView view;
         const QFont font = ElementTableFont(view, width);
         QCOMPARE(font.families(), ControlFont().families());
-        const qreal room = width - 1 - 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+        const qreal room =
+            width - 1 - 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
         QVERIFY(font.pixelSize() <= 13);
         auto widest = [](const QFont& f) {
             qreal w = 0;
@@ -232,10 +234,11 @@ private slots:
         QTableView* table = ElementTable(*form);
         table->setFocus();
         const QAbstractItemModel* model = table->model();
-        table->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(2, 2)),
-                                        QItemSelectionModel::ClearAndSelect);
+        table->selectionModel()->select(
+            QItemSelection(model->index(0, 0), model->index(2, 2)), QItemSelectionModel::ClearAndSelect);
         QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("No\tl,м\tX,м\n1\t5.375\t0\n2\t5.06766\t4.60664"));
+        QCOMPARE(
+            QGuiApplication::clipboard()->text(), QStringLiteral("No\tl,м\tX,м\n1\t5.375\t0\n2\t5.06766\t4.60664"));
 
         // In a cell being edited Ctrl+C copies the editor's selected text.
         const QModelIndex cell = model->index(4, 2);
@@ -298,7 +301,8 @@ private slots:
             QCOMPARE(form->frameGeometry().topRight(), QPoint(639, 114));
             QCOMPARE(prompt.frameGeometry().topRight(), QPoint(639, 202));
         }
-        QVERIFY(form->grab().save(QStringLiteral(KV_SCREENSHOT_DIR "/install_window_placed_%1.png").arg(ScalePercent())));
+        QVERIFY(
+            form->grab().save(QStringLiteral(KV_SCREENSHOT_DIR "/install_window_placed_%1.png").arg(ScalePercent())));
     }
 
     void saveStartFolder_data()
@@ -318,8 +322,8 @@ private slots:
         QFETCH(bool, writable);
         QFETCH(QString, start);
         const std::optional<QString> lastFolder = last.isEmpty() ? std::nullopt : std::optional<QString>(last);
-        QCOMPARE(SaveStartFolder(lastFolder, QStringLiteral("/work"), writable, QStringLiteral("/home/u/Documents")),
-                 start);
+        QCOMPARE(
+            SaveStartFolder(lastFolder, QStringLiteral("/work"), writable, QStringLiteral("/home/u/Documents")), start);
     }
 
     // Both dialogs start where the last file went, also when it went under a
@@ -378,7 +382,7 @@ private slots:
         QTimer::singleShot(0, answer);
         QtDialogs dialogs;
         QCOMPARE(dialogs.SaveFileName(nullptr, folder.filePath("antenna.maa"), QStringLiteral("MMANA*.maa (*.maa)")),
-                 std::nullopt);
+            std::nullopt);
         QCOMPARE(shownFolder, folder.path());
         QCOMPARE(shownName, QStringLiteral("antenna.maa"));
     }

@@ -35,9 +35,9 @@ struct Box {
 class ScriptedDialogs final : public Dialogs {
 public:
     std::vector<Box> boxes;
-    QStringList saveAnswers;  // one per save dialog, in order; an empty one cancels
-    QStringList saveRequests;                         // "<file name>|<filter>" as asked
-    std::function<void(QDialog*)> onModal;            // what the user does in a modal window
+    QStringList saveAnswers;                // one per save dialog, in order; an empty one cancels
+    QStringList saveRequests;               // "<file name>|<filter>" as asked
+    std::function<void(QDialog*)> onModal;  // what the user does in a modal window
 
     void MessageBox(QWidget*, const QString& text) override { boxes.push_back({false, text}); }
     void ErrorBox(QWidget*, const QString& text) override { boxes.push_back({true, text}); }
@@ -90,8 +90,7 @@ QString GoldenPath(const char* name)
     return QStringLiteral(KV_TEST_DATA_DIR "/golden/") + QString::fromLatin1(name);
 }
 
-template <class W>
-W* Child(QWidget* w, const char* name)
+template <class W> W* Child(QWidget* w, const char* name)
 {
     auto* c = w->findChild<W*>(QString::fromLatin1(name));
     if (!c)
@@ -249,8 +248,9 @@ private slots:
         auto form = MakeForm();
         QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
         QVERIFY(dialogs_->boxes[0].error);
-        QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("Cannot open file \"") + work_.path() +
-                                              QStringLiteral("/datebase.txt\". No such file or directory."));
+        QCOMPARE(dialogs_->boxes[0].text,
+            QStringLiteral("Cannot open file \"") + work_.path() +
+                QStringLiteral("/datebase.txt\". No such file or directory."));
         QVERIFY(!Child<QPushButton>(form.get(), "Button1")->isEnabled());
         // The headings are in place all the same.
         QCOMPARE(form->State().elements.Cell(1, 0), std::string("l,м"));
@@ -272,14 +272,15 @@ private slots:
             return seen;
         };
         // Save button and result fields are disabled at start and skipped.
-        QCOMPARE(visit(8), QStringList({"Edit3", "Edit4", "Button1", "Edit5", "StringGrid4", "Edit0", "Edit1",
-                                        "Edit2"}));
+        QCOMPARE(
+            visit(8), QStringList({"Edit3", "Edit4", "Button1", "Edit5", "StringGrid4", "Edit0", "Edit1", "Edit2"}));
 
         TypeExample(*form);
         form->Button1Click();
         Child<QLineEdit>(form.get(), "Edit2")->setFocus();
-        QCOMPARE(visit(14), QStringList({"Edit3", "Edit4", "Button1", "Edit5", "Button2", "StringGrid4", "Edit21",
-                                         "Edit22", "Edit23", "Edit24", "Edit25", "Edit0", "Edit1", "Edit2"}));
+        QCOMPARE(visit(14),
+            QStringList({"Edit3", "Edit4", "Button1", "Edit5", "Button2", "StringGrid4", "Edit21", "Edit22", "Edit23",
+                "Edit24", "Edit25", "Edit0", "Edit1", "Edit2"}));
     }
 
     void hintFollowsTheColumnUnderThePointer()
@@ -290,7 +291,7 @@ private slots:
         auto* viewport = Child<QTableView>(form.get(), "StringGrid4")->viewport();
         auto moveTo = [&](int x, int y) {
             QMouseEvent move(QEvent::MouseMove, QPointF(x, y), viewport->mapToGlobal(QPointF(x, y)), Qt::NoButton,
-                             Qt::NoButton, Qt::NoModifier);
+                Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(viewport, &move);
             return form->Hint();
         };
@@ -316,7 +317,7 @@ private slots:
         askForTooltip();  // the hint is still empty: no pop-up
         QVERIFY(!QToolTip::isVisible());
         QMouseEvent move(QEvent::MouseMove, QPointF(70, 25), viewport->mapToGlobal(QPointF(70, 25)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+            Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
         askForTooltip();
         QTRY_VERIFY(QToolTip::isVisible());
@@ -353,8 +354,9 @@ private slots:
         };
         QTest::mouseClick(Child<QPushButton>(form.get(), "Button2"), Qt::LeftButton);
 
-        QCOMPARE(dialogs_->saveRequests, QStringList({QStringLiteral("antenna.txt|Текстовый файл*.txt (*.txt)"),
-                                                      QStringLiteral("antenna.maa|MMANA*.maa (*.maa)")}));
+        QCOMPARE(dialogs_->saveRequests,
+            QStringList({QStringLiteral("antenna.txt|Текстовый файл*.txt (*.txt)"),
+                QStringLiteral("antenna.maa|MMANA*.maa (*.maa)")}));
         QCOMPARE(dialogs_->boxes.size(), std::size_t{2});
         QCOMPARE(dialogs_->boxes[0].text, "Файл сохранён в " + dir + "/antenna.txt");
         QCOMPARE(dialogs_->boxes[1].text, "Файл сохранён в " + dir + "/antenna.maa");
@@ -368,12 +370,16 @@ private slots:
         QTest::addColumn<QStringList>("existing");  // files already in the folder
         QTest::addColumn<QString>("confirmed");     // the name the user confirms
         QTest::addColumn<QString>("written");       // the name the message shows, relative to the folder
-        QTest::newRow("free name") << QStringList() << "antenna.txt" << "<dir>/antenna.txt";
-        QTest::newRow("second save") << QStringList({"antenna.txt"}) << "antenna.txt" << "antenna(1).txt";
+        QTest::newRow("free name") << QStringList() << "antenna.txt"
+                                   << "<dir>/antenna.txt";
+        QTest::newRow("second save") << QStringList({"antenna.txt"}) << "antenna.txt"
+                                     << "antenna(1).txt";
         QTest::newRow("third save") << QStringList({"antenna.txt", "antenna(1).txt"}) << "antenna.txt"
                                     << "antenna(2).txt";
-        QTest::newRow("other name taken") << QStringList({"report.txt"}) << "report.txt" << "antenna(1).txt";
-        QTest::newRow("no extension") << QStringList() << "отчёт" << "<dir>/отчёт";
+        QTest::newRow("other name taken") << QStringList({"report.txt"}) << "report.txt"
+                                          << "antenna(1).txt";
+        QTest::newRow("no extension") << QStringList() << "отчёт"
+                                      << "<dir>/отчёт";
     }
 
     void namesNeverOverwriteAFile()
@@ -500,8 +506,7 @@ private slots:
         QCOMPARE(dialogs_->modalCount, 0);  // no prompt window after a failed report
         QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
         QVERIFY(dialogs_->boxes[0].error);
-        QCOMPARE(dialogs_->boxes[0].text,
-                 "Cannot create file \"" + folder + "/antenna.txt\". Permission denied.");
+        QCOMPARE(dialogs_->boxes[0].text, "Cannot create file \"" + folder + "/antenna.txt\". Permission denied.");
 
         dialogs_->boxes.clear();
         QDir::setCurrent(work_.path());

@@ -22,11 +22,10 @@ TEST(AntennaFormulas, TwoWireLineMatchesPublishedValues)
         double halfUnit;
     };
     const Case cases[] = {
-        {1.2, 74.6, 0.1},      // the usual worked example, 120 acosh(1.2)
-        {1.0, 0.0, 1e-12},     // touching tubes: no line left
-        {1.5, 115.5, 0.05},    // twin line of closely spaced tubes
-        {3.0, 211.5, 0.05},
-        {1.1276, 60.0, 0.05},  // D / d for 60 ohm: cosh(0.5) = 1.1276
+        {1.2, 74.6, 0.1},                          // the usual worked example, 120 acosh(1.2)
+        {1.0, 0.0, 1e-12},                         // touching tubes: no line left
+        {1.5, 115.5, 0.05},                        // twin line of closely spaced tubes
+        {3.0, 211.5, 0.05}, {1.1276, 60.0, 0.05},  // D / d for 60 ohm: cosh(0.5) = 1.1276
     };
     for (const Case& c : cases)
         EXPECT_NEAR(f::LineImpedance(c.ratio, 1.0), c.ohm, c.halfUnit) << c.ratio;

@@ -9,8 +9,8 @@
 
 #include <fstream>
 
-#include "command/command.h"
 #include "calc/numbers.h"
+#include "command/command.h"
 #include "output/files.h"
 #include "tests/test_support.h"
 
@@ -23,7 +23,6 @@ using Kind = CalcOutcome::Kind;
 using kvtest::Inputs;
 using kvtest::kExample;
 using kvtest::SetInputs;
-
 
 class CalculateTest : public ::testing::Test {
 protected:
@@ -52,7 +51,6 @@ protected:
     kvtest::TempDir dir;
     kvtest::Table table;
 };
-
 
 TEST_F(CalculateTest, SecondRunWithSmallerNLeavesNothingOfTheFirst)
 {

@@ -55,13 +55,18 @@ TEST(Cp1251, LowerHalfUnchanged)
 TEST(Cp1251, CharactersOutsideTheCodePageBecomeQuestionMarks)
 {
     EXPECT_EQ(kv::EncodeCp1251("Ж€ λ 😀 é"), "\xC6\x88 ? ? ?");
-    EXPECT_EQ(kv::EncodeCp1251("a\xFF" "b"), "a?b");      // malformed UTF-8
-    EXPECT_EQ(kv::EncodeCp1251("\xD0"), "?");              // cut short
+    EXPECT_EQ(kv::EncodeCp1251("a\xFF"
+                               "b"),
+        "a?b");                                // malformed UTF-8
+    EXPECT_EQ(kv::EncodeCp1251("\xD0"), "?");  // cut short
 }
 
 TEST(AppendWellFormedUtf8, ReplacesOnlyWhatEncodesAsQuestionMarks)
 {
-    for (const std::string text : {"l,м 😀", "", "a\xFF" "b", "\xD0", "\xE2\x84", "\xC0\xAF", "\x80м\x80"}) {
+    for (const std::string text : {"l,м 😀", "",
+             "a\xFF"
+             "b",
+             "\xD0", "\xE2\x84", "\xC0\xAF", "\x80м\x80"}) {
         std::string out = "x";
         kv::AppendWellFormedUtf8(out, text);
         EXPECT_EQ(kv::EncodeCp1251(out), "x" + kv::EncodeCp1251(text)) << text;

@@ -27,9 +27,12 @@ struct SplitCase {
     Lines lines;
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class SplitLines : public ::testing::TestWithParam<SplitCase> {};
+class SplitLines : public ::testing::TestWithParam<SplitCase> { };
 
 TEST_P(SplitLines, ByTheLineRules)
 {
@@ -38,23 +41,19 @@ TEST_P(SplitLines, ByTheLineRules)
 
 using namespace std::string_literals;
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, SplitLines,
-    ::testing::Values(
-        SplitCase{"Empty", "", {}},
-        SplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
-        SplitCase{"LoneLf", "a\nb\n", {"a", "b"}},
-        SplitCase{"LoneCr", "a\rb\r", {"a", "b"}},
+INSTANTIATE_TEST_SUITE_P(Shapes, SplitLines,
+    ::testing::Values(SplitCase{"Empty", "", {}}, SplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+        SplitCase{"LoneLf", "a\nb\n", {"a", "b"}}, SplitCase{"LoneCr", "a\rb\r", {"a", "b"}},
         SplitCase{"LastLineWithoutBreak", "a\r\nb", {"a", "b"}},
         SplitCase{"EmptyLinesBetween", "a\n\nb\r\n\r\nc", {"a", "", "b", "", "c"}},
-        SplitCase{"CrThenCrLf", "a\r\r\nb", {"a", "", "b"}},
-        SplitCase{"LfThenCr", "a\n\rb", {"a", "", "b"}},
-        SplitCase{"OnlyABreak", "\r\n", {""}},
-        SplitCase{"NulEndsTheText", "a\r\nb\0c\r\nd"s, {"a", "b"}},
-        SplitCase{"NulAtTheStart", "\0a\r\n"s, {}},
-        SplitCase{"SpacesKept", " 7,5 \r\n\t1", {" 7,5 ", "\t1"}},
+        SplitCase{"CrThenCrLf", "a\r\r\nb", {"a", "", "b"}}, SplitCase{"LfThenCr", "a\n\rb", {"a", "", "b"}},
+        SplitCase{"OnlyABreak", "\r\n", {""}}, SplitCase{"NulEndsTheText", "a\r\nb\0c\r\nd"s, {"a", "b"}},
+        SplitCase{"NulAtTheStart", "\0a\r\n"s, {}}, SplitCase{"SpacesKept", " 7,5 \r\n\t1", {" 7,5 ", "\t1"}},
         SplitCase{"Windows1251Decoded", "\xC4\xE8\xEF\xEE\xEB\xFC \xB9", {"Диполь №"}},
-        SplitCase{"ByteOrderMarkStaysInLineZero", "\xEF\xBB\xBF" "50\r\n1", {"п»ї50", "1"}}),
+        SplitCase{"ByteOrderMarkStaysInLineZero",
+            "\xEF\xBB\xBF"
+            "50\r\n1",
+            {"п»ї50", "1"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ReadDesignTableFile, ReadsTheWholeFile)
@@ -86,7 +85,7 @@ TEST(ReadDesignTableFile, MissingFileNamesFullPathAndCause)
 {
     kvtest::TempDir dir;
     EXPECT_EQ(kvtest::OpenFailure(dir / "datebase.txt"),
-              "Cannot open file \"" + (dir / "datebase.txt") + "\". No such file or directory");
+        "Cannot open file \"" + (dir / "datebase.txt") + "\". No such file or directory");
 }
 
 TEST(ReadDesignTableFile, RelativeNameExpandedAgainstCurrentFolder)
@@ -95,7 +94,7 @@ TEST(ReadDesignTableFile, RelativeNameExpandedAgainstCurrentFolder)
     const kvtest::ScopedCwd cwd(dir.path());
     const std::string real = std::filesystem::current_path().string();
     EXPECT_EQ(kvtest::OpenFailure("datebase.txt"),
-              "Cannot open file \"" + real + "/datebase.txt\". No such file or directory");
+        "Cannot open file \"" + real + "/datebase.txt\". No such file or directory");
     kvtest::Table().WriteTo(dir.path());
     EXPECT_EQ(kv::ReadDesignTableFile("datebase.txt").size(), 144u);
 }
@@ -104,7 +103,8 @@ TEST(ReadDesignTableFile, FolderInTheWayFailsCleanly)
 {
     kvtest::TempDir dir;
     ASSERT_EQ(::mkdir((dir / "datebase.txt").c_str(), 0755), 0);
-    EXPECT_EQ(kvtest::OpenFailure(dir / "datebase.txt"), "Cannot open file \"" + (dir / "datebase.txt") + "\". Is a directory");
+    EXPECT_EQ(kvtest::OpenFailure(dir / "datebase.txt"),
+        "Cannot open file \"" + (dir / "datebase.txt") + "\". Is a directory");
 }
 
 TEST(ReadDesignTableFile, UnreadableFile)
@@ -115,7 +115,7 @@ TEST(ReadDesignTableFile, UnreadableFile)
     kvtest::Table().WriteTo(dir.path());
     ASSERT_EQ(::chmod((dir / "datebase.txt").c_str(), 0), 0);
     EXPECT_EQ(kvtest::OpenFailure(dir / "datebase.txt"),
-              "Cannot open file \"" + (dir / "datebase.txt") + "\". Permission denied");
+        "Cannot open file \"" + (dir / "datebase.txt") + "\". Permission denied");
 }
 
 // The committed fixture that the window test, the end-to-end test and the

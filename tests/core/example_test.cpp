@@ -12,9 +12,8 @@
 namespace {
 
 using kv::CalcOutcome;
-using kvtest::Rows;
 using kvtest::GridRows;
-
+using kvtest::Rows;
 
 // Compares with the golden file byte for byte; KV_UPDATE_GOLDEN=1 rewrites it.
 void ExpectGolden(const std::string& name, const std::string& bytes)
@@ -60,7 +59,7 @@ struct SeparatorCase {
     const char* golden;  // file name stem under tests/golden
 };
 
-class WorkedExample : public ::testing::TestWithParam<SeparatorCase> {};
+class WorkedExample : public ::testing::TestWithParam<SeparatorCase> { };
 
 TEST_P(WorkedExample, EveryFieldTableAndFile)
 {
@@ -90,8 +89,11 @@ TEST_P(WorkedExample, EveryFieldTableAndFile)
     EXPECT_EQ(state.inputs.lambdaMax, "2");
     EXPECT_EQ(state.inputs.tubeDiameter, "12");
     const std::pair<const kv::ResultField*, std::string> results[] = {
-        {&state.results.tau, withSep("0.8")}, {&state.results.dipoleCount, "6"},  {&state.results.length, withSep("0.85")},
-        {&state.results.lineImpedance, "104"},          {&state.results.tubeSpacing, withSep("16.83")},
+        {&state.results.tau, withSep("0.8")},
+        {&state.results.dipoleCount, "6"},
+        {&state.results.length, withSep("0.85")},
+        {&state.results.lineImpedance, "104"},
+        {&state.results.tubeSpacing, withSep("16.83")},
     };
     for (const auto& [field, text] : results) {
         EXPECT_EQ(field->text, text);
@@ -125,7 +127,7 @@ TEST_P(WorkedExample, EveryFieldTableAndFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, WorkedExample,
-                         ::testing::Values(SeparatorCase{'.', "example_point"}, SeparatorCase{',', "example_comma"}),
-                         [](const auto& p) { return std::string(p.param.separator == '.' ? "Point" : "Comma"); });
+    ::testing::Values(SeparatorCase{'.', "example_point"}, SeparatorCase{',', "example_comma"}),
+    [](const auto& p) { return std::string(p.param.separator == '.' ? "Point" : "Comma"); });
 
 }  // namespace

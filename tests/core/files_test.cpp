@@ -16,8 +16,8 @@
 #include <cstring>
 #include <functional>
 
-#include "command/command.h"
 #include "calc/errors.h"
+#include "command/command.h"
 #include "output/files.h"
 #include "output/save.h"
 #include "tests/test_support.h"
@@ -87,9 +87,12 @@ struct NotAFileCase {
     const char* cause;
 };
 
-void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NotAFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class NotAFile : public ::testing::TestWithParam<NotAFileCase> {};
+class NotAFile : public ::testing::TestWithParam<NotAFileCase> { };
 
 // Nothing but a regular file is read, and nothing waits: a FIFO without a
 // writer would block an open or read for ever, a device never ends.
@@ -101,12 +104,11 @@ TEST_P(NotAFile, FailsAtOnceWithItsCause)
     EXPECT_EQ(kvtest::OpenFailure(path), "Cannot open file \"" + path + "\". " + GetParam().cause);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, NotAFile,
+INSTANTIATE_TEST_SUITE_P(Kinds, NotAFile,
     ::testing::Values(
         NotAFileCase{"Fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "Invalid argument"},
         NotAFileCase{"LinkToADevice", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); },
-                     "Invalid argument"}),
+            "Invalid argument"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ReadTextUpToNul, StopsAtTheFirstNul)
@@ -147,7 +149,7 @@ TEST(ReadDesignTableFile, MemoryGrowsWithTheBytesNotTheLines)
         [&] {
             const kv::DesignTable table = kv::ReadDesignTableFile(path);
             const bool right = table.size() == bytes && table.Line(143).empty() &&
-                               table.Line(static_cast<std::int64_t>(bytes) - 1).empty();
+                table.Line(static_cast<std::int64_t>(bytes) - 1).empty();
             return right ? 0 : 1;
         },
         &peak);
@@ -246,7 +248,10 @@ struct WayCase {
     bool noReplaceUnknown = false;
 };
 
-void PrintTo(const WayCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CreateNewFile : public ::testing::TestWithParam<WayCase> {
 protected:
@@ -304,12 +309,11 @@ TEST_P(CreateNewFile, FileSizeLimitIsAWriteErrorLeavingNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CreateNewFile,
-                         ::testing::Values(WayCase{"AnonymousThenLink", kv::CreateWay::AnonymousThenLink},
-                                           WayCase{"TempThenRename", kv::CreateWay::TempThenRename},
-                                           WayCase{"NoReplaceUnknown", kv::CreateWay::TempThenRename, true},
-                                           WayCase{"TempThenReplaceReservation",
-                                                   kv::CreateWay::TempThenReplaceReservation}),
-                         [](const auto& p) { return std::string(p.param.name); });
+    ::testing::Values(WayCase{"AnonymousThenLink", kv::CreateWay::AnonymousThenLink},
+        WayCase{"TempThenRename", kv::CreateWay::TempThenRename},
+        WayCase{"NoReplaceUnknown", kv::CreateWay::TempThenRename, true},
+        WayCase{"TempThenReplaceReservation", kv::CreateWay::TempThenReplaceReservation}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------
 // Folder names as bytes: Windows-1251 "Диполь" is no UTF-8
@@ -323,7 +327,8 @@ TEST(NonUtf8Folder, TableAndSavesWorkAndMessagesKeepTheBytes)
     const std::string real = kv::FullPath("");
 
     ASSERT_NE(real.find("\xC4\xE8\xEF\xEE\xEB\xFC/"), std::string::npos);
-    EXPECT_EQ(kvtest::OpenFailure("datebase.txt"), "Cannot open file \"" + real + "datebase.txt\". No such file or directory");
+    EXPECT_EQ(kvtest::OpenFailure("datebase.txt"),
+        "Cannot open file \"" + real + "datebase.txt\". No such file or directory");
     kvtest::Table().WriteTo(".");
     EXPECT_EQ(kv::ReadDesignTableFile("datebase.txt").size(), 144u);
 
@@ -348,7 +353,7 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningProgram)
 // ---------------------------------------------------------------------------
 // The memory probe under the process's own limits
 
-class MemoryLimit : public ::testing::TestWithParam<int> {};
+class MemoryLimit : public ::testing::TestWithParam<int> { };
 
 // With 64 MB left under the limit the probe says so, and a design whose
 // tables would need more stops with "Out of memory." before they grow.
@@ -427,6 +432,6 @@ TEST(MemoryRunsOut, WhileTheTablesGrowTheyGoBackToTheirHeadings)
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimit, ::testing::Values(RLIMIT_AS, RLIMIT_DATA),
-                         [](const auto& p) { return std::string(p.param == RLIMIT_AS ? "AddressSpace" : "Data"); });
+    [](const auto& p) { return std::string(p.param == RLIMIT_AS ? "AddressSpace" : "Data"); });
 
 }  // namespace

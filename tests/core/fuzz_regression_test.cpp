@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "command/command.h"
 #include "calc/cp1251.h"
 #include "calc/state.h"
+#include "command/command.h"
 #include "output/model_text.h"
 #include "output/report.h"
 #include "tests/test_support.h"
@@ -20,7 +20,7 @@ struct BrokenUtf8 {
     std::string saved;
 };
 
-class CharacterCount : public ::testing::TestWithParam<BrokenUtf8> {};
+class CharacterCount : public ::testing::TestWithParam<BrokenUtf8> { };
 
 TEST_P(CharacterCount, IsTheSavedLength)
 {
@@ -29,16 +29,19 @@ TEST_P(CharacterCount, IsTheSavedLength)
     EXPECT_EQ(kv::Utf8Length(c.text), c.saved.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CharacterCount,
-    ::testing::Values(BrokenUtf8{"lone_continuation_bytes", "\x80\x80" "a", "??a"},
-                      BrokenUtf8{"invalid_byte_then_continuation", "\xFF\x80" "abc", "??abc"},
-                      BrokenUtf8{"cut_short_lead", "\xE2\x84", "??"},
-                      BrokenUtf8{"overlong_slash", "\xC0\xAF", "??"},
-                      BrokenUtf8{"surrogate", "\xED\xA0\x80", "???"},
-                      BrokenUtf8{"beyond_unicode", "\xF4\x90\x80\x80", "????"},
-                      BrokenUtf8{"valid_between_broken", "\x80м\x80", "?\xEC?"},
-                      BrokenUtf8{"valid_outside_the_code_page", "😀λ", "??"}),
+INSTANTIATE_TEST_SUITE_P(Cases, CharacterCount,
+    ::testing::Values(BrokenUtf8{"lone_continuation_bytes",
+                          "\x80\x80"
+                          "a",
+                          "??a"},
+        BrokenUtf8{"invalid_byte_then_continuation",
+            "\xFF\x80"
+            "abc",
+            "??abc"},
+        BrokenUtf8{"cut_short_lead", "\xE2\x84", "??"}, BrokenUtf8{"overlong_slash", "\xC0\xAF", "??"},
+        BrokenUtf8{"surrogate", "\xED\xA0\x80", "???"}, BrokenUtf8{"beyond_unicode", "\xF4\x90\x80\x80", "????"},
+        BrokenUtf8{"valid_between_broken", "\x80м\x80", "?\xEC?"},
+        BrokenUtf8{"valid_outside_the_code_page", "😀λ", "??"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ReportColumns, HoldWithBrokenUtf8InACell)
@@ -47,7 +50,9 @@ TEST(ReportColumns, HoldWithBrokenUtf8InACell)
     kv::WriteTableHeadings(s);
     s.elements.SetRowCount(3);
     s.elements.SetCell(0, 2, "2");
-    s.elements.SetCell(1, 2, "\xFF\x80" "abc");
+    s.elements.SetCell(1, 2,
+        "\xFF\x80"
+        "abc");
     s.elements.SetCell(2, 2, "0.25");
     const std::string saved = kv::ReportSavedForm(kv::BuildReport(s));
     EXPECT_NE(saved.find("\r\n2         ??abc     0.25      \r\n"), std::string::npos) << saved;

@@ -19,9 +19,9 @@ using Kind = kv::CalcOutcome::Kind;
 
 struct HostileCase {
     const char* name;
-    std::function<void(kv::DesignState&)> edit;   // what the person did before pressing "calculate"
+    std::function<void(kv::DesignState&)> edit;  // what the person did before pressing "calculate"
     Kind kind;
-    std::string text;                             // the box's text; empty for a completed run
+    std::string text;                                       // the box's text; empty for a completed run
     std::function<void(kv::DesignState&)> after = nullptr;  // edits between the calculation and the saves
     std::vector<std::string> reportHas = {};                // Windows-1251 texts the saved report must hold
 };
@@ -33,47 +33,59 @@ std::vector<HostileCase> Cases()
 {
     return {
         {"million_digit_gain", [](auto& s) { s.inputs.gain = kMillionNines; }, Kind::ErrorBox,
-         "'" + kMillionNines + "' is not a valid floating point value."},
-        {"million_trailing_spaces_still_a_number", [](auto& s) { s.inputs.radius = "5" + kMillionSpaces; }, Kind::Completed, "",
-         nullptr, {"a= 5" + kMillionSpaces + " \xEC\xEC\r\n"}},
+            "'" + kMillionNines + "' is not a valid floating point value."},
+        {"million_trailing_spaces_still_a_number", [](auto& s) { s.inputs.radius = "5" + kMillionSpaces; },
+            Kind::Completed, "", nullptr, {"a= 5" + kMillionSpaces + " \xEC\xEC\r\n"}},
         {"tab_inside_a_number", [](auto& s) { s.inputs.inputResistance = "7\t5"; }, Kind::ErrorBox,
-         "'7\t5' is not a valid floating point value."},
-        {"control_character", [](auto& s) { s.inputs.lambdaMin = "\x01" "1"; }, Kind::ErrorBox,
-         "'\x01" "1' is not a valid floating point value."},
-        {"leading_tab", [](auto& s) { s.inputs.tubeDiameter = "\t12"; }, Kind::ErrorBox, "'\t12' is not a valid floating point value."},
+            "'7\t5' is not a valid floating point value."},
+        {"control_character",
+            [](auto& s) {
+                s.inputs.lambdaMin = "\x01"
+                                     "1";
+            },
+            Kind::ErrorBox,
+            "'\x01"
+            "1' is not a valid floating point value."},
+        {"leading_tab", [](auto& s) { s.inputs.tubeDiameter = "\t12"; }, Kind::ErrorBox,
+            "'\t12' is not a valid floating point value."},
         {"outside_the_code_page", [](auto& s) { s.inputs.inputResistance = "75Ω😀"; }, Kind::ErrorBox,
-         "'75Ω😀' is not a valid floating point value."},
-        {"largest_extended_wavelength", [](auto& s) { s.inputs.lambdaMax = "1E4932"; }, Kind::ErrorBox, "Floating point overflow."},
+            "'75Ω😀' is not a valid floating point value."},
+        {"largest_extended_wavelength", [](auto& s) { s.inputs.lambdaMax = "1E4932"; }, Kind::ErrorBox,
+            "Floating point overflow."},
         {"beyond_extended_range", [](auto& s) { s.inputs.lambdaMax = "1E4933"; }, Kind::ErrorBox,
-         "'1E4933' is not a valid floating point value."},
-        {"largest_extended_resistance", [](auto& s) { s.inputs.inputResistance = "1E4932"; }, Kind::ErrorBox, "Floating point overflow."},
+            "'1E4933' is not a valid floating point value."},
+        {"largest_extended_resistance", [](auto& s) { s.inputs.inputResistance = "1E4932"; }, Kind::ErrorBox,
+            "Floating point overflow."},
         {"largest_extended_gain", [](auto& s) { s.inputs.gain = "1E4932"; }, Kind::MessageBox,
-         "Попробуйте выбрать КУ в пределах 5 - 12 дБ"},
-        {"negative_zero_radius", [](auto& s) { s.inputs.radius = "-0"; }, Kind::ErrorBox, "Floating point division by zero.",
-         [](auto& s) { s.inputs.radius = "5"; }},
+            "Попробуйте выбрать КУ в пределах 5 - 12 дБ"},
+        {"negative_zero_radius", [](auto& s) { s.inputs.radius = "-0"; }, Kind::ErrorBox,
+            "Floating point division by zero.", [](auto& s) { s.inputs.radius = "5"; }},
         {"negative_zero_gain", [](auto& s) { s.inputs.gain = "-0"; }, Kind::MessageBox,
-         "Попробуйте выбрать КУ в пределах 5 - 12 дБ", [](auto& s) { s.inputs.gain = "8"; }},
-        {"lone_separator_radius", [](auto& s) { s.inputs.radius = ","; }, Kind::ErrorBox, "Floating point division by zero."},
+            "Попробуйте выбрать КУ в пределах 5 - 12 дБ", [](auto& s) { s.inputs.gain = "8"; }},
+        {"lone_separator_radius", [](auto& s) { s.inputs.radius = ","; }, Kind::ErrorBox,
+            "Floating point division by zero."},
         {"doubled_separators", [](auto& s) { s.inputs.lambdaMin = "1,,5"; }, Kind::ErrorBox,
-         "'1..5' is not a valid floating point value."},
+            "'1..5' is not a valid floating point value."},
         {"mixed_separators", [](auto& s) { s.inputs.lambdaMax = "1.000,5"; }, Kind::ErrorBox,
-         "'1.000.5' is not a valid floating point value."},
+            "'1.000.5' is not a valid floating point value."},
         {"digits_with_spaces", [](auto& s) { s.inputs.tubeDiameter = "1 2"; }, Kind::ErrorBox,
-         "'1 2' is not a valid floating point value."},
-        {"only_spaces", [](auto& s) { s.inputs.inputResistance = "   "; }, Kind::ErrorBox, "'   ' is not a valid floating point value."},
-        {"edited_heading_cells", [](auto& s) {
-             s.elements.SetCell(0, 0, "№\tномер😀");
-             s.elements.SetCell(1, 0, "");
-         },
-         Kind::Completed, "", nullptr,
-         // The heading row is the user's; the tab stays, the emoji becomes "?".
-         {"\xB9\t\xED\xEE\xEC\xE5\xF0?            X,\xEC       \r\n"}},
+            "'1 2' is not a valid floating point value."},
+        {"only_spaces", [](auto& s) { s.inputs.inputResistance = "   "; }, Kind::ErrorBox,
+            "'   ' is not a valid floating point value."},
+        {"edited_heading_cells",
+            [](auto& s) {
+                s.elements.SetCell(0, 0, "№\tномер😀");
+                s.elements.SetCell(1, 0, "");
+            },
+            Kind::Completed, "", nullptr,
+            // The heading row is the user's; the tab stays, the emoji becomes "?".
+            {"\xB9\t\xED\xEE\xEC\xE5\xF0?            X,\xEC       \r\n"}},
         {"result_field_edited_before_saving", nullptr, Kind::Completed, "",
-         [](auto& s) {
-             s.results.length.text = "0,9 м²";
-             s.elements.SetCell(2, 3, "ручная правка");
-         },
-         {"L= 0,9 \xEC? \xEC\r\n", "3         0.32      \xF0\xF3\xF7\xED\xE0\xFF \xEF\xF0\xE0\xE2\xEA\xE0\r\n"}},
+            [](auto& s) {
+                s.results.length.text = "0,9 м²";
+                s.elements.SetCell(2, 3, "ручная правка");
+            },
+            {"L= 0,9 \xEC? \xEC\r\n", "3         0.32      \xF0\xF3\xF7\xED\xE0\xFF \xEF\xF0\xE0\xE2\xEA\xE0\r\n"}},
     };
 }
 
@@ -120,7 +132,8 @@ void ExpectNoSpecialValues(const std::string& where, const std::string& text)
 
 void ExpectStateClean(const kv::DesignState& s)
 {
-    for (const kv::ResultField* f : {&s.results.tau, &s.results.dipoleCount, &s.results.length, &s.results.lineImpedance, &s.results.tubeSpacing})
+    for (const kv::ResultField* f :
+        {&s.results.tau, &s.results.dipoleCount, &s.results.length, &s.results.lineImpedance, &s.results.tubeSpacing})
         ExpectNoSpecialValues("result field", f->text);
     for (const kv::TextGrid* g : {&s.elements, &s.wires})
         for (int r = 0; r < g->RowCount(); ++r)
@@ -130,7 +143,7 @@ void ExpectStateClean(const kv::DesignState& s)
         ExpectNoSpecialValues("model line", line);
 }
 
-class HostileInput : public ::testing::TestWithParam<HostileCase> {};
+class HostileInput : public ::testing::TestWithParam<HostileCase> { };
 
 TEST_P(HostileInput, EndsWithAResultOrItsOwnMessageAndLosesNothing)
 {
@@ -180,7 +193,7 @@ TEST_P(HostileInput, EndsWithAResultOrItsOwnMessageAndLosesNothing)
         EXPECT_NE(reportBytes.find(expected), std::string::npos) << "report lacks: " << expected;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HostileInput, ::testing::ValuesIn(Cases()),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileInput, ::testing::ValuesIn(Cases()), [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -21,10 +21,9 @@ std::string Printf(const char* format, int precision, double v)
 
 // Halfway cases (exact and not), carries into a new digit, signed zeros,
 // tiny and huge magnitudes, and values of the tool's printouts.
-const double kValues[] = {0.0,     -0.0,      0.125,   0.135,    2.5,      -2.5,     0.5,     1.5,
-                          9.9995,  99.995,    999.99,  0.0004,   -0.0004,  1e-5,     1234567., 1e15,
-                          1e21,    1.5e300,   5e-324,  1.0 / 3,  2.0 / 3,  74.6,     29.98,   -1e-9,
-                          0.98,    17.115,    1e6,     123456.5, 0.999999, 299.792458};
+const double kValues[] = {0.0, -0.0, 0.125, 0.135, 2.5, -2.5, 0.5, 1.5, 9.9995, 99.995, 999.99, 0.0004, -0.0004, 1e-5,
+    1234567., 1e15, 1e21, 1.5e300, 5e-324, 1.0 / 3, 2.0 / 3, 74.6, 29.98, -1e-9, 0.98, 17.115, 1e6, 123456.5, 0.999999,
+    299.792458};
 
 TEST(NumberText, FixedAgreesWithPrintf)
 {
@@ -84,9 +83,9 @@ TEST(NumberText, FixedStyles)
 
 TEST(NumberText, ReadsEitherSeparatorAsStrtodReadsThePoint)
 {
-    const char* texts[] = {"2,5",   "2.5",    "-.5",     "5.",  "+1e3",   "1,5E-2", " 7 ",
-                           "0.1",   "1e308",  "-0,0",    "123456789012345678901234567890",
-                           "0.30000000000000004441", "2.2250738585072011e-308", "4.9406564584124654e-324"};
+    const char* texts[] = {"2,5", "2.5", "-.5", "5.", "+1e3", "1,5E-2", " 7 ", "0.1", "1e308", "-0,0",
+        "123456789012345678901234567890", "0.30000000000000004441", "2.2250738585072011e-308",
+        "4.9406564584124654e-324"};
     for (const char* t : texts) {
         std::string point = t;
         for (char& c : point)
@@ -101,8 +100,8 @@ TEST(NumberText, ReadsEitherSeparatorAsStrtodReadsThePoint)
 
 TEST(NumberText, RefusesWhatIsNoNumber)
 {
-    for (const char* t : {"", " ", "\t1", "1e", "1e+", "1.2.3", "1,2.3", "0x10", "inf", "nan", "-", ".", ",",
-                          "1 2", "1e400", "--1", "+-1", "1d"})
+    for (const char* t : {"", " ", "\t1", "1e", "1e+", "1.2.3", "1,2.3", "0x10", "inf", "nan", "-", ".", ",", "1 2",
+             "1e400", "--1", "+-1", "1d"})
         EXPECT_FALSE(kv::TryReadDecimal(t).has_value()) << '"' << t << '"';
     try {
         kv::ReadDecimal("x1", "a");

@@ -111,6 +111,7 @@ TEST(ParseNumber, RejectsEverythingElseWithTheWholeText)
         const char* text;
         char sep;
     };
+    // clang-format off
     const Case cases[] = {
         {"", '.'},        {" ", '.'},        {"-", '.'},         {"+", '.'},
         {"\t1", '.'},     {"1\t", '.'},      {"1 000", '.'},     {"1.5.2", '.'},
@@ -122,6 +123,7 @@ TEST(ParseNumber, RejectsEverythingElseWithTheWholeText)
         {"1e5000", '.'},  {"1E-5000", '.'},  {"0E5000", '.'},    {"1E4933", '.'},
         {"-1E4933", '.'}, {"1E4999", '.'},   {"1\n", '.'},       {"\xC2\xA0" "1", '.'},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("text \"") + c.text + "\" sep '" + c.sep + "'");
         EXPECT_EQ(ParseError(c.text, c.sep), NotFloat(c.text));
@@ -129,7 +131,9 @@ TEST(ParseNumber, RejectsEverythingElseWithTheWholeText)
     // The empty text shows as two apostrophes.
     EXPECT_EQ(ParseError("", '.'), "'' is not a valid floating point value");
     // A NUL inside the text does not end it.
+    // clang-format off
     EXPECT_THROW((void)kv::ParseNumber(std::string_view("1\0" "2", 3), '.'), ConversionError);
+    // clang-format on
 }
 
 TEST(ParseNumber, ExtendedRangeLimits)
@@ -224,8 +228,8 @@ TEST(ParseInteger, Accepted)
 
 TEST(ParseInteger, RejectedWithTheWholeText)
 {
-    for (const char* text : {"", " ", "+", "-", "100 ", "100.0", "100,0", "1e2", "1E", "\t100", "1 000", "--1",
-                             "+-1", "- 1", "2147483648", "-2147483649", "99999999999999999999", "0x10", "12a"}) {
+    for (const char* text : {"", " ", "+", "-", "100 ", "100.0", "100,0", "1e2", "1E", "\t100", "1 000", "--1", "+-1",
+             "- 1", "2147483648", "-2147483649", "99999999999999999999", "0x10", "12a"}) {
         SCOPED_TRACE(text);
         try {
             (void)kv::ParseInteger(text);
@@ -456,7 +460,7 @@ TEST(RoundToInteger, OutsideTheRangeIsInvalid)
 {
     const Ext inf = std::numeric_limits<Ext>::infinity();
     for (Ext v : {9223372036854775808.0L, 9223372036854775807.5L, -9223372036854775809.0L, 1e30L, -1e30L, inf, -inf,
-                  std::numeric_limits<Ext>::quiet_NaN()}) {
+             std::numeric_limits<Ext>::quiet_NaN()}) {
         SCOPED_TRACE(testing::Message() << v);
         EXPECT_THROW((void)kv::RoundToInteger(v), kv::InvalidOperation);
     }
@@ -473,6 +477,7 @@ TEST(ReplaceAll, EveryOccurrenceLeftToRight)
         const char* newPattern;
         const char* expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"1,5", ",", ".", "1.5"},
         {"1,5,2", ",", ".", "1.5.2"},
@@ -487,6 +492,7 @@ TEST(ReplaceAll, EveryOccurrenceLeftToRight)
         {"0,5 м", ",", ".", "0.5 м"},
         {"AbA", "a", "x", "AbA"},       // exact comparison
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + c.oldPattern);
         EXPECT_EQ(kv::ReplaceAll(c.text, c.oldPattern, c.newPattern), c.expected);
@@ -530,8 +536,7 @@ TEST(Errors, MessagesAndHierarchy)
 // ---------------------------------------------------------------------------
 // Checked extended arithmetic
 
-template <class E, class F>
-void ExpectError(F f, const char* what)
+template <class E, class F> void ExpectError(F f, const char* what)
 {
     try {
         (void)f();
@@ -898,8 +903,8 @@ TEST(NumbersProperty, FifteenDigitsComeBack)
         // anywhere: 0.d1..dn * 10^P = (z zeros)d1..dn(w zeros) / 10^(w+n-P+...)
         const int lead = std::uniform_int_distribution<int>(0, 2)(rng);
         const int trail = std::uniform_int_distribution<int>(0, 2)(rng);
-        const std::string all = std::string(static_cast<std::size_t>(lead), '0') + d +
-                                std::string(static_cast<std::size_t>(trail), '0');
+        const std::string all =
+            std::string(static_cast<std::size_t>(lead), '0') + d + std::string(static_cast<std::size_t>(trail), '0');
         const int cut = std::uniform_int_distribution<int>(0, static_cast<int>(all.size()))(rng);
         // value = 0.all * 10^(P + lead) = all[0..cut).all[cut..] * 10^(P + lead - cut)
         const int exponent = P + lead - cut;

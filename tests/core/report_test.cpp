@@ -46,9 +46,12 @@ struct PadCase {
     std::string line;
 };
 
-void PrintTo(const PadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class TableLine : public ::testing::TestWithParam<PadCase> {};
+class TableLine : public ::testing::TestWithParam<PadCase> { };
 
 TEST_P(TableLine, ColumnsEndAtTenTwentyThirty)
 {
@@ -58,10 +61,8 @@ TEST_P(TableLine, ColumnsEndAtTenTwentyThirty)
     EXPECT_EQ(lines[7], GetParam().line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Padding, TableLine,
-    ::testing::Values(
-        PadCase{"Heading", {"No", "l,м", "X,м"}, "No        l,м       X,м       "},
+INSTANTIATE_TEST_SUITE_P(Padding, TableLine,
+    ::testing::Values(PadCase{"Heading", {"No", "l,м", "X,м"}, "No        l,м       X,м       "},
         PadCase{"Dipole", {"12", "0,16384", "0,8404"}, "12        0,16384   0,8404    "},
         PadCase{"EmptyCells", {"", "", ""}, std::string(30, ' ')},
         PadCase{"FirstCellTwelveCharacters", {"123456789012", "12345", "x"}, "12345678901212345   x         "},
@@ -73,15 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReportSavedForm, Windows1251WithCrLfAfterEveryLine)
 {
     EXPECT_EQ(kv::ReportSavedForm({"Rвх= 75 Ом", "No        l,м       X,м       "}),
-              "R\xE2\xF5= 75 \xCE\xEC\r\nNo        l,\xEC       X,\xEC       \r\n");
+        "R\xE2\xF5= 75 \xCE\xEC\r\nNo        l,\xEC       X,\xEC       \r\n");
     EXPECT_EQ(kv::ReportSavedForm({}), "");
 }
 
 TEST(ModelSavedForm, CrLfBetweenLinesNoneAfterTheLast)
 {
     EXPECT_EQ(kv::ModelSavedForm({"Логопериодическая антенна", "*", "0,\t1"}),
-              "\xCB\xEE\xE3\xEE\xEF\xE5\xF0\xE8\xEE\xE4\xE8\xF7\xE5\xF1\xEA\xE0\xFF "
-              "\xE0\xED\xF2\xE5\xED\xED\xE0\r\n*\r\n0,\t1");
+        "\xCB\xEE\xE3\xEE\xEF\xE5\xF0\xE8\xEE\xE4\xE8\xF7\xE5\xF1\xEA\xE0\xFF "
+        "\xE0\xED\xF2\xE5\xED\xED\xE0\r\n*\r\n0,\t1");
     EXPECT_EQ(kv::ModelSavedForm({"one"}), "one");
     EXPECT_EQ(kv::ModelSavedForm({}), "");
 }

@@ -16,7 +16,10 @@ namespace fs = std::filesystem;
 
 class SaveTest : public ::testing::Test {
 protected:
-    SaveTest() : cwd(dir.path()), real(fs::current_path().string()) {}
+    SaveTest()
+        : cwd(dir.path()),
+          real(fs::current_path().string())
+    { }
 
     std::string CreateFailure(const std::string& path)
     {
@@ -82,14 +85,14 @@ TEST_F(SaveTest, FolderUnderAReplacementNameShowsItsFullPath)
 {
     kvtest::WriteBytes(real + "/antenna.txt", "first");
     ASSERT_EQ(::mkdir((real + "/antenna(1).txt").c_str(), 0755), 0);
-    EXPECT_EQ(CreateFailure(real + "/antenna.txt"),
-              "Cannot create file \"" + real + "/antenna(1).txt\". Is a directory");
+    EXPECT_EQ(
+        CreateFailure(real + "/antenna.txt"), "Cannot create file \"" + real + "/antenna(1).txt\". Is a directory");
 }
 
 TEST_F(SaveTest, MissingFolder)
 {
     EXPECT_EQ(CreateFailure(real + "/gone/antenna.txt"),
-              "Cannot create file \"" + real + "/gone/antenna.txt\". No such file or directory");
+        "Cannot create file \"" + real + "/gone/antenna.txt\". No such file or directory");
 }
 
 TEST_F(SaveTest, FolderWithoutWriteAccess)
@@ -98,7 +101,7 @@ TEST_F(SaveTest, FolderWithoutWriteAccess)
         GTEST_SKIP() << "running as root: permission bits do not stop writes (MissingFolder covers the failure)";
     ASSERT_EQ(::mkdir((real + "/locked").c_str(), 0555), 0);
     EXPECT_EQ(CreateFailure(real + "/locked/antenna.txt"),
-              "Cannot create file \"" + real + "/locked/antenna.txt\". Permission denied");
+        "Cannot create file \"" + real + "/locked/antenna.txt\". Permission denied");
 }
 
 TEST_F(SaveTest, NeverWritesThroughADanglingLink)
@@ -111,9 +114,9 @@ TEST_F(SaveTest, NeverWritesThroughADanglingLink)
 TEST_F(SaveTest, FailedWriteRemovesTheHalfWrittenFile)
 {
     // A file size limit of 4 bytes makes the write fail after creation.
-    struct sigaction ignore {};
+    struct sigaction ignore { };
     ignore.sa_handler = SIG_IGN;
-    struct sigaction old {};
+    struct sigaction old { };
     ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);

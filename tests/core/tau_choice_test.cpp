@@ -46,7 +46,7 @@ struct KeyCase {
     int block;
 };
 
-class KeyBlockChoice : public ::testing::TestWithParam<KeyCase> {};
+class KeyBlockChoice : public ::testing::TestWithParam<KeyCase> { };
 
 TEST_P(KeyBlockChoice, NearestKeyEarlierBlockOnATie)
 {
@@ -56,12 +56,11 @@ TEST_P(KeyBlockChoice, NearestKeyEarlierBlockOnATie)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys50To400, KeyBlockChoice,
-                         ::testing::Values(KeyCase{40, "18.75", 0}, KeyCase{75, "10", 0},    // tie 50 / 100
-                                           KeyCase{80, "9.375", 1}, KeyCase{125, "6", 1},
-                                           KeyCase{150, "5", 1},                             // tie 100 / 200
-                                           KeyCase{300, "2.5", 2},                           // tie 200 / 400
-                                           KeyCase{500, "1.5", 3}),
-                         [](const auto& p) { return "g" + std::to_string(static_cast<int>(p.param.g)); });
+    ::testing::Values(KeyCase{40, "18.75", 0}, KeyCase{75, "10", 0},          // tie 50 / 100
+        KeyCase{80, "9.375", 1}, KeyCase{125, "6", 1}, KeyCase{150, "5", 1},  // tie 100 / 200
+        KeyCase{300, "2.5", 2},                                               // tie 200 / 400
+        KeyCase{500, "1.5", 3}),
+    [](const auto& p) { return "g" + std::to_string(static_cast<int>(p.param.g)); });
 
 TEST(KeyBlockChoice, BlockZeroKeepsKey50WhateverLineZeroHolds)
 {
@@ -106,9 +105,12 @@ struct TauCase {
     const char* tauOrMessage;  // Edit21 when the run gets that far, else the error text
 };
 
-void PrintTo(const TauCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TauCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class TauLoop : public ::testing::TestWithParam<TauCase> {};
+class TauLoop : public ::testing::TestWithParam<TauCase> { };
 
 TEST_P(TauLoop, Segments)
 {
@@ -124,69 +126,68 @@ TEST_P(TauLoop, Segments)
         EXPECT_EQ(run.outcome.text, c.tauOrMessage);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GainRange, TauLoop,
+INSTANTIATE_TEST_SUITE_P(GainRange, TauLoop,
     ::testing::Values(
         // G = G_0: segment 0, (5 + 0,5) / 10 ... made 0.8 by the divisor.
-        TauCase{"GainEqualToLowest", "5", [](kvtest::Table& tbl) { tbl.blocks[0].divisors[0] = "6,875"; },
-                "5", "1", "2", Kind::Completed, "0.8"},
+        TauCase{"GainEqualToLowest", "5", [](kvtest::Table& tbl) { tbl.blocks[0].divisors[0] = "6,875"; }, "5", "1",
+            "2", Kind::Completed, "0.8"},
         // Between breakpoints: the last one not above G.
-        TauCase{"GainBetweenBreakpoints", "8.5", [](kvtest::Table& tbl) { tbl.blocks[0].divisors[4] = "10,625"; },
-                "5", "1", "2", Kind::Completed, "0.8"},
+        TauCase{"GainBetweenBreakpoints", "8.5", [](kvtest::Table& tbl) { tbl.blocks[0].divisors[4] = "10,625"; }, "5",
+            "1", "2", Kind::Completed, "0.8"},
         // A breakpoint line with a decimal comma reads after normalisation.
-        TauCase{"GainOnCommaBreakpoint", "7.5", [](kvtest::Table& tbl) { tbl.blocks[0].divisors[3] = "9,375"; },
-                "5", "1", "2", Kind::Completed, "0.8"},
+        TauCase{"GainOnCommaBreakpoint", "7.5", [](kvtest::Table& tbl) { tbl.blocks[0].divisors[3] = "9,375"; }, "5",
+            "1", "2", Kind::Completed, "0.8"},
         // G = G_7, line S + 18 above G: segment 7.
-        TauCase{"GainEqualToHighestStopAbove", "12", [](kvtest::Table& tbl) { tbl.blocks[0].divisors[7] = "15"; },
-                "5", "1", "2", Kind::Completed, "0.8"},
+        TauCase{"GainEqualToHighestStopAbove", "12", [](kvtest::Table& tbl) { tbl.blocks[0].divisors[7] = "15"; }, "5",
+            "1", "2", Kind::Completed, "0.8"},
         // G = G_7, line S + 18 not above G: pass 8 reads lines S + 36 (next
         // key) and S + 27; line S + 19 above G ends the loop.
         TauCase{"GainEqualToHighestStopReached", "12",
-                [](kvtest::Table& tbl) {
-                    tbl.blocks[0].stop = "12";
-                    tbl.blocks[0].stopDivisor = "140";
-                    tbl.blocks[0].divisors[0] = "20";
-                },
-                "5", "1", "2", Kind::Completed, "0.8"},
+            [](kvtest::Table& tbl) {
+                tbl.blocks[0].stop = "12";
+                tbl.blocks[0].stopDivisor = "140";
+                tbl.blocks[0].divisors[0] = "20";
+            },
+            "5", "1", "2", Kind::Completed, "0.8"},
         // ... and when line S + 19 is not above G either, pass 9 reads line S + 37.
         TauCase{"LoopGoesOnPastTheBlock", "12",
-                [](kvtest::Table& tbl) {
-                    tbl.blocks[0].stop = "11";
-                    tbl.blocks[1].notes[0] = "не число";
-                },
-                "5", "1", "2", Kind::ErrorBox, "'не число' is not a valid floating point value."},
+            [](kvtest::Table& tbl) {
+                tbl.blocks[0].stop = "11";
+                tbl.blocks[1].notes[0] = "не число";
+            },
+            "5", "1", "2", Kind::ErrorBox, "'не число' is not a valid floating point value."},
         // Block 3: line S + 36 is line 144, beyond a file of 144 lines.
-        TauCase{"ReadsPastTheLastLine", "12", [](kvtest::Table& tbl) { tbl.blocks[3].stop = "12"; },
-                "1.5", "3", "5", Kind::ErrorBox, "List index out of bounds (144)"},
+        TauCase{"ReadsPastTheLastLine", "12", [](kvtest::Table& tbl) { tbl.blocks[3].stop = "12"; }, "1.5", "3", "5",
+            Kind::ErrorBox, "List index out of bounds (144)"},
         // Line 144 exists but is never normalised: its comma fails with ".".
         TauCase{"LineAfterTheTableNotNormalised", "12",
-                [](kvtest::Table& tbl) {
-                    tbl.blocks[3].stop = "12";
-                    tbl.extra = {"1,5"};
-                },
-                "1.5", "3", "5", Kind::ErrorBox, "'1,5' is not a valid floating point value."},
+            [](kvtest::Table& tbl) {
+                tbl.blocks[3].stop = "12";
+                tbl.extra = {"1,5"};
+            },
+            "1.5", "3", "5", Kind::ErrorBox, "'1,5' is not a valid floating point value."},
         TauCase{"LineAfterTheTableRead", "12",
-                [](kvtest::Table& tbl) {
-                    tbl.blocks[3].stop = "12";
-                    tbl.blocks[3].stopDivisor = "20";
-                    tbl.blocks[3].divisors[0] = "13";
-                    tbl.extra = {"4"};
-                },
-                "1.5", "3", "5", Kind::Completed, "0.8"},
+            [](kvtest::Table& tbl) {
+                tbl.blocks[3].stop = "12";
+                tbl.blocks[3].stopDivisor = "20";
+                tbl.blocks[3].divisors[0] = "13";
+                tbl.extra = {"4"};
+            },
+            "1.5", "3", "5", Kind::Completed, "0.8"},
         // Breakpoints that do not rise: the loop stops at the first one above G.
         TauCase{"BreakpointsNotRising", "8",
-                [](kvtest::Table& tbl) {
-                    tbl.blocks[0].breakpoints = {"5", "9", "6", "7", "8", "9", "10", "12"};
-                    tbl.blocks[0].divisors[0] = "10,625";
-                },
-                "5", "1", "2", Kind::Completed, "0.8"},
+            [](kvtest::Table& tbl) {
+                tbl.blocks[0].breakpoints = {"5", "9", "6", "7", "8", "9", "10", "12"};
+                tbl.blocks[0].divisors[0] = "10,625";
+            },
+            "5", "1", "2", Kind::Completed, "0.8"},
         // A divisor of 0 with G + c = 0: invalid operation.
         TauCase{"ZeroOverZero", "8",
-                [](kvtest::Table& tbl) {
-                    tbl.blocks[0].divisors[4] = "0";
-                    tbl.blocks[0].addends[4] = "-8";
-                },
-                "5", "1", "2", Kind::ErrorBox, "Invalid floating point operation."}),
+            [](kvtest::Table& tbl) {
+                tbl.blocks[0].divisors[4] = "0";
+                tbl.blocks[0].addends[4] = "-8";
+            },
+            "5", "1", "2", Kind::ErrorBox, "Invalid floating point operation."}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // The shapes of the file as the calculation meets them.
@@ -196,7 +197,7 @@ struct ShapeCase {
     bool finalBreak;
 };
 
-class FileShape : public ::testing::TestWithParam<ShapeCase> {};
+class FileShape : public ::testing::TestWithParam<ShapeCase> { };
 
 TEST_P(FileShape, OneHundredFortyFourLinesLoad)
 {
@@ -210,10 +211,10 @@ TEST_P(FileShape, OneHundredFortyFourLinesLoad)
 }
 
 INSTANTIATE_TEST_SUITE_P(LineBreaks, FileShape,
-                         ::testing::Values(ShapeCase{"CrLf", "\r\n", true}, ShapeCase{"CrLfNoFinal", "\r\n", false},
-                                           ShapeCase{"Lf", "\n", true}, ShapeCase{"LfNoFinal", "\n", false},
-                                           ShapeCase{"Cr", "\r", true}, ShapeCase{"CrNoFinal", "\r", false}),
-                         [](const auto& p) { return std::string(p.param.name); });
+    ::testing::Values(ShapeCase{"CrLf", "\r\n", true}, ShapeCase{"CrLfNoFinal", "\r\n", false},
+        ShapeCase{"Lf", "\n", true}, ShapeCase{"LfNoFinal", "\n", false}, ShapeCase{"Cr", "\r", true},
+        ShapeCase{"CrNoFinal", "\r", false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(FileShape, NulCutsTheTableShort)
 {
@@ -243,7 +244,7 @@ TEST(FileShape, PeriodInTableFailsWithCommaSeparator)
     tbl.blocks[0].breakpoints[3] = "7.5";
     EXPECT_EQ(Calculate(tbl, {"5", "75", "8", "1", "2", "12"}, '.').outcome.kind, Kind::Completed);
     EXPECT_EQ(Calculate(tbl, {"5", "75", "8", "1", "2", "12"}, ',').outcome.text,
-              "'7.5' is not a valid floating point value.");
+        "'7.5' is not a valid floating point value.");
 }
 
 }  // namespace

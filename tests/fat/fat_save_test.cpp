@@ -121,7 +121,10 @@ const char* Describe(Left left)
     return "a partial file";
 }
 
-void PrintTo(Left left, std::ostream* os) { *os << Describe(left); }
+void PrintTo(Left left, std::ostream* os)
+{
+    *os << Describe(left);
+}
 
 class KilledSave : public FatFolder {
 protected:
@@ -150,9 +153,9 @@ protected:
         std::error_code ec;
         const std::uintmax_t size = fs::file_size(*this / "antenna.txt", ec);
         if (!ec)
-            left = size == 0 ? Left::Empty
-                   : size == bytes.size() && kvtest::ReadBytes(*this / "antenna.txt") == bytes ? Left::Complete
-                                                                                                 : Left::Partial;
+            left = size == 0                                                                ? Left::Empty
+                : size == bytes.size() && kvtest::ReadBytes(*this / "antenna.txt") == bytes ? Left::Complete
+                                                                                            : Left::Partial;
         for (const std::string& name : Entries())
             fs::remove(*this / name, ec);
         return left;

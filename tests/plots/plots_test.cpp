@@ -9,8 +9,8 @@
 #include <QXmlStreamReader>
 #include <cmath>
 
-#include "tests/test_support.h"
 #include "plots/plots.h"
+#include "tests/test_support.h"
 
 using namespace kvnec;
 
@@ -61,7 +61,8 @@ QStringList SvgTexts(const std::string& path)
                 EXPECT_EQ(xml.name().toString(), QStringLiteral("svg")) << path;
             }
             root = true;
-            if (xml.name() == QLatin1String("text")) texts << xml.readElementText().trimmed();
+            if (xml.name() == QLatin1String("text"))
+                texts << xml.readElementText().trimmed();
         }
     }
     EXPECT_FALSE(xml.hasError()) << path << ": " << xml.errorString().toStdString();

@@ -15,10 +15,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "calc/number_text.h"
 #include "calc/design_table.h"
-#include "output/files.h"
+#include "calc/number_text.h"
 #include "calc/numbers.h"
+#include "output/files.h"
 #include "solver/calibrate.h"
 #include "solver/criteria.h"
 #include "solver/deck.h"
@@ -42,7 +42,8 @@ public:
         std::string pattern = (fs::temp_directory_path() / "kvarnis-nec-test-XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
-        if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp");
+        if (!mkdtemp(buf.data()))
+            throw std::runtime_error("mkdtemp");
         dir_ = buf.data();
         WriteTableFile(dir_ + "/datebase.txt", lines);
     }
@@ -55,7 +56,10 @@ private:
 };
 
 // The worked example: tau 0.8, lambda 1..2 m, a 5 mm, Rвх 75, d 12 mm.
-Design ExampleDesign(const TableFolder& sweep) { return MakeDesign({"5", "75", "0.8", "1", "2", "12"}, sweep.dir()); }
+Design ExampleDesign(const TableFolder& sweep)
+{
+    return MakeDesign({"5", "75", "0.8", "1", "2", "12"}, sweep.dir());
+}
 
 }  // namespace
 
@@ -123,12 +127,18 @@ TEST(Deck, DipolesLineShortAndSourceOfTheWorkedExample)
     std::vector<std::vector<std::string>> gw, tl, ex, fr, rp;
     for (const auto& line : SplitLines(deck.text)) {
         auto w = Words(line);
-        if (w.empty()) continue;
-        if (w[0] == "GW") gw.push_back(w);
-        if (w[0] == "TL") tl.push_back(w);
-        if (w[0] == "EX") ex.push_back(w);
-        if (w[0] == "FR") fr.push_back(w);
-        if (w[0] == "RP") rp.push_back(w);
+        if (w.empty())
+            continue;
+        if (w[0] == "GW")
+            gw.push_back(w);
+        if (w[0] == "TL")
+            tl.push_back(w);
+        if (w[0] == "EX")
+            ex.push_back(w);
+        if (w[0] == "FR")
+            fr.push_back(w);
+        if (w[0] == "RP")
+            rp.push_back(w);
     }
     ASSERT_EQ(gw.size(), 6u);
     // Dipole 3: tag 3 along Z from -l to +l at X = x_3, radius a in metres.
@@ -226,7 +236,7 @@ TEST(NecOutput, AFrequencyWithoutItsFiguresIsAnError)
 {
     const std::string full = kTwoFrequencies;
     const std::string cuts[] = {"AVERAGE POWER GAIN:  1.0150E+00", "   90.00    180.00     -7.76",
-                                "    6    75  1.0000E+00  0.0000E+00  7.9019E-03"};
+        "    6    75  1.0000E+00  0.0000E+00  7.9019E-03"};
     for (const auto& cut : cuts) {
         std::string text = full;
         const auto at = text.find(cut);
@@ -335,8 +345,9 @@ TEST(Criteria, LimitsAreInclusiveAndTight)
 
 TEST(Criteria, DescribedOnceInBothLanguages)
 {
-    EXPECT_EQ(DescribeCriteria(), "gain within ±0.5 dB, SWR <= 2.5 on 90 % of the band, median F/B >= 15 dB, power "
-                                  "0.98..1.02");
+    EXPECT_EQ(DescribeCriteria(),
+        "gain within ±0.5 dB, SWR <= 2.5 on 90 % of the band, median F/B >= 15 dB, power "
+        "0.98..1.02");
     EXPECT_EQ(DescribeCriteriaRu(), "КУ ±0,5 дБ, КСВ <= 2,5 на 90 % полосы, КЗД >= 15 дБ");
     Criteria c;
     c.swrLimit = 2.0;
@@ -380,13 +391,15 @@ TEST(Table, TheProgramReadsBackTheFittedTau)
 
         // Designs that land on this block: tau at every breakpoint, at G_7
         // (segment 7) and half-way along every segment.
-        const Inputs base{kv::FixedText(RadiusForSlenderness(kBlockKeys[b], 1, 2), 4, {.kept = 0}), "75", "", "1", "2", "100"};
+        const Inputs base{
+            kv::FixedText(RadiusForSlenderness(kBlockKeys[b], 1, 2), 4, {.kept = 0}), "75", "", "1", "2", "100"};
         for (int i = 0; i < 8; ++i) {
             Inputs in = base;
             in.gain = lines[g + i];
             const Design d = MakeDesign(in, folder.dir());
             EXPECT_NEAR(d.tauShown, blocks[b].tau[i], 1e-4) << "block " << b << " G_" << i;
-            if (i == 7) continue;
+            if (i == 7)
+                continue;
             const double g0 = static_cast<double>(kv::ParseNumber(lines[g + i], ','));
             const double g1 = static_cast<double>(kv::ParseNumber(lines[g + i + 1], ','));
             char text[32];
@@ -462,7 +475,8 @@ TEST(Deck, FrequencyCardCutIntoNeighbouringParts)
     const std::string part = DeckForFrequencies(deck, 40, 30);
     std::string fr;
     for (const auto& line : SplitLines(part)) {
-        if (line.rfind("FR ", 0) == 0) fr = line;
+        if (line.rfind("FR ", 0) == 0)
+            fr = line;
     }
     const auto w = Words(fr);
     ASSERT_EQ(w.size(), 7u) << fr;
@@ -539,8 +553,9 @@ TEST(Calibrate, FitTakesEveryTauSweptAndStopsAtMismatch)
     }
     for (int i = 0; i <= 13; ++i) {
         const double tau = 0.90 + 0.005 * i;
-        const std::vector<double> ratios = i <= 8 ? std::vector<double>{1.5, 2.5, 4} : i <= 12 ? std::vector<double>{1.5, 4}
-                                                                                               : std::vector<double>{1.5};
+        const std::vector<double> ratios = i <= 8 ? std::vector<double>{1.5, 2.5, 4}
+            : i <= 12                             ? std::vector<double>{1.5, 4}
+                                                  : std::vector<double>{1.5};
         for (double ratio : ratios) {
             runs.push_back(SweepRun(100, tau, ratio, 50, g(tau) + 0.15));
             runs.push_back(SweepRun(100, tau, ratio, 75, g(tau) - 0.15));
@@ -554,7 +569,8 @@ TEST(Calibrate, FitTakesEveryTauSweptAndStopsAtMismatch)
     EXPECT_NEAR(fit.worstResidual, 0.15, 1e-6);
     EXPECT_DOUBLE_EQ(fit.block.gain[0], 10.0);
     EXPECT_DOUBLE_EQ(fit.block.gain[7], 13.0);
-    for (int i = 0; i < 8; ++i) EXPECT_NEAR(g(fit.block.tau[i]), fit.block.gain[i], 1e-6) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(g(fit.block.tau[i]), fit.block.gain[i], 1e-6) << i;
 
     // A spread beyond the residual limit shortens the range to where it holds.
     runs.push_back(SweepRun(100, 0.96, 4, 50, g(0.96) + 0.8));
@@ -570,7 +586,8 @@ TEST(Calibrate, FitTakesEveryTauSweptAndStopsAtMismatch)
     EXPECT_DOUBLE_EQ(CoarseAllowance(41, o), 0.0375);
     EXPECT_DOUBLE_EQ(CoarseAllowance(101, o), 0);
     EXPECT_DOUBLE_EQ(CoarseAllowance(201, o), 0);
-    for (auto& r : runs) r.figures.count = 21;
+    for (auto& r : runs)
+        r.figures.count = 21;
     EXPECT_NEAR(FitKey(100, runs, o).worstResidual, shorter.worstResidual + 0.1, 1e-6);
 }
 
@@ -624,15 +641,15 @@ TEST(Verify, DesignsCoverEveryBlockInsideThePromise)
     const PromiseDomain& d = kPromiseDomain;
     auto inside = [&](const VerifySample& v) {
         return v.block >= 0 && v.block < 4 && v.where >= 0 && v.where <= 1 && v.ratio >= d.ratioLow &&
-               v.ratio <= d.ratioHigh && v.rin >= d.rinLow && v.rin <= d.rinHigh &&
-               v.slenderness >= d.slendernessLow && v.slenderness <= d.slendernessHigh;
+            v.ratio <= d.ratioHigh && v.rin >= d.rinLow && v.rin <= d.rinHigh && v.slenderness >= d.slendernessLow &&
+            v.slenderness <= d.slendernessHigh;
     };
     // The short form: both ends and the middle of every block, both Rвх.
     const auto test = VerifySamples(false);
     for (int b = 0; b < 4; ++b) {
         for (double where : {0.0, 0.5, 1.0}) {
-            EXPECT_TRUE(std::any_of(test.begin(), test.end(),
-                                    [&](const VerifySample& v) { return v.block == b && v.where == where; }))
+            EXPECT_TRUE(std::any_of(
+                test.begin(), test.end(), [&](const VerifySample& v) { return v.block == b && v.where == where; }))
                 << b << " " << where;
         }
     }
@@ -642,8 +659,10 @@ TEST(Verify, DesignsCoverEveryBlockInsideThePromise)
     EXPECT_EQ(VerifySamples(true).size(), 4u * 3 * 3 * 2 * 3);
     const auto random = RandomSamples(200, 7);
     ASSERT_EQ(random.size(), 200u);
-    for (const auto& v : test) EXPECT_TRUE(inside(v));
-    for (const auto& v : random) EXPECT_TRUE(inside(v));
+    for (const auto& v : test)
+        EXPECT_TRUE(inside(v));
+    for (const auto& v : random)
+        EXPECT_TRUE(inside(v));
     for (int b = 0; b < 4; ++b) {
         EXPECT_TRUE(std::any_of(random.begin(), random.end(), [&](const VerifySample& v) { return v.block == b; }));
     }

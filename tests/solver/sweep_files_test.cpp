@@ -21,8 +21,8 @@
 #include "solver/export.h"
 #include "solver/maa.h"
 #include "solver/pattern.h"
-#include "tests/test_support.h"
 #include "solver/table.h"
+#include "tests/test_support.h"
 
 namespace fs = std::filesystem;
 using namespace kvnec;
@@ -47,9 +47,9 @@ std::string PatternTable(const std::vector<std::pair<double, double>>& angles, d
         char line[200];
         const double g = gain(theta, phi);
         std::snprintf(line, sizeof line,
-                      "%8.2f  %8.2f  %8.2f  -999.99  %8.2f      0.0000      0.00 LINEAR  1.0000E+00      0.00  "
-                      "0.0000E+00      0.00\n",
-                      theta, phi, g, g);
+            "%8.2f  %8.2f  %8.2f  -999.99  %8.2f      0.0000      0.00 LINEAR  1.0000E+00      0.00  "
+            "0.0000E+00      0.00\n",
+            theta, phi, g, g);
         s += line;
     }
     return s + "\n";
@@ -72,15 +72,17 @@ std::string PatternPrintout(const std::vector<double>& mhz)
 {
     std::vector<std::pair<double, double>> e, h;
     for (double phi : {0.0, 180.0})
-        for (int t = 0; t <= 180; t += 5) e.push_back({t, phi});
-    for (int p = 0; p < 360; p += 5) h.push_back({90, p});
+        for (int t = 0; t <= 180; t += 5)
+            e.push_back({t, phi});
+    for (int p = 0; p < 360; p += 5)
+        h.push_back({90, p});
     std::string s;
     for (double f : mhz) {
         char head[160];
         std::snprintf(head, sizeof head,
-                      "                               --------- FREQUENCY --------\n"
-                      "                                FREQUENCY : %.4E MHz\n",
-                      f);
+            "                               --------- FREQUENCY --------\n"
+            "                                FREQUENCY : %.4E MHz\n",
+            f);
         s += head;
         s += PatternTable(e, EGain);
         s += "  AVERAGE POWER GAIN:  1.2000E-01 - SOLID ANGLE USED IN AVERAGING: (+0.0000)*PI STERADIANS\n\n";
@@ -124,10 +126,12 @@ TEST(PatternCuts, HalfPowerBeamwidthInterpolatesAndNeedsBothSides)
 {
     // 0, 10, ..., 350 degrees.
     std::vector<double> angles;
-    for (int a = 0; a < 360; a += 10) angles.push_back(a);
+    for (int a = 0; a < 360; a += 10)
+        angles.push_back(a);
     auto gains = [&](double (*g)(double)) {
         std::vector<double> v;
-        for (double a : angles) v.push_back(g(std::min(a, 360 - a)));
+        for (double a : angles)
+            v.push_back(g(std::min(a, 360 - a)));
         return v;
     };
     // Linear in dB: 3 dB down at 25 degrees each side.
@@ -137,12 +141,12 @@ TEST(PatternCuts, HalfPowerBeamwidthInterpolatesAndNeedsBothSides)
     // Lopsided: 3 dB down at 15 degrees on one side only... and at 35 on the other.
     std::vector<double> g(angles.size(), -20);
     g[0] = 0;
-    g[1] = -2;    // 10
-    g[2] = -4;    // 20 -> crossing at 15
-    g[35] = -1;   // 350
-    g[34] = -2;   // 340
-    g[33] = -2.5; // 330
-    g[32] = -3.5; // 320 -> crossing at 325, 35 from 0
+    g[1] = -2;     // 10
+    g[2] = -4;     // 20 -> crossing at 15
+    g[35] = -1;    // 350
+    g[34] = -2;    // 340
+    g[33] = -2.5;  // 330
+    g[32] = -3.5;  // 320 -> crossing at 325, 35 from 0
     EXPECT_NEAR(HalfPowerBeamwidth(angles, g), 15 + 35, 1e-9);
 }
 
@@ -179,7 +183,8 @@ TEST(Exports, TouchstoneReadsBackToTheImpedances)
     std::vector<double> f;
     bool options = false;
     for (const std::string& line : SplitLines(text)) {
-        if (line.empty() || line[0] == '!') continue;
+        if (line.empty() || line[0] == '!')
+            continue;
         std::istringstream in(line);
         if (line[0] == '#') {
             std::string hash, unit, param, format, r;
@@ -214,7 +219,8 @@ TEST(Exports, CsvHasTheHeaderAndOneRowPerFrequency)
         std::vector<double> v;
         std::stringstream in(lines[i + 1]);
         std::string cell;
-        while (std::getline(in, cell, ',')) v.push_back(std::stod(cell));
+        while (std::getline(in, cell, ','))
+            v.push_back(std::stod(cell));
         ASSERT_EQ(v.size(), 7u) << lines[i + 1];
         EXPECT_NEAR(v[0], rows[i].mhz, 1e-6);
         EXPECT_NEAR(v[3], rows[i].zin.real(), 1e-3);
@@ -273,7 +279,8 @@ std::vector<std::string> Cards(const std::string& deck, const std::string& mnemo
 {
     std::vector<std::string> v;
     for (const auto& l : SplitLines(deck)) {
-        if (l.rfind(mnemonic + " ", 0) == 0 || l == mnemonic) v.push_back(l);
+        if (l.rfind(mnemonic + " ", 0) == 0 || l == mnemonic)
+            v.push_back(l);
     }
     return v;
 }
@@ -316,12 +323,13 @@ TEST(Deck, PatternDeckHasBothCutsAfterEachFrequency)
     const auto lines = SplitLines(deck.text);
     std::vector<std::string> tail;
     for (const auto& l : lines) {
-        if (l.rfind("FR", 0) == 0 || l.rfind("RP", 0) == 0 || l.rfind("EN", 0) == 0) tail.push_back(l);
+        if (l.rfind("FR", 0) == 0 || l.rfind("RP", 0) == 0 || l.rfind("EN", 0) == 0)
+            tail.push_back(l);
     }
     ASSERT_EQ(tail.size(), 10u);
     EXPECT_EQ(tail[0], "FR 0 1 0 0 149.896229 0");
     EXPECT_EQ(tail[1], "RP 0 91 2 1001 0 0 2 180");  // E plane: theta 0..180 at phi 0 and 180
-    EXPECT_EQ(tail[2], "RP 0 1 180 1000 90 0 0 2");   // H plane: phi 0..358 at theta 90
+    EXPECT_EQ(tail[2], "RP 0 1 180 1000 90 0 0 2");  // H plane: phi 0..358 at theta 90
     EXPECT_EQ(tail[6], "FR 0 1 0 0 299.792458 0");
     EXPECT_EQ(tail[9], "EN");
     EXPECT_NEAR(deck.frequenciesMHz[1], std::sqrt(149.896229 * 299.792458), 1e-6);
@@ -436,11 +444,14 @@ TEST(Maa, ThinWireDoubtsComeFromTheCloseLineAndTheShortSegments)
     // enough for their segments: nothing to doubt, unless the power check says so.
     MaaModel wide = saved;
     for (MaaWire& w : wide.wires) {
-        if (w.y1 > 0) w.y1 = 0.09;
-        if (w.y2 > 0) w.y2 = 0.09;
+        if (w.y1 > 0)
+            w.y1 = 0.09;
+        if (w.y2 > 0)
+            w.y2 = 0.09;
     }
     const Deck wideDeck = WriteMaaDeck(wide, DesignOfSavedModel(wide), s);
-    for (const auto& doubt : ThinWireDoubts(wide, wideDeck, {})) ADD_FAILURE() << doubt;
+    for (const auto& doubt : ThinWireDoubts(wide, wideDeck, {}))
+        ADD_FAILURE() << doubt;
     FrequencyResult lossy;
     lossy.averageGain = 1.4;
     const auto power = ThinWireDoubts(wide, wideDeck, {lossy});

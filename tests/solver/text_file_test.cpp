@@ -70,6 +70,7 @@ TEST(Exports, ReplaceWholeNeverWriteThroughAndLeaveTheOldFileOnFailure)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(kvtest::ReadBytes(report), old);
     std::size_t files = 0;
-    for (const auto& e : fs::directory_iterator(d.path())) files += e.path().filename().string().rfind(".kvarnis-", 0) == 0;
+    for (const auto& e : fs::directory_iterator(d.path()))
+        files += e.path().filename().string().rfind(".kvarnis-", 0) == 0;
     EXPECT_EQ(files, 0u);
 }

@@ -73,7 +73,8 @@ TEST(CommandLine, ErrorsOfTheDesignOrTheFileExitWithOne)
 {
     // A gain outside the table stops with the program's own message, before
     // the solver; a model file that is not there is named.
-    const ToolRun gain = RunTool("check 1.4 75 30 1 2 8 --table " + std::string(KVNEC_GOLDEN_DIR) + "/../../data/datebase.txt");
+    const ToolRun gain =
+        RunTool("check 1.4 75 30 1 2 8 --table " + std::string(KVNEC_GOLDEN_DIR) + "/../../data/datebase.txt");
     EXPECT_EQ(gain.status, 1) << gain.err;
     EXPECT_NE(gain.err.find("kvarnis-nec: "), std::string::npos) << gain.err;
     const ToolRun missing = RunTool("maa /nonexistent/antenna.maa");
@@ -97,24 +98,32 @@ TEST(CommandLine, EveryCommandHasHelp)
     for (const Case& c : cases) {
         const ToolRun r = RunTool(c.command + (c.command.empty() ? "" : " ") + "--help");
         EXPECT_EQ(r.status, 0) << c.command << r.err;
-        for (const auto& m : c.mentions) EXPECT_NE(r.out.find(m), std::string::npos) << c.command << ": " << m;
+        for (const auto& m : c.mentions)
+            EXPECT_NE(r.out.find(m), std::string::npos) << c.command << ": " << m;
     }
 }
 
 namespace {
 
-std::string Table() { return std::string(KVNEC_GOLDEN_DIR) + "/../../data/datebase.txt"; }
+std::string Table()
+{
+    return std::string(KVNEC_GOLDEN_DIR) + "/../../data/datebase.txt";
+}
 
 // The saved model of the golden files with one line replaced (CR LF kept).
 std::string ModelWith(const std::string& line, const std::string& replacement)
 {
     std::string model = kvtest::ReadBytes(std::string(KVNEC_GOLDEN_DIR) + "/example_point.maa");
     const std::size_t at = model.find(line + "\r\n");
-    if (at == std::string::npos) throw std::runtime_error("no line " + line);
+    if (at == std::string::npos)
+        throw std::runtime_error("no line " + line);
     return model.replace(at, line.size(), replacement);
 }
 
-bool Empty(const std::string& dir) { return std::filesystem::is_empty(dir); }
+bool Empty(const std::string& dir)
+{
+    return std::filesystem::is_empty(dir);
+}
 
 // True while the process runs (a zombie has ended).
 bool Alive(pid_t pid)
@@ -175,19 +184,21 @@ TEST(CommandLine, StopMeansStopForTheTimeLimitAndForASignal)
     const std::string bin = d / "bin", tmp = d / "tmp", pids = d / "pids";
     std::filesystem::create_directories(bin);
     std::filesystem::create_directories(tmp);
-    kvtest::WriteBytes(bin + "/nec2c", "#!/bin/sh\necho $$ >> " + pids + "\nsleep 1000 &\necho $! >> " + pids +
-                                           "\nwait\n");
+    kvtest::WriteBytes(
+        bin + "/nec2c", "#!/bin/sh\necho $$ >> " + pids + "\nsleep 1000 &\necho $! >> " + pids + "\nwait\n");
     std::filesystem::permissions(bin + "/nec2c", std::filesystem::perms::owner_all);
     const std::string env = "TMPDIR=" + tmp + " PATH=" + bin + ":/usr/bin:/bin ";
     auto started = [&] {
         std::vector<pid_t> ids;
         std::ifstream in(pids);
-        for (pid_t id = 0; in >> id;) ids.push_back(id);
+        for (pid_t id = 0; in >> id;)
+            ids.push_back(id);
         return ids;
     };
     auto noneAlive = [&] {
         for (pid_t id : started()) {
-            if (Alive(id)) return false;
+            if (Alive(id))
+                return false;
         }
         return true;
     };
@@ -204,17 +215,20 @@ TEST(CommandLine, StopMeansStopForTheTimeLimitAndForASignal)
     const pid_t tool = fork();
     ASSERT_GE(tool, 0);
     if (tool == 0) {
-        ::execl("/bin/sh", "sh", "-c", (env + "exec " + KVNEC_BINARY + " " + check + " >" + (d / "log") + " 2>&1").c_str(),
-                static_cast<char*>(nullptr));
+        ::execl("/bin/sh", "sh", "-c",
+            (env + "exec " + KVNEC_BINARY + " " + check + " >" + (d / "log") + " 2>&1").c_str(),
+            static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    for (int i = 0; i < 1000 && started().size() < 4; ++i) ::usleep(10000);
+    for (int i = 0; i < 1000 && started().size() < 4; ++i)
+        ::usleep(10000);
     EXPECT_EQ(started().size(), 4u);
     ::kill(tool, SIGTERM);
     int status = 0;
     ASSERT_EQ(::waitpid(tool, &status, 0), tool);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status << kvtest::ReadBytes(d / "log");
-    for (int i = 0; i < 200 && !noneAlive(); ++i) ::usleep(10000);
+    for (int i = 0; i < 200 && !noneAlive(); ++i)
+        ::usleep(10000);
     EXPECT_TRUE(noneAlive());
     EXPECT_TRUE(Empty(tmp));
 }

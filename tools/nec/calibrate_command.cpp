@@ -19,7 +19,8 @@ std::vector<int> Keys(const std::vector<double>& listed)
 {
     std::vector<int> keys;
     for (int key : kBlockKeys) {
-        if (std::find(listed.begin(), listed.end(), key) != listed.end()) keys.push_back(key);
+        if (std::find(listed.begin(), listed.end(), key) != listed.end())
+            keys.push_back(key);
     }
     return keys;
 }
@@ -28,7 +29,8 @@ std::vector<int> Keys(const std::vector<double>& listed)
 std::string Listed(const std::vector<double>& list)
 {
     std::string text;
-    for (double v : list) text += (text.empty() ? "" : ",") + kv::GeneralText(v);
+    for (double v : list)
+        text += (text.empty() ? "" : ",") + kv::GeneralText(v);
     return text;
 }
 
@@ -50,8 +52,9 @@ void AddList(CLI::App& command, const std::string& name, std::vector<double>& li
 
 Command AddCalibrate(CLI::App& tool, CalibrateCommandOptions& o)
 {
-    CLI::App* c = tool.add_subcommand("calibrate", "Sweeps tau for each block key, fits the design table and writes "
-                                                   "it (Windows-1251, CR LF).");
+    CLI::App* c = tool.add_subcommand("calibrate",
+        "Sweeps tau for each block key, fits the design table and writes "
+        "it (Windows-1251, CR LF).");
     CalibrateOptions& fit = o.fit;
     fit.out = DefaultTable();
     c->add_option("--out", fit.out, "the table to write (default: the default table)")->type_name("FILE");
@@ -59,9 +62,11 @@ Command AddCalibrate(CLI::App& tool, CalibrateCommandOptions& o)
     AddList(*c, "--taus", fit.taus, "tau values, comma-separated (default 0.860, 0.865, ..., 0.975)");
     AddList(*c, "--ratios", fit.ratios, "bands lambda_max/lambda_min (default " + Listed(fit.ratios) + ")");
     AddList(*c, "--rins", fit.rins, "input resistances, ohm (default " + Listed(fit.rins) + ")");
-    AddList(*c, "--slenderness", fit.slenderness, "slenderness estimates as factors on the block key (default " + Listed(fit.slenderness) + ")");
+    AddList(*c, "--slenderness", fit.slenderness,
+        "slenderness estimates as factors on the block key (default " + Listed(fit.slenderness) + ")");
     AddList(*c, "--keys", o.keys, "block keys to sweep (default all; 0: none, refit the runs of --raw)");
-    c->add_option("--residual", fit.fit.residualLimit, "largest distance of a run from the fitted curve (default " + kv::FixedText(fit.fit.residualLimit, 2) + ")")
+    c->add_option("--residual", fit.fit.residualLimit,
+         "largest distance of a run from the fitted curve (default " + kv::FixedText(fit.fit.residualLimit, 2) + ")")
         ->type_name("DB")
         ->check(Number());
     AddSolverOptions(*c, fit.settings, fit.run);

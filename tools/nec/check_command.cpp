@@ -27,8 +27,7 @@ namespace {
 
 // --csv, --json, --s1p and --plot of a finished sweep.
 void WriteOutputs(const CheckOptions& o, const Design& design, const std::vector<SweepRow>& rows, const BandFigures& f,
-                  const Verdict& v, const std::string& deckTitle, const std::string& title,
-                  std::optional<double> gainAsked)
+    const Verdict& v, const std::string& deckTitle, const std::string& title, std::optional<double> gainAsked)
 {
     if (!o.csv.empty()) {
         WriteTextFile(o.csv.string(), SweepCsv(rows));
@@ -54,13 +53,15 @@ void WriteOutputs(const CheckOptions& o, const Design& design, const std::vector
             for (const PatternCut& c : *cuts) {
                 std::cout << (cuts == &in.patterns.ePlane ? "E" : "H") << "-plane beamwidth at "
                           << kv::FixedText(c.mhz, 3) << " MHz: "
-                          << (c.beamwidthDeg > 0 ? kv::FixedText(c.beamwidthDeg, 0) + " deg" : std::string("no -3 dB lobe"))
+                          << (c.beamwidthDeg > 0 ? kv::FixedText(c.beamwidthDeg, 0) + " deg"
+                                                 : std::string("no -3 dB lobe"))
                           << "\n";
             }
         }
         std::cout.flush();
         const auto files = WritePlots(in, o.plot.string(), o.png ? PlotFormat::Png : PlotFormat::Svg);
-        for (const auto& file : files) std::cout << "plot written to " << file << "\n";
+        for (const auto& file : files)
+            std::cout << "plot written to " << file << "\n";
     }
 }
 
@@ -73,35 +74,38 @@ int Check(const CheckOptions& o)
     const std::vector<std::string>& a = o.inputs;
     Inputs in{a[0], a[1], a[2], a[3], a[4], a[5]};
     const Design design = MakeDesign(in, table.dir);
-    const std::string title = "Kvarnis LPDA a=" + in.radius + " Rin=" + in.inputResistance + " G=" + in.gain + " lambda=" +
-                              in.lambdaMin + ".." + in.lambdaMax + " d=" + in.tubeDiameter;
+    const std::string title = "Kvarnis LPDA a=" + in.radius + " Rin=" + in.inputResistance + " G=" + in.gain +
+        " lambda=" + in.lambdaMin + ".." + in.lambdaMax + " d=" + in.tubeDiameter;
     const Deck deck = WriteDeck(design, o.settings, title);
     for (const auto& name : {o.csv, o.json, o.s1p, o.deck.value_or(std::filesystem::path())}) {
-        if (!name.empty()) CheckWritableName(name.string());
+        if (!name.empty())
+            CheckWritableName(name.string());
     }
     if (o.deck) {
         WriteTextFile(o.deck->string(), WriteDeck(design, o.settings, title, DeckUse::Viewer).text);
     }
     std::cout << "table: " << tableFile << "\n";
-    std::cout << "inputs: a " << in.radius << " mm, Rвх " << in.inputResistance << " ohm, " << (byTau ? "tau " : "gain ") << in.gain
-              << (byTau ? "" : " dB") << ", lambda " << in.lambdaMin << " .. " << in.lambdaMax << " m, d " << in.tubeDiameter
-              << " mm\n";
+    std::cout << "inputs: a " << in.radius << " mm, Rвх " << in.inputResistance << " ohm, "
+              << (byTau ? "tau " : "gain ") << in.gain << (byTau ? "" : " dB") << ", lambda " << in.lambdaMin << " .. "
+              << in.lambdaMax << " m, d " << in.tubeDiameter << " mm\n";
     std::cout.flush();
     // --keep runs the sweep as one nec2c run, so that one folder holds it.
     std::string kept;
     const auto results = o.keep ? RunNec(deck.text, "", &kept, o.run.timeLimitSeconds) : RunSweep(deck, o.run);
     const BandFigures f = Summarise(results, design.rin);
     std::optional<double> asked;
-    if (!byTau) asked = static_cast<double>(kv::ParseNumber(kv::ReplaceAll(in.gain, ",", "."), '.'));
+    if (!byTau)
+        asked = static_cast<double>(kv::ParseNumber(kv::ReplaceAll(in.gain, ",", "."), '.'));
     const Verdict v = Judge(f, asked);
     std::cout << FormatReport(design, deck, results, f, asked, v);
-    if (!kept.empty()) std::cout << "deck and nec2c output kept in " << kept << "\n";
-    if (o.deck) std::cout << "deck written to " << o.deck->string() << "\n";
+    if (!kept.empty())
+        std::cout << "deck and nec2c output kept in " << kept << "\n";
+    if (o.deck)
+        std::cout << "deck written to " << o.deck->string() << "\n";
     const std::string plotTitle = "a " + in.radius + " mm, Rвх " + in.inputResistance + " ohm, " +
-                                  (byTau ? "tau " + in.gain : "gain " + in.gain + " dB") + ", λ " + in.lambdaMin +
-                                  "…" + in.lambdaMax + " m, d " + in.tubeDiameter + " mm: " +
-                                  (byTau ? std::string() : "tau " + kv::GeneralText(design.tauShown, 5) + ", ") +
-                                  "N " + std::to_string(design.dipoles.size());
+        (byTau ? "tau " + in.gain : "gain " + in.gain + " dB") + ", λ " + in.lambdaMin + "…" + in.lambdaMax + " m, d " +
+        in.tubeDiameter + " mm: " + (byTau ? std::string() : "tau " + kv::GeneralText(design.tauShown, 5) + ", ") +
+        "N " + std::to_string(design.dipoles.size());
     WriteOutputs(o, design, SweepRows(deck, results, design.rin), f, v, title, plotTitle, asked);
     return v.All() ? kMet : kNotMet;
 }
@@ -110,12 +114,13 @@ int Check(const CheckOptions& o)
 
 Command AddCheck(CLI::App& tool, CheckOptions& o)
 {
-    CLI::App* c = tool.add_subcommand("check", "Makes the design for the six inputs of the window, simulates it with "
-                                               "nec2c and reports gain, F/B, input impedance, SWR and the power check "
-                                               "against the criteria; plots and exports on request.");
+    CLI::App* c = tool.add_subcommand("check",
+        "Makes the design for the six inputs of the window, simulates it with "
+        "nec2c and reports gain, F/B, input impedance, SWR and the power check "
+        "against the criteria; plots and exports on request.");
     c->add_option("inputs", o.inputs,
-                  "the six window inputs: A (dipole radius, mm), RIN (Rвх, ohm), GAIN (dB; with --tau the "
-                  "tau wanted), LAMBDA_MIN and LAMBDA_MAX (m), D (tube diameter, mm); \",\" or \".\"")
+         "the six window inputs: A (dipole radius, mm), RIN (Rвх, ohm), GAIN (dB; with --tau the "
+         "tau wanted), LAMBDA_MIN and LAMBDA_MAX (m), D (tube diameter, mm); \",\" or \".\"")
         ->expected(6)
         ->required()
         ->type_name("VALUE");
@@ -123,11 +128,14 @@ Command AddCheck(CLI::App& tool, CheckOptions& o)
     AddSolverOptions(*c, o.settings, o.run);
     c->add_flag("--tau", o.tau, "take GAIN as the tau wanted (no table; the gain criterion is then void)");
     c->add_flag("--keep", o.keep, "keep the solver's deck lpda.nec and nec2c's output in a folder under /tmp");
-    c->add_option("--plot", o.plot, "draw SWR and impedance, gain and F/B, and the E- and H-plane patterns into DIR (SVG)")
+    c->add_option(
+         "--plot", o.plot, "draw SWR and impedance, gain and F/B, and the E- and H-plane patterns into DIR (SVG)")
         ->type_name("DIR");
     c->add_flag("--png", o.png, "draw the plots as PNG instead of SVG");
-    c->add_option("--deck", o.deck, "write the model as an NEC-2 deck that nec2c and xnec2c open as it is")->type_name("FILE");
-    c->add_option("--csv", o.csv, "write the sweep as CSV: f_MHz,gain_dBi,FB_dB,R_ohm,X_ohm,SWR,power")->type_name("FILE");
+    c->add_option("--deck", o.deck, "write the model as an NEC-2 deck that nec2c and xnec2c open as it is")
+        ->type_name("FILE");
+    c->add_option("--csv", o.csv, "write the sweep as CSV: f_MHz,gain_dBi,FB_dB,R_ohm,X_ohm,SWR,power")
+        ->type_name("FILE");
     c->add_option("--json", o.json, "write the design, the sweep and the verdict as JSON")->type_name("FILE");
     c->add_option("--s1p", o.s1p, "write the input reflection as a Touchstone file against Rвх")->type_name("FILE");
     c->footer("An export (--deck, --csv, --json, --s1p, the files of --plot) replaces a file of that name, "

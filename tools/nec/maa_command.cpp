@@ -33,8 +33,8 @@ int Maa(const MaaOptions& o)
     std::cout << "read as: " << design.dipoles.size() << " dipoles of radius " << kv::GeneralText(design.radiusMm)
               << " mm, tau " << kv::FixedText(design.tauShown, 5) << ", lambda " << kv::GeneralText(design.lambdaMin)
               << " .. " << kv::GeneralText(design.lambdaMax) << " m, line of tubes d " << kv::GeneralText(design.tubeMm)
-              << " mm at D " << kv::GeneralText(design.spacingMm) << " mm (D/d " << kv::FixedText(design.spacingMm / design.tubeMm, 2)
-              << ")\n";
+              << " mm at D " << kv::GeneralText(design.spacingMm) << " mm (D/d "
+              << kv::FixedText(design.spacingMm / design.tubeMm, 2) << ")\n";
     std::cout << "simulated as it stands (thin wires, free space, " << deck.totalSegments << " segments, "
               << settings.frequencies << " frequencies over the band)\n";
     std::cout.flush();
@@ -44,7 +44,8 @@ int Maa(const MaaOptions& o)
     const BandFigures f = Summarise(results, design.rin);
     const Verdict v = Judge(f, std::nullopt);
     std::cout << FormatReport(design, deck, results, f, std::nullopt, v);
-    if (!kept.empty()) std::cout << "deck and nec2c output kept in " << kept << "\n";
+    if (!kept.empty())
+        std::cout << "deck and nec2c output kept in " << kept << "\n";
     const auto doubts = ThinWireDoubts(model, deck, results);
     if (doubts.empty()) {
         std::cout << "the model lies within what a thin-wire solver can trust\n";
@@ -52,7 +53,8 @@ int Maa(const MaaOptions& o)
     }
     std::cout << "\nWARNING: this model is outside what a thin-wire solver can trust; its figures above are not "
                  "the antenna's:\n";
-    for (const auto& d : doubts) std::cout << "  - " << d << "\n";
+    for (const auto& d : doubts)
+        std::cout << "  - " << d << "\n";
     std::cout << "The same design, with the line modelled as the transmission line it is:\n"
               << "  kvarnis-nec check " << kv::GeneralText(design.radiusMm) << " " << kv::GeneralText(design.rin) << " "
               << kv::FixedText(design.tauShown, 5) << " " << kv::GeneralText(design.lambdaMin) << " "
@@ -64,9 +66,10 @@ int Maa(const MaaOptions& o)
 
 Command AddMaa(CLI::App& tool, MaaOptions& o)
 {
-    CLI::App* c = tool.add_subcommand("maa", "Reads a saved MMANA model (.maa) as it stands, simulates it as a thin-wire "
-                                             "model and reports its figures and power check; exit status 2 when the model "
-                                             "is outside what a thin-wire solver can trust.");
+    CLI::App* c = tool.add_subcommand("maa",
+        "Reads a saved MMANA model (.maa) as it stands, simulates it as a thin-wire "
+        "model and reports its figures and power check; exit status 2 when the model "
+        "is outside what a thin-wire solver can trust.");
     c->add_option("file", o.file, "the .maa file")->required()->type_name("FILE");
     AddSolverOptions(*c, o.settings, o.run);
     c->add_flag("--keep", o.keep, "keep the deck and nec2c's output in a folder under /tmp");

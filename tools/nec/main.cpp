@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     kvnec::StopSolversOnSignals();
     CLI::App app{"kvarnis-nec " KVNEC_VERSION ": checks the designs of Кварнис with the NEC-2 solver nec2c.\n"
                  "Exit status: 0 the criteria are met, 2 they are not, 1 an error or bad usage.",
-                 "kvarnis-nec"};
+        "kvarnis-nec"};
     app.require_subcommand(1);
     app.set_version_flag("--version", KVNEC_VERSION);
     app.footer("Run 'kvarnis-nec COMMAND --help' for a command's options; see also kvarnis-nec(1).");
@@ -46,14 +46,15 @@ int main(int argc, char** argv)
     CalibrateCommandOptions calibrate;
     kvnec::VerifyOptions verify;
     const Command commands[] = {AddCheck(app, check), AddRange(app, range), AddMaa(app, maa),
-                                AddCalibrate(app, calibrate), AddVerify(app, verify)};
+        AddCalibrate(app, calibrate), AddVerify(app, verify)};
 
     const bool known = argc < 2 || argv[1][0] == '-' ||
-                       std::any_of(std::begin(commands), std::end(commands),
-                                   [&](const Command& c) { return c.app->get_name() == argv[1]; });
+        std::any_of(
+            std::begin(commands), std::end(commands), [&](const Command& c) { return c.app->get_name() == argv[1]; });
     if (!known) {
         std::string names;
-        for (const Command& c : commands) names += (names.empty() ? "" : ", ") + c.app->get_name();
+        for (const Command& c : commands)
+            names += (names.empty() ? "" : ", ") + c.app->get_name();
         std::cerr << "kvarnis-nec: unknown command '" << argv[1] << "' (commands: " << names << ")\n"
                   << "Run 'kvarnis-nec --help' for usage.\n";
         return kError;
@@ -70,14 +71,16 @@ int main(int argc, char** argv)
         std::cerr << "kvarnis-nec: " << e.what() << "\n";
         const CLI::App* sub = nullptr;
         for (const Command& c : commands) {
-            if (c.app->parsed()) sub = c.app;
+            if (c.app->parsed())
+                sub = c.app;
         }
         std::cerr << "Run 'kvarnis-nec " << (sub ? sub->get_name() + " " : std::string()) << "--help' for usage.\n";
         return kError;
     }
     const Command* chosen = nullptr;
     for (const Command& c : commands) {
-        if (c.app->parsed()) chosen = &c;
+        if (c.app->parsed())
+            chosen = &c;
     }
     try {
         return chosen->run();

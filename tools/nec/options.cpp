@@ -29,7 +29,8 @@ CLI::Validator NumberWhere(bool (*fits)(double), const char* refusal)
     return CLI::Validator(
         [fits, refusal](std::string& text) {
             double v = 0;
-            if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v)) return "'" + text + "' is not a number";
+            if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v))
+                return "'" + text + "' is not a number";
             return fits(v) ? std::string() : std::string(refusal);
         },
         "");
@@ -42,8 +43,10 @@ CLI::Validator WholeNumber(int min)
     return CLI::Validator(
         [min](std::string& text) {
             long long v = 0;
-            if (!CLI::detail::lexical_cast(text, v) || v > kLargestCount) return "'" + text + "' is not a whole number";
-            if (v < min) return text + " is less than " + std::to_string(min);
+            if (!CLI::detail::lexical_cast(text, v) || v > kLargestCount)
+                return "'" + text + "' is not a whole number";
+            if (v < min)
+                return text + " is less than " + std::to_string(min);
             return std::string();
         },
         "");
@@ -62,7 +65,8 @@ std::string DefaultTable()
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         const fs::path installed = (exe.parent_path() / KVNEC_TABLE_FROM_BIN).lexically_normal();
-        if (fs::exists(installed, ec)) return installed.string();
+        if (fs::exists(installed, ec))
+            return installed.string();
     }
     return KVNEC_SOURCE_TABLE;
 }
@@ -70,7 +74,9 @@ std::string DefaultTable()
 void AddTableOption(CLI::App& command, std::string& table)
 {
     table = DefaultTable();
-    command.add_option("--table", table, "design table (default: the installed one, else data/datebase.txt of the sources)")
+    command
+        .add_option(
+            "--table", table, "design table (default: the installed one, else data/datebase.txt of the sources)")
         ->type_name("FILE");
 }
 
@@ -79,25 +85,25 @@ void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& r
     run.jobs = DefaultJobs();
     command
         .add_option("--spw", settings.segmentsPerHalfWave,
-                    "segments per half-wave at the highest frequency (default " +
-                        std::to_string(settings.segmentsPerHalfWave) + ")")
+            "segments per half-wave at the highest frequency (default " + std::to_string(settings.segmentsPerHalfWave) +
+                ")")
         ->type_name("N")
         ->check(WholeNumber(1));
     command
         .add_option("--freqs", settings.frequencies,
-                    "frequencies over the band, log-spaced (at least " + std::to_string(kFewestFrequencies) +
-                        "; default " + std::to_string(settings.frequencies) + ", no gap wider than 1 % of the band)")
+            "frequencies over the band, log-spaced (at least " + std::to_string(kFewestFrequencies) + "; default " +
+                std::to_string(settings.frequencies) + ", no gap wider than 1 % of the band)")
         ->type_name("N")
         ->check(WholeNumber(kFewestFrequencies));
     command
         .add_option("--jobs", run.jobs,
-                    "nec2c runs at once (default: the number of processors, here " + std::to_string(run.jobs) + ")")
+            "nec2c runs at once (default: the number of processors, here " + std::to_string(run.jobs) + ")")
         ->type_name("N")
         ->check(WholeNumber(1));
     command
         .add_option("--time-limit", run.timeLimitSeconds,
-                    "seconds a nec2c run may take before it is stopped as hung (default " +
-                        kv::FixedText(run.timeLimitSeconds, 0) + ")")
+            "seconds a nec2c run may take before it is stopped as hung (default " +
+                kv::FixedText(run.timeLimitSeconds, 0) + ")")
         ->type_name("S")
         ->check(NumberWhere([](double s) { return s > 0; }, "use a positive number of seconds"));
 }

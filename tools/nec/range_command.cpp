@@ -10,8 +10,9 @@ namespace kvnec::cli {
 
 Command AddRange(CLI::App& tool, RangeOptions& o)
 {
-    CLI::App* c = tool.add_subcommand("range", "The gains the program accepts for this dipole radius and band, and "
-                                               "whether the table's promise covers them.");
+    CLI::App* c = tool.add_subcommand("range",
+        "The gains the program accepts for this dipole radius and band, and "
+        "whether the table's promise covers them.");
     c->add_option("inputs", o.inputs, "A (dipole radius, mm), LAMBDA_MIN and LAMBDA_MAX (m)")
         ->expected(3)
         ->required()
