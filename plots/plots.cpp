@@ -137,7 +137,9 @@ double NiceFloor(double v, double step)
     return std::floor(v / step) * step;
 }
 
-void Save(QChart* chart, const std::string& path, PlotFormat format)
+}  // namespace
+
+void SaveChart(QChart* chart, const std::string& path, PlotFormat format)
 {
     QGraphicsScene scene;  // owns the chart from here
     scene.addItem(chart);
@@ -176,7 +178,7 @@ void Save(QChart* chart, const std::string& path, PlotFormat format)
     WriteTextFile(path, std::string_view(drawn.data().constData(), static_cast<std::size_t>(drawn.data().size())));
 }
 
-QChart* SwrChart(const PlotInput& in)
+QChart* SwrImpedanceChart(const PlotInput& in)
 {
     QChart* chart = NewChart(Q(in.title) + QStringLiteral("<br>SWR against ") + Q(kv::FixedText(in.referenceOhm, 0)) +
         QStringLiteral(" ohm and input impedance"));
@@ -209,7 +211,7 @@ QChart* SwrChart(const PlotInput& in)
     return chart;
 }
 
-QChart* GainChart(const PlotInput& in)
+QChart* GainFbChart(const PlotInput& in)
 {
     QChart* chart = NewChart(Q(in.title) + QStringLiteral("<br>forward gain (free space) and front-to-back ratio"));
     QValueAxis* x = FrequencyAxis(in.rows);
@@ -288,6 +290,8 @@ QChart* PatternChart(const std::vector<PatternCut>& cuts, const QString& title)
     return chart;
 }
 
+namespace {
+
 QtMessageHandler previousHandler = nullptr;
 
 void QuietAboutRuntimeDir(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -328,11 +332,11 @@ std::vector<std::string> WritePlots(const PlotInput& in, const std::string& dir,
     std::vector<std::string> written;
     auto save = [&](QChart* chart, const std::string& base) {
         const std::string path = (std::filesystem::path(dir) / (base + ext)).string();
-        Save(chart, path, format);
+        SaveChart(chart, path, format);
         written.push_back(path);
     };
-    save(SwrChart(in), "swr_impedance");
-    save(GainChart(in), "gain_fb");
+    save(SwrImpedanceChart(in), "swr_impedance");
+    save(GainFbChart(in), "gain_fb");
     if (!in.patterns.ePlane.empty()) {
         save(PatternChart(in.patterns.ePlane,
                  Q(in.title) + QStringLiteral("<br>E plane (dipoles' plane), total gain, dBi; 0 deg = forward")),

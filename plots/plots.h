@@ -7,6 +7,7 @@
 // starts an offscreen QApplication for the drawing when none runs.
 #pragma once
 
+#include <QtCharts/QChart>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,17 @@ struct PlotInput {
 };
 
 enum class PlotFormat { Svg, Png };
+
+// The charts themselves, for a window to show or a file to take; the caller
+// owns the chart. The same builders draw the files and the window's charts,
+// so both show the same colours, limits, axes and legends.
+QChart* SwrImpedanceChart(const PlotInput& input);
+QChart* GainFbChart(const PlotInput& input);
+QChart* PatternChart(const std::vector<PatternCut>& cuts, const QString& title);
+
+// Draws `chart` (taking it) at the plots' size into `path`, put whole.
+// Throws std::runtime_error when it cannot be drawn or written.
+void SaveChart(QChart* chart, const std::string& path, PlotFormat format);
 
 // Writes swr_impedance, gain_fb, pattern_e_plane and pattern_h_plane (.svg
 // or .png) into `dir`, which is made when missing; returns the paths.
