@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <locale>
 #include <stdexcept>
 #include <system_error>
 
@@ -109,6 +110,18 @@ double ReadDecimal(std::string_view text, std::string_view what)
         return *v;
     const std::string lead = what.empty() ? std::string() : std::string(what) + ": ";
     throw std::runtime_error(lead + "'" + std::string(text) + "' is not a number");
+}
+
+char UserDecimalSeparator()
+{
+    try {
+        // std::locale("") is the environment's locale; a name the system does
+        // not know throws, and such a user reads the C conventions.
+        const char point = std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point();
+        return point == ',' ? ',' : '.';
+    } catch (const std::runtime_error&) {
+        return '.';
+    }
 }
 
 }  // namespace kv

@@ -52,6 +52,12 @@
 //   TryReadDecimal answers std::nullopt; ReadDecimal throws
 //   std::runtime_error "<what>: '<text>' is not a number", or without
 //   "<what>: " when `what` is empty.
+//
+// UserDecimalSeparator(): the decimal separator of the user's numeric locale
+//   (LC_ALL, else LC_NUMERIC, else LANG, as the C library reads them), for
+//   texts a person reads: ',' under ru_RU.UTF-8, '.' under C, C.UTF-8 or
+//   en_US.UTF-8, and '.' when that locale is unknown or not installed. It
+//   reads the environment only; the process's own locale stays as it is.
 #pragma once
 
 #include <optional>
@@ -73,5 +79,7 @@ std::string ShortestText(double value);
 
 std::optional<double> TryReadDecimal(std::string_view text);
 double ReadDecimal(std::string_view text, std::string_view what = {});
+
+char UserDecimalSeparator();
 
 }  // namespace kv

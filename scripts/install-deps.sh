@@ -54,6 +54,9 @@ test_packages=(
   exfat-fuse
   dosfstools
   exfatprogs
+  locales
+  librsvg2-bin
+  poppler-utils
 )
 
 case "$what" in
@@ -69,13 +72,20 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps ($what): all packages present"
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "install-deps ($what): installing ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps ($what): all packages present"
+else
+  echo "install-deps ($what): installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The tests read numbers as a Russian user's locale writes them.
+if [ "$what" = test ] && ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+  echo "install-deps ($what): generating the locale ru_RU.UTF-8"
+  $SUDO sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  $SUDO locale-gen ru_RU.UTF-8 >/dev/null
+fi

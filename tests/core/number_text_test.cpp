@@ -112,4 +112,27 @@ TEST(NumberText, RefusesWhatIsNoNumber)
     EXPECT_THROW(kv::ReadDecimal(""), std::runtime_error);
 }
 
+TEST(NumberText, UserDecimalSeparatorFollowsTheLocaleOfTheEnvironment)
+{
+    // LC_ALL wins over the rest; the test set-up generates ru_RU.UTF-8.
+    struct Case {
+        const char* lcAll;
+        char separator;
+    } const cases[] = {{"ru_RU.UTF-8", ','}, {"C", '.'}, {"C.UTF-8", '.'}, {"xx_NOWHERE.UTF-8", '.'}, {"", '.'}};
+    const char* saved = std::getenv("LC_ALL");
+    const std::string before = saved ? saved : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lcAll);
+        setenv("LC_ALL", c.lcAll, 1);
+        if (*c.lcAll == 0)
+            setenv("LC_NUMERIC", "C", 1);
+        EXPECT_EQ(kv::UserDecimalSeparator(), c.separator);
+        unsetenv("LC_NUMERIC");
+    }
+    if (saved)
+        setenv("LC_ALL", before.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
+
 }  // namespace
