@@ -39,6 +39,7 @@ Deck ModelCards(const Design& design, const SolverSettings& settings, const std:
         throw std::runtime_error("bad solver settings");
     }
     Deck deck;
+    deck.inPlaneY0 = true;  // dipoles along z, the boom along x
     const double radius = design.radiusMm / 1000.0;
     const double maxSegment = design.lambdaMin / (2.0 * settings.segmentsPerHalfWave);
     std::string& t = deck.text;
@@ -102,9 +103,12 @@ void AppendSweepCards(Deck& deck, double lambdaMin, double lambdaMax, const Solv
     t += "FR 1 " + std::to_string(settings.frequencies) + " 0 0 " + CardNumber(f0) + " " + kv::GeneralText(ratio, 15) +
         "\n";
     // RP 0 NTH NPH XNDA THETA0 PHI0 DTH DPH: whole sphere, power gain; A = 1
-    // (XNDA 1001) asks for the average power gain.
+    // (XNDA 1001) asks for the average power gain. The solver's half of a
+    // planar model's sphere holds the same average (Deck::inPlaneY0) and
+    // both directions the front-to-back ratio needs.
     const int step = settings.patternStepDeg;
-    t += "RP 0 " + std::to_string(180 / step + 1) + " " + std::to_string(360 / step + 1) +
+    const int phiSpan = use == DeckUse::Solver && deck.inPlaneY0 ? 180 : 360;
+    t += "RP 0 " + std::to_string(180 / step + 1) + " " + std::to_string(phiSpan / step + 1) +
         (use == DeckUse::Solver ? " 1001" : " 1000") + " 0 0 " + std::to_string(step) + " " + std::to_string(step) +
         "\n";
     t += "EN\n";

@@ -56,6 +56,12 @@ struct Deck {
     int totalSegments = 0;
     double minSegmentToRadius = 0;  // segment length / wire radius, smallest
     std::vector<double> frequenciesMHz;
+    // Every wire lies in the plane y = 0. A structure with all its currents
+    // in one plane radiates the same power at (theta, phi) and at its mirror
+    // image (theta, -phi), so the solver deck's pattern for the average gain
+    // covers phi 0..180 only: the same average to every printed digit, at
+    // the same angular step, in half the directions.
+    bool inPlaneY0 = false;
 };
 
 // Segments of a dipole of arm length l when segments of at most `maxSegment`

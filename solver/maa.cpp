@@ -271,6 +271,8 @@ Deck WriteMaaDeck(const MaaModel& m, const Design& design, const SolverSettings&
             CardNumber(w.y1) + " " + CardNumber(w.z1) + " " + CardNumber(w.x2) + " " + CardNumber(w.y2) + " " +
             CardNumber(w.z2) + " " + CardNumber(w.radius) + "\n";
     }
+    deck.inPlaneY0 =
+        std::all_of(m.wires.begin(), m.wires.end(), [](const MaaWire& w) { return w.y1 == 0 && w.y2 == 0; });
     deck.text += "GE 0\nPT -1 0 0 0\n";
     const int n = deck.segments[m.sourceWire - 1];
     const int seg = m.sourcePlace == 'c' ? (n + 1) / 2 : m.sourcePlace == 'b' ? 1 : n;

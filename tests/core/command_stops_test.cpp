@@ -59,7 +59,7 @@ Inputs With(Inputs in, int n, std::string text)
     return in;
 }
 
-const std::vector<StopCase>& Cases()
+const std::vector<StopCase>& StopCases()
 {
     static const std::vector<StopCase> cases = {
         // An empty field; the fields before it are rewritten, those after untouched.
@@ -373,6 +373,6 @@ TEST_P(CalculateStops, OutcomeAndWhatWasWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, CalculateStops, ::testing::ValuesIn(Cases()), [](const auto& p) { return std::string(p.param.name); });
+    Table, CalculateStops, ::testing::ValuesIn(StopCases()), [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -29,7 +29,7 @@ struct HostileCase {
 const std::string kMillionNines(1000000, '9');
 const std::string kMillionSpaces(1000000, ' ');
 
-std::vector<HostileCase> Cases()
+std::vector<HostileCase> HostileCases()
 {
     return {
         {"million_digit_gain", [](auto& s) { s.inputs.gain = kMillionNines; }, Kind::ErrorBox,
@@ -194,6 +194,6 @@ TEST_P(HostileInput, EndsWithAResultOrItsOwnMessageAndLosesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HostileInput, ::testing::ValuesIn(Cases()), [](const auto& param) { return std::string(param.param.name); });
+    Cases, HostileInput, ::testing::ValuesIn(HostileCases()), [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST(Deck, DipolesLineShortAndSourceOfTheWorkedExample)
     EXPECT_NEAR(deck.frequenciesMHz.back(), kSpeedOfLight, 1e-6);
     ASSERT_EQ(rp.size(), 1u);
     EXPECT_EQ(rp[0][2], "37");
-    EXPECT_EQ(rp[0][3], "73");
+    EXPECT_EQ(rp[0][3], "37");  // phi 0..180: the model is planar
     EXPECT_EQ(rp[0][4], "1001");
 }
 
@@ -437,6 +437,33 @@ TEST(Solver, WorkedExampleRadiatesTowardTheSmallDipolesAndBalancesPower)
         EXPECT_NEAR(split[i].mhz, r[i].mhz, 1e-9) << i;
         EXPECT_NEAR(split[i].zin.real(), r[i].zin.real(), 1e-3 * std::abs(r[i].zin)) << i;
         EXPECT_NEAR(split[i].forwardDbi, r[i].forwardDbi, 0.011) << i;
+    }
+}
+
+TEST(Solver, APlanarModelsHalfSphereGivesTheWholeSpheresFigures)
+{
+    // The solver deck samples phi 0..180 only; with the pattern of the whole
+    // sphere the average gain, the peak and both directions of the
+    // front-to-back ratio come out the same to the digits nec2c prints.
+    TableFolder sweep(SweepTableLines());
+    const Design d = ExampleDesign(sweep);
+    SolverSettings s;
+    s.frequencies = 5;
+    const Deck half = WriteDeck(d, s, "worked example");
+    ASSERT_TRUE(half.inPlaneY0);
+    std::string whole = half.text;
+    const std::size_t rp = whole.find("RP 0 37 37 ");
+    ASSERT_NE(rp, std::string::npos);
+    whole.replace(rp, 11, "RP 0 37 73 ");
+    const auto a = RunNec(half.text);
+    const auto b = RunNec(whole);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(a[i].mhz);
+        EXPECT_EQ(a[i].averageGain, b[i].averageGain);
+        EXPECT_EQ(a[i].forwardDbi, b[i].forwardDbi);
+        EXPECT_EQ(a[i].backwardDbi, b[i].backwardDbi);
+        EXPECT_EQ(a[i].peakDbi, b[i].peakDbi);
     }
 }
 
