@@ -8,7 +8,8 @@
 #
 #   ./scripts/fuzz.sh [seconds]
 #
-# KV_FUZZ_BUILD_DIR chooses the build directory (default build-fuzz).
+# KV_FUZZ_BUILD_DIR chooses the build directory (default build-fuzz);
+# KV_FUZZ_UNITY=ON builds it as a unity build, as the test command does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +20,8 @@ jobs=$(nproc)
 echo "== fuzz build (clang) in $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DKV_BUILD_FUZZ=ON \
-  -DKV_BUILD_APP=OFF -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF >/dev/null
+  -DKV_BUILD_APP=OFF -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF \
+  -DCMAKE_UNITY_BUILD="${KV_FUZZ_UNITY:-OFF}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 >/dev/null
 cmake --build "$build" -j "$jobs" --target kv_fuzzers
 
 work=$(mktemp -d)
