@@ -47,7 +47,9 @@ void WriteOutputs(const CheckOptions& o, const Design& design, const std::vector
         in.referenceOhm = design.rin;
         in.rows = rows;
         in.gainAsked = gainAsked;
+        in.gainMean = f.gainMean;
         in.notches = f.notches;
+        in.separator = kv::UserDecimalSeparator();
         in.patterns = RunPatterns(design, o.settings, PatternFrequencies(design), o.run.timeLimitSeconds);
         for (const auto* cuts : {&in.patterns.ePlane, &in.patterns.hPlane}) {
             for (const PatternCut& c : *cuts) {
