@@ -388,8 +388,8 @@ TEST(Plots, SvgTextLaysOutInLibrsvgAsInQt)
         };
         // The title above the plot, the frequency axis' title below it, the
         // legend, and the left axis' title.
-        const Region regions[] = {{scaled(QRectF(0, 0, legend.left(), plot.top() - 12)), true},
-            {scaled(QRectF(0, plot.bottom() + 24, legend.left(), 600 - plot.bottom() - 24)), true},
+        const Region regions[] = {{scaled(QRectF(0, 0, 960, plot.top() - 12)), true},
+            {scaled(QRectF(0, plot.bottom() + 24, 960, 600 - plot.bottom() - 24)), true},
             {scaled(legend), true}, {scaled(QRectF(0, plot.top(), 40, plot.height())), false}};
         for (const Region& region : regions) {
             auto want = TextLines(qt, region.rect), got = TextLines(rsvg, region.rect);
