@@ -17,7 +17,10 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <numbers>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -216,23 +219,40 @@ struct Scale {
     int Decimals() const { return step >= 1 ? 0 : step >= 0.1 ? 1 : 2; }
 };
 
-// Widens `scale` by whole steps, alternately above and below, until none of
-// its ticks is level with a line drawn on the other scale of the chart (at
-// the heights given, 0 at the bottom, 1 at the top): such a line read
-// against the wrong scale would seem to be that tick.
-void KeepTicksOffLines(Scale& scale, const std::vector<double>& heights)
+// Widens the right scale by up to four steps at either end, as little as
+// keeps its ticks off the lines drawn against the left scale and its own
+// lines off the left scale's ticks: a line level with a tick of the other
+// scale would be read as that tick.
+void KeepTicksOffLines(Scale& right, const std::vector<double>& rightLines, const Scale& left,
+    const std::vector<double>& leftLines)
 {
-    constexpr double kClear = 0.025;  // of the plot's height
-    for (int round = 0; round < 6; ++round) {
-        bool clear = true;
-        for (double t : scale.Ticks()) {
-            for (double h : heights)
-                clear = clear && std::fabs(scale.Height(t) - h) > kClear;
+    constexpr double kClear = 0.03;  // of the plot's height: a tick label's height
+    const auto clearance = [&](const Scale& r) {
+        double c = 1;
+        for (double t : r.Ticks()) {
+            for (double v : leftLines)
+                c = std::min(c, std::fabs(r.Height(t) - left.Height(v)));
         }
-        if (clear)
-            return;
-        (round % 2 == 0 ? scale.hi : scale.lo) += (round % 2 == 0 ? scale.step : -scale.step);
+        for (double v : rightLines) {
+            for (double t : left.Ticks())
+                c = std::min(c, std::fabs(r.Height(v) - left.Height(t)));
+        }
+        return c;
+    };
+    Scale best = right;
+    double bestClear = clearance(right);
+    for (int grow = 1; grow <= 8 && bestClear < kClear; ++grow) {
+        for (int below = std::max(0, grow - 4); below <= std::min(grow, 4); ++below) {
+            Scale s = right;
+            s.lo -= below * s.step;
+            s.hi += (grow - below) * s.step;
+            if (const double c = clearance(s); c > bestClear) {
+                best = s;
+                bestClear = c;
+            }
+        }
     }
+    right = best;
 }
 
 // An axis over `scale` whose tick labels are the program's number texts
@@ -408,7 +428,7 @@ QChart* SwrImpedanceChart(const PlotInput& in)
     const double top = std::min(kSwrCeiling, std::max({3.5, c.swrLimit + 1, NiceCeil(swrMax * 1.05, 0.5)}));
     const Scale swrScale(1, top, 6);
     Scale zScale = Scale::Around(zLo, zHi, 6);
-    KeepTicksOffLines(zScale, {swrScale.Height(c.swrLimit)});
+    KeepTicksOffLines(zScale, {}, swrScale, {c.swrLimit});
     QValueAxis* swrAxis = Axis(w.Tr(w.text.swr), swrScale, w);
     QValueAxis* zAxis = Axis(w.Tr(w.text.impedance), zScale, w);
     AddAxes(*chart, x, swrAxis, zAxis);
@@ -463,15 +483,9 @@ QChart* GainFbChart(const PlotInput& in)
         gLo = std::min(gLo, v);
         gHi = std::max(gHi, v);
     }
-    Scale gScale = Scale::Around(gLo - 0.5, gHi + 0.5, 6);
+    const Scale gScale = Scale::Around(gLo - 0.5, gHi + 0.5, 6);
     Scale fbScale = Scale::Around(std::min(0.0, fbLo - 1), fbHi + 1, 6);
-    for (int round = 0; round < 3; ++round) {
-        std::vector<double> heights;
-        for (double v : levels)
-            heights.push_back(gScale.Height(v));
-        KeepTicksOffLines(fbScale, heights);
-        KeepTicksOffLines(gScale, {fbScale.Height(c.fbMedianMin)});
-    }
+    KeepTicksOffLines(fbScale, {c.fbMedianMin}, gScale, levels);
     QValueAxis* gAxis = Axis(w.Tr(w.text.gainAxis), gScale, w);
     QValueAxis* fbAxis = Axis(w.Tr(w.text.fbAxis), fbScale, w);
     Colour(fbAxis, kBand[0]);
@@ -507,24 +521,54 @@ double Peak(const PatternCut& cut)
     return cut.gainDbi.empty() ? 0 : *std::max_element(cut.gainDbi.begin(), cut.gainDbi.end());
 }
 
-// The direction in which the curves stay nearest the centre, where the
-// rings' labels cross none of them; toward the back-left when several are
-// as clear.
+// Where on the chart (the outer ring of radius 1, 0 degrees up, clockwise)
+// a pattern's value at `angle` lies.
+QPointF OnPattern(double angleDeg, double db)
+{
+    const double rho = std::clamp(1 - db / kPatternFloorDb, 0.0, 1.0);
+    const double a = angleDeg * std::numbers::pi / 180;
+    return {rho * std::sin(a), rho * std::cos(a)};
+}
+
+// The direction along which the rings' labels (each written just above its
+// ring) cross the fewest curves; toward the back-left when several are as
+// clear.
 double QuietestAngle(const std::vector<PatternCut>& cuts)
 {
-    double best = 135, bestLevel = 1e300;
-    for (int a = 20; a <= 340; a += 5) {
-        double level = kPatternFloorDb;
-        for (const PatternCut& cut : cuts) {
-            const double peak = Peak(cut);
-            for (std::size_t k = 0; k < cut.angleDeg.size(); ++k) {
-                if (std::fabs(std::remainder(cut.angleDeg[k] - a, 360.0)) <= 15)
-                    level = std::max(level, cut.gainDbi[k] - peak);
+    // The curves, a point every degree or so between the solver's samples.
+    std::vector<QPointF> curve;
+    for (const PatternCut& cut : cuts) {
+        const double peak = Peak(cut);
+        for (std::size_t k = 0; k < cut.angleDeg.size(); ++k) {
+            const std::size_t next = (k + 1) % cut.angleDeg.size();
+            const double a0 = cut.angleDeg[k], g0 = cut.gainDbi[k] - peak;
+            double a1 = cut.angleDeg[next];
+            const double g1 = cut.gainDbi[next] - peak;
+            if (a1 <= a0)
+                a1 += 360;
+            const int steps = std::max(1, static_cast<int>(std::ceil(a1 - a0)));
+            for (int i = 0; i < steps; ++i) {
+                const double t = static_cast<double>(i) / steps;
+                curve.push_back(OnPattern(a0 + t * (a1 - a0), g0 + t * (g1 - g0)));
             }
         }
-        if (level < bestLevel - 1e-9 || (level < bestLevel + 1e-9 && std::fabs(a - 135.0) < std::fabs(best - 135))) {
+    }
+    // A label's box, in radii of the outer ring: "-30 dB" at 11 px on a
+    // ring some 230 px across.
+    constexpr double kHalfWidth = 0.11, kHeight = 0.08;
+    double best = 135;
+    std::size_t bestCrossed = SIZE_MAX;
+    for (int a = 0; a < 360; a += 5) {
+        std::size_t crossed = 0;
+        for (double ring = kPatternFloorDb + 10; ring <= 0; ring += 10) {
+            const QPointF at = OnPattern(a, ring);
+            crossed += static_cast<std::size_t>(std::count_if(curve.begin(), curve.end(), [&](const QPointF& p) {
+                return std::fabs(p.x() - at.x()) <= kHalfWidth && p.y() >= at.y() && p.y() <= at.y() + kHeight;
+            }));
+        }
+        if (crossed < bestCrossed || (crossed == bestCrossed && std::fabs(a - 135.0) < std::fabs(best - 135))) {
             best = a;
-            bestLevel = level;
+            bestCrossed = crossed;
         }
     }
     return best;

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
@@ -195,6 +196,40 @@ TEST(Plots, EveryLimitHasItsOwnLineAndLegendEntry)
     }
     // The tolerance's two lines share the one entry.
     EXPECT_EQ(LegendPens(*gain).size(), 7u);
+}
+
+// A limit is not level with a tick of the other vertical scale, where it
+// would be read as that tick; no scale grows into a crowd of ticks for it.
+TEST(Plots, LimitsStandClearOfTheOtherScalesTicks)
+{
+    App();
+    PlotInput in = Input();
+    in.gainMean = 11.32;
+    for (const double fbLimit : {15.0, 10.0, 20.0}) {
+        in.criteria.fbMedianMin = fbLimit;
+        in.criteria.swrLimit = fbLimit / 6;
+        const std::unique_ptr<QChart> gain(GainFbChart(in)), swr(SwrImpedanceChart(in));
+        for (QChart* chart : {gain.get(), swr.get()}) {
+            const auto vertical = chart->axes(Qt::Vertical);
+            ASSERT_EQ(vertical.size(), 2);
+            for (QAbstractSeries* s : chart->series()) {
+                auto* line = static_cast<QXYSeries*>(s);
+                const bool level = line->count() == 2 && line->at(0).y() == line->at(1).y();
+                if (!level)
+                    continue;
+                auto* own = static_cast<QValueAxis*>(s->attachedAxes()[1]);
+                auto* other = static_cast<QCategoryAxis*>(vertical[0] == own ? vertical[1] : vertical[0]);
+                const double height = (line->at(0).y() - own->min()) / (own->max() - own->min());
+                EXPECT_LE(other->count(), 15) << other->titleText().toStdString();
+                for (const QString& tick : other->categoriesLabels()) {
+                    const double at = (other->endValue(tick) - other->min()) / (other->max() - other->min());
+                    EXPECT_GT(std::fabs(at - height), 0.025)
+                        << s->name().toStdString() << " level with " << tick.toStdString() << " of "
+                        << other->titleText().toStdString();
+                }
+            }
+        }
+    }
 }
 
 // No line leaves its axes: a negative F/B, a reactance below zero, a gain
