@@ -17,7 +17,6 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -147,11 +146,6 @@ struct Writer {
     }
     static QString Tr(const char* text) { return QString::fromUtf8(text); }
 };
-
-QString Q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 // Sizes in pixels, not points: an SVG's font-size is in pixels for every
 // viewer, and a size in points would be laid out at the screen's resolution
@@ -364,7 +358,7 @@ void Colour(QValueAxis* axis, const QColor& color)
 // The chart's title: the design on the first line, the plot on the second.
 QString Title(const PlotInput& in, const QString& plot)
 {
-    return Q(in.title).toHtmlEscaped() + QStringLiteral("<br>") + plot;
+    return QString::fromStdString(in.title).toHtmlEscaped() + QStringLiteral("<br>") + plot;
 }
 
 }  // namespace
