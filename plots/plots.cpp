@@ -390,6 +390,7 @@ void SaveChart(QChart* chart, const std::string& path, PlotFormat format)
         QPainter p;
         ok = p.begin(&svg);
         if (ok) {
+            p.setFont(Font(12));  // the family the file's groups name, not Qt's "Sans Serif"
             scene.render(&p);
             p.end();
         }
