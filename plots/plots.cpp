@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <stdexcept>
 
 #include "calc/number_text.h"
@@ -128,10 +128,9 @@ struct Writer {
     char separator;
 
     Writer(PlotLanguage language, char sep)
-        : text(language == PlotLanguage::Russian ? kRussian : kEnglish)
-        , separator(sep)
-    {
-    }
+        : text(language == PlotLanguage::Russian ? kRussian : kEnglish),
+          separator(sep)
+    { }
 
     QString Number(double value, int decimals) const
     {
@@ -141,8 +140,8 @@ struct Writer {
     // At most `decimals`, trailing zeros dropped: "75", "62,5".
     QString Short(double value, int decimals) const
     {
-        return QString::fromStdString(kv::FixedText(value, decimals,
-            {.separator = separator, .sign = kv::SignStyle::MinusUnlessZero, .kept = 0}));
+        return QString::fromStdString(kv::FixedText(
+            value, decimals, {.separator = separator, .sign = kv::SignStyle::MinusUnlessZero, .kept = 0}));
     }
     static QString Tr(const char* text) { return QString::fromUtf8(text); }
 };
@@ -189,11 +188,10 @@ struct Scale {
     double lo = 0, hi = 1, step = 1;
 
     Scale(double low, double high, int parts)
-        : lo(low)
-        , hi(high)
-        , step(NiceStep(high - low, parts))
-    {
-    }
+        : lo(low),
+          hi(high),
+          step(NiceStep(high - low, parts))
+    { }
     // [low, high] widened to whole steps.
     static Scale Around(double low, double high, int parts)
     {
@@ -217,8 +215,8 @@ struct Scale {
 // keeps its ticks off the lines drawn against the left scale and its own
 // lines off the left scale's ticks: a line level with a tick of the other
 // scale would be read as that tick.
-void KeepTicksOffLines(Scale& right, const std::vector<double>& rightLines, const Scale& left,
-    const std::vector<double>& leftLines)
+void KeepTicksOffLines(
+    Scale& right, const std::vector<double>& rightLines, const Scale& left, const std::vector<double>& leftLines)
 {
     constexpr double kClear = 0.03;  // of the plot's height: a tick label's height
     const auto clearance = [&](const Scale& r) {
@@ -427,9 +425,9 @@ QChart* SwrImpedanceChart(const PlotInput& in)
     QValueAxis* swrAxis = Axis(w.Tr(w.text.swr), swrScale, w);
     QValueAxis* zAxis = Axis(w.Tr(w.text.impedance), zScale, w);
     AddAxes(*chart, x, swrAxis, zAxis);
-    QLineSeries* swr = Line(*chart,
-        swrMax > top ? w.Tr(w.text.swrAboveScale).arg(w.Number(swrMax, 1)) : w.Tr(w.text.swr), Qt::black,
-        Qt::SolidLine, 2.5);
+    QLineSeries* swr =
+        Line(*chart, swrMax > top ? w.Tr(w.text.swrAboveScale).arg(w.Number(swrMax, 1)) : w.Tr(w.text.swr), Qt::black,
+            Qt::SolidLine, 2.5);
     QLineSeries* r = Line(*chart, w.Tr(w.text.resistance), kBand[0], Qt::SolidLine, 1.5);
     QLineSeries* xs = Line(*chart, w.Tr(w.text.reactance), kBand[1], Qt::SolidLine, 1.5);
     for (std::size_t i = 0; i < in.rows.size(); ++i) {

@@ -32,11 +32,11 @@ struct PlotInput {
     std::string title;  // the design, one line, as the caller writes it
     double referenceOhm = 0;
     std::vector<SweepRow> rows;
-    Criteria criteria = kPromise;     // drawn as limit lines
-    std::optional<double> gainAsked;  // dBi; none: no gain limits
-    std::optional<double> gainMean;   // dBi, the band figures' mean; drawn when given
-    std::vector<Notch> notches;       // marked at their peaks on the frequency plots
-    PatternCuts patterns;             // no pattern plots when empty
+    Criteria criteria = kPromise;                   // drawn as limit lines
+    std::optional<double> gainAsked;                // dBi; none: no gain limits
+    std::optional<double> gainMean;                 // dBi, the band figures' mean; drawn when given
+    std::vector<Notch> notches;                     // marked at their peaks on the frequency plots
+    PatternCuts patterns;                           // no pattern plots when empty
     PlotLanguage language = PlotLanguage::English;  // titles, axes and legends
     char separator = '.';                           // decimal separator of every number drawn
 };

@@ -8,11 +8,11 @@
 #include <QFile>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
-#include <QtCharts/QLegend>
 #include <QImage>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QtCharts/QCategoryAxis>
+#include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
@@ -275,9 +275,9 @@ TEST(Plots, PatternsInDbBelowThePeak)
     const auto* radial = static_cast<QValueAxis*>(s->attachedAxes()[1]);
     EXPECT_EQ(radial->min(), -40);
     EXPECT_EQ(radial->max(), 0);
-    EXPECT_DOUBLE_EQ(s->at(0).y(), 0);      // forward, the peak
-    EXPECT_DOUBLE_EQ(s->at(36).y(), -30);   // backward
-    EXPECT_DOUBLE_EQ(s->at(24).y(), -40);   // 120 degrees: below the floor, on it
+    EXPECT_DOUBLE_EQ(s->at(0).y(), 0);     // forward, the peak
+    EXPECT_DOUBLE_EQ(s->at(36).y(), -30);  // backward
+    EXPECT_DOUBLE_EQ(s->at(24).y(), -40);  // 120 degrees: below the floor, on it
     std::vector<double> ringAngles;
     for (QAbstractSeries* a : chart->series()) {
         if (auto* labels = qobject_cast<QScatterSeries*>(a); labels && labels->pointLabelsVisible())
@@ -351,7 +351,8 @@ std::vector<QRect> TextLines(const QImage& image, const QRect& within)
             }
         }
         if (left >= 0) {
-            line = line.isNull() ? QRect(left, y, right - left + 1, 1) : line.united(QRect(left, y, right - left + 1, 1));
+            line =
+                line.isNull() ? QRect(left, y, right - left + 1, 1) : line.united(QRect(left, y, right - left + 1, 1));
         } else if (!line.isNull()) {
             lines.push_back(line);
             line = QRect();
@@ -408,15 +409,13 @@ TEST(Plots, SvgTextLaysOutInLibrsvgAsInQt)
         SaveChart(build(in), s / "qt.png", PlotFormat::Png);
         const QImage qt(QString::fromStdString(s / "qt.png"));
         ASSERT_EQ(std::system(("rsvg-convert -b white -w " + std::to_string(qt.width()) + " -h " +
-                                  std::to_string(qt.height()) + " -o " + (s / "rsvg.png") + " " + (s / "chart.svg"))
+                      std::to_string(qt.height()) + " -o " + (s / "rsvg.png") + " " + (s / "chart.svg"))
                                   .c_str()),
             0);
         const QImage rsvg(QString::fromStdString(s / "rsvg.png"));
         ASSERT_EQ(rsvg.size(), qt.size());
         const double k = qt.width() / 960.0;  // the PNG's pixels per the chart's
-        const auto scaled = [k](const QRectF& r) {
-            return QRectF(r.topLeft() * k, r.size() * k).toRect();
-        };
+        const auto scaled = [k](const QRectF& r) { return QRectF(r.topLeft() * k, r.size() * k).toRect(); };
         struct Region {
             QRect rect;
             bool lines;  // lines across it, or one text standing upright
@@ -424,8 +423,8 @@ TEST(Plots, SvgTextLaysOutInLibrsvgAsInQt)
         // The title above the plot, the frequency axis' title below it, the
         // legend, and the left axis' title.
         const Region regions[] = {{scaled(QRectF(0, 0, 960, plot.top() - 12)), true},
-            {scaled(QRectF(0, plot.bottom() + 24, 960, 600 - plot.bottom() - 24)), true},
-            {scaled(legend), true}, {scaled(QRectF(0, plot.top(), 40, plot.height())), false}};
+            {scaled(QRectF(0, plot.bottom() + 24, 960, 600 - plot.bottom() - 24)), true}, {scaled(legend), true},
+            {scaled(QRectF(0, plot.top(), 40, plot.height())), false}};
         for (const Region& region : regions) {
             auto want = TextLines(qt, region.rect), got = TextLines(rsvg, region.rect);
             if (!region.lines) {

@@ -109,13 +109,14 @@ int Check(const CheckOptions& o)
     // typed, read already, may hold either.
     const char separator = kv::UserDecimalSeparator();
     const auto shown = [separator](std::string number) {
-        std::replace_if(number.begin(), number.end(), [](char c) { return c == ',' || c == '.'; }, separator);
+        std::replace_if(
+            number.begin(), number.end(), [](char c) { return c == ',' || c == '.'; }, separator);
         return number;
     };
     const std::string plotTitle = "a " + shown(in.radius) + " mm, Rвх " + shown(in.inputResistance) + " ohm, " +
         (byTau ? "tau " + shown(in.gain) : "gain " + shown(in.gain) + " dB") + ", λ " + shown(in.lambdaMin) + "…" +
-        shown(in.lambdaMax) + " m, d " + shown(in.tubeDiameter) + " mm: " +
-        (byTau ? std::string() : "tau " + shown(kv::GeneralText(design.tauShown, 5)) + ", ") + "N " +
+        shown(in.lambdaMax) + " m, d " + shown(in.tubeDiameter) +
+        " mm: " + (byTau ? std::string() : "tau " + shown(kv::GeneralText(design.tauShown, 5)) + ", ") + "N " +
         std::to_string(design.dipoles.size());
     WriteOutputs(o, design, SweepRows(deck, results, design.rin), f, v, title, plotTitle, asked);
     return v.All() ? kMet : kNotMet;
