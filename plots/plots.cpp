@@ -187,15 +187,16 @@ double NiceFloor(double v, double step)
 struct Scale {
     double lo = 0, hi = 1, step = 1;
 
+    // An empty range (one frequency, no data yet) is taken as [low, low + 1].
     Scale(double low, double high, int parts)
         : lo(low),
-          hi(high),
-          step(NiceStep(high - low, parts))
+          hi(high > low ? high : low + 1),
+          step(NiceStep(hi - lo, parts))
     { }
     // [low, high] widened to whole steps.
     static Scale Around(double low, double high, int parts)
     {
-        Scale s(low, std::max(high, low + 1e-6), parts);
+        Scale s(low, high, parts);
         s.lo = NiceFloor(low, s.step);
         s.hi = NiceCeil(s.hi, s.step);
         return s;
@@ -297,16 +298,21 @@ QLineSeries* Level(QChart& chart, QValueAxis* x, QValueAxis* y, double value, co
     return s;
 }
 
-// The notches as dotted vertical lines at their peaks, one legend entry for all.
+// The notches within the band as dotted vertical lines at their peaks, one
+// legend entry for all.
 void Notches(QChart& chart, QValueAxis* x, QValueAxis* y, const std::vector<Notch>& notches, const Writer& w)
 {
-    for (std::size_t i = 0; i < notches.size(); ++i) {
-        QLineSeries* s = Line(chart, i == 0 ? w.Tr(w.text.notch) : QString(), kNotch, Qt::DotLine, 2);
-        s->append(notches[i].peakMhz, y->min());
-        s->append(notches[i].peakMhz, y->max());
+    bool named = false;
+    for (const Notch& n : notches) {
+        if (n.peakMhz < x->min() || n.peakMhz > x->max())
+            continue;
+        QLineSeries* s = Line(chart, named ? QString() : w.Tr(w.text.notch), kNotch, Qt::DotLine, 2);
+        s->append(n.peakMhz, y->min());
+        s->append(n.peakMhz, y->max());
         Attach(s, x, y);
-        if (i > 0)
+        if (named)
             HideFromLegend(chart, s);
+        named = true;
     }
 }
 
@@ -342,7 +348,7 @@ void AddAxes(QChart& chart, QValueAxis* x, QValueAxis* left, QValueAxis* right)
 
 QValueAxis* FrequencyAxis(const std::vector<SweepRow>& rows, const Writer& w)
 {
-    return Axis(w.Tr(w.text.frequency), Scale(rows.front().mhz, rows.back().mhz, 8), w);
+    return Axis(w.Tr(w.text.frequency), rows.empty() ? Scale(0, 1, 8) : Scale(rows.front().mhz, rows.back().mhz, 8), w);
 }
 
 // The right scale in its series' colour, so that it is not read for the left one.
@@ -476,6 +482,8 @@ QChart* GainFbChart(const PlotInput& in)
         gLo = std::min(gLo, v);
         gHi = std::max(gHi, v);
     }
+    if (gLo > gHi)
+        gLo = gHi = 0;  // nothing to draw yet
     const Scale gScale = Scale::Around(gLo - 0.5, gHi + 0.5, 6);
     Scale fbScale = Scale::Around(std::min(0.0, fbLo - 1), fbHi + 1, 6);
     KeepTicksOffLines(fbScale, {c.fbMedianMin}, gScale, levels);

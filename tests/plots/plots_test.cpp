@@ -254,6 +254,26 @@ TEST(Plots, AxesHoldAllTheirData)
     EXPECT_EQ(static_cast<QValueAxis*>(s->attachedAxes()[1])->max(), 10);
 }
 
+// A window shows its charts before a run ends: no frequency, or one (with
+// notches beyond it), gives charts with sound axes and nothing outside them.
+TEST(Plots, ChartsOfNoneOrOneFrequency)
+{
+    App();
+    PlotInput one = Input();
+    one.rows.resize(1);
+    for (const PlotInput& in : {PlotInput(), one}) {
+        const std::unique_ptr<QChart> gain(GainFbChart(in)), swr(SwrImpedanceChart(in)),
+            pattern(PatternChart(in, PatternPlane::E));
+        for (QChart* chart : {gain.get(), swr.get(), pattern.get()}) {
+            ExpectAllWithinAxes(*chart);
+            for (QAbstractAxis* a : chart->axes()) {
+                const auto* axis = static_cast<QValueAxis*>(a);
+                EXPECT_TRUE(std::isfinite(axis->min()) && axis->min() < axis->max()) << in.rows.size();
+            }
+        }
+    }
+}
+
 // A pattern in dB below its peak, down to -40 dB: a back lobe 30 dB down is
 // drawn at -30, not lost in the centre; the rings are labelled where no
 // curve runs.
