@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPen>
 #include <QSvgGenerator>
+#include <QTextDocumentFragment>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
@@ -16,8 +18,10 @@
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <stdexcept>
 
 #include "calc/number_text.h"
@@ -27,13 +31,133 @@ namespace kvnec {
 namespace {
 
 const QSize kSize(960, 600);
+const QColor kText(64, 64, 68);
 const QColor kLimit(200, 30, 30);
+const QColor kFbLimit(20, 70, 150);
+const QColor kMean(90, 90, 90);
 const QColor kNotch(230, 120, 0);
 const QColor kBand[3] = {QColor(31, 119, 180), QColor(44, 160, 44), QColor(148, 103, 189)};
 
-QString Q(const std::string& s)
+// The SWR axis stops here; a notch's peak above it is named in the legend.
+constexpr double kSwrCeiling = 10;
+// A pattern is drawn down to this many dB below its peak.
+constexpr double kPatternFloorDb = -40;
+
+// Every text of the plots in one language; %1, %2, %3 take numbers.
+struct Texts {
+    const char* frequency;
+    const char* swrTitle;
+    const char* swr;
+    const char* swrAboveScale;
+    const char* impedance;
+    const char* resistance;
+    const char* reactance;
+    const char* swrLimit;
+    const char* notch;
+    const char* gainTitle;
+    const char* gainAxis;
+    const char* fbAxis;
+    const char* gain;
+    const char* fb;
+    const char* gainAsked;
+    const char* gainTolerance;
+    const char* gainMean;
+    const char* fbLimit;
+    const char* ePlane;
+    const char* hPlane;
+    const char* cut;
+    const char* cutWithoutLobe;
+    const char* ring;
+};
+
+constexpr Texts kEnglish{
+    "frequency, MHz",
+    "SWR against %1 ohm and input impedance",
+    "SWR",
+    "SWR (peak %1 above the scale)",
+    "R, X, ohm",
+    "R, ohm (right)",
+    "X, ohm (right)",
+    "SWR limit %1 on %2 % of the band",
+    "notch (SWR above the limit)",
+    "forward gain (free space) and front-to-back ratio",
+    "forward gain, dBi",
+    "F/B, dB",
+    "forward gain",
+    "F/B (right)",
+    "gain asked %1 dBi",
+    "gain asked ±%1 dB",
+    "band mean gain %1 dBi",
+    "F/B limit %1 dB (median, right)",
+    "E plane (dipoles' plane), dB below each frequency's peak; 0° = forward",
+    "H plane (across the dipoles), dB below each frequency's peak; 0° = forward",
+    "%1 MHz: peak %2 dBi, -3 dB width %3°",
+    "%1 MHz: peak %2 dBi, no -3 dB lobe",
+    "%1 dB",
+};
+
+constexpr Texts kRussian{
+    "Частота, МГц",
+    "КСВ относительно %1 Ом и входное сопротивление",
+    "КСВ",
+    "КСВ (пик %1 выше шкалы)",
+    "Rвх, Xвх, Ом",
+    "Rвх, Ом (справа)",
+    "Xвх, Ом (справа)",
+    "предел КСВ %1 на %2 % полосы",
+    "выброс (КСВ выше предела)",
+    "усиление вперёд (свободное пространство) и отношение вперёд/назад",
+    "Усиление, дБи",
+    "F/B, дБ",
+    "усиление",
+    "F/B (справа)",
+    "КУ заданный %1 дБи",
+    "КУ заданный ±%1 дБ",
+    "средний КУ в полосе %1 дБи",
+    "предел F/B %1 дБ (медиана, справа)",
+    "плоскость E (плоскость диполей), дБ относительно максимума на каждой частоте; 0° — вперёд",
+    "плоскость H (поперёк диполей), дБ относительно максимума на каждой частоте; 0° — вперёд",
+    "%1 МГц: максимум %2 дБи, ширина по -3 дБ %3°",
+    "%1 МГц: максимум %2 дБи, лепестка по -3 дБ нет",
+    "%1 дБ",
+};
+
+// The language and separator every text of one plot is written with.
+struct Writer {
+    const Texts& text;
+    char separator;
+
+    Writer(PlotLanguage language, char sep)
+        : text(language == PlotLanguage::Russian ? kRussian : kEnglish),
+          separator(sep)
+    { }
+
+    QString Number(double value, int decimals) const
+    {
+        return QString::fromStdString(
+            kv::FixedText(value, decimals, {.separator = separator, .sign = kv::SignStyle::MinusUnlessZero}));
+    }
+    // At most `decimals`, trailing zeros dropped: "75", "62,5".
+    QString Short(double value, int decimals) const
+    {
+        return QString::fromStdString(kv::FixedText(
+            value, decimals, {.separator = separator, .sign = kv::SignStyle::MinusUnlessZero, .kept = 0}));
+    }
+    static QString Tr(const char* text) { return QString::fromUtf8(text); }
+};
+
+// Sizes in pixels, not points: an SVG's font-size is in pixels for every
+// viewer, and a size in points would be laid out at the screen's resolution
+// but written at the generator's. DejaVu Sans, which holds the Cyrillic and
+// Greek letters of the titles, is what any viewer finds under that name;
+// without hinting Qt's advances are the font's own, as librsvg's are.
+QFont Font(int pixels, bool bold = false)
 {
-    return QString::fromStdString(s);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
 }
 
 // A step of 1, 2 or 5 times a power of ten that splits `range` into about
@@ -50,17 +174,93 @@ double NiceStep(double range, int parts)
     return best;
 }
 
-// A linear axis over [lo, hi] with ticks on round values.
-QValueAxis* Axis(const QString& title, double lo, double hi, int parts = 6)
+double NiceCeil(double v, double step)
 {
-    auto* a = new QValueAxis;
+    return std::ceil(v / step - 1e-9) * step;
+}
+double NiceFloor(double v, double step)
+{
+    return std::floor(v / step + 1e-9) * step;
+}
+
+// A linear scale over [lo, hi] with ticks every `step` from a round value.
+struct Scale {
+    double lo = 0, hi = 1, step = 1;
+
+    // An empty range (one frequency, no data yet) is taken as [low, low + 1].
+    Scale(double low, double high, int parts)
+        : lo(low),
+          hi(high > low ? high : low + 1),
+          step(NiceStep(hi - lo, parts))
+    { }
+    // [low, high] widened to whole steps.
+    static Scale Around(double low, double high, int parts)
+    {
+        Scale s(low, high, parts);
+        s.lo = NiceFloor(low, s.step);
+        s.hi = NiceCeil(s.hi, s.step);
+        return s;
+    }
+    std::vector<double> Ticks() const
+    {
+        std::vector<double> ticks;
+        for (double t = NiceCeil(lo, step); t <= hi + step * 1e-6; t += step)
+            ticks.push_back(std::fabs(t) < step * 1e-6 ? 0 : t);
+        return ticks;
+    }
+    double Height(double v) const { return (v - lo) / (hi - lo); }
+    int Decimals() const { return step >= 1 ? 0 : step >= 0.1 ? 1 : 2; }
+};
+
+// Widens the right scale by up to four steps at either end, as little as
+// keeps its ticks off the lines drawn against the left scale and its own
+// lines off the left scale's ticks: a line level with a tick of the other
+// scale would be read as that tick.
+void KeepTicksOffLines(
+    Scale& right, const std::vector<double>& rightLines, const Scale& left, const std::vector<double>& leftLines)
+{
+    constexpr double kClear = 0.03;  // of the plot's height: a tick label's height
+    const auto clearance = [&](const Scale& r) {
+        double c = 1;
+        for (double t : r.Ticks()) {
+            for (double v : leftLines)
+                c = std::min(c, std::fabs(r.Height(t) - left.Height(v)));
+        }
+        for (double v : rightLines) {
+            for (double t : left.Ticks())
+                c = std::min(c, std::fabs(r.Height(v) - left.Height(t)));
+        }
+        return c;
+    };
+    Scale best = right;
+    double bestClear = clearance(right);
+    for (int grow = 1; grow <= 8 && bestClear < kClear; ++grow) {
+        for (int below = std::max(0, grow - 4); below <= std::min(grow, 4); ++below) {
+            Scale s = right;
+            s.lo -= below * s.step;
+            s.hi += (grow - below) * s.step;
+            if (const double c = clearance(s); c > bestClear) {
+                best = s;
+                bestClear = c;
+            }
+        }
+    }
+    right = best;
+}
+
+// An axis over `scale` whose tick labels are the program's number texts
+// with the plot's separator (Qt's own label formats write C's point).
+QCategoryAxis* Axis(const QString& title, const Scale& scale, const Writer& w)
+{
+    auto* a = new QCategoryAxis;
     a->setTitleText(title);
-    a->setRange(lo, hi);
-    const double step = NiceStep(hi - lo, parts);
-    a->setTickType(QValueAxis::TicksDynamic);
-    a->setTickAnchor(std::ceil(lo / step) * step);
-    a->setTickInterval(step);
-    a->setLabelFormat(step >= 1 ? "%.0f" : step >= 0.1 ? "%.1f" : "%.2f");
+    a->setTitleFont(Font(12, true));
+    a->setLabelsFont(Font(12));
+    a->setRange(scale.lo, scale.hi);
+    a->setStartValue(scale.lo);
+    a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (double t : scale.Ticks())
+        a->append(w.Number(t, scale.Decimals()), t);
     return a;
 }
 
@@ -73,43 +273,66 @@ QLineSeries* Line(QChart& chart, const QString& name, const QColor& color, Qt::P
     return s;
 }
 
-void Attach(QAbstractSeries* s, QValueAxis* x, QValueAxis* y)
+void Attach(QAbstractSeries* s, QAbstractAxis* x, QAbstractAxis* y)
 {
     s->attachAxis(x);
     s->attachAxis(y);
 }
 
-// A horizontal limit across the band.
-void Limit(QChart& chart, QValueAxis* x, QValueAxis* y, double value, const QString& name)
+void HideFromLegend(QChart& chart, QAbstractSeries* s)
 {
-    QLineSeries* s = Line(chart, name, kLimit, Qt::DashLine, 1.5);
+    for (QLegendMarker* m : chart.legend()->markers(s))
+        m->setVisible(false);
+}
+
+// A horizontal line across the band; its legend entry only when named.
+QLineSeries* Level(QChart& chart, QValueAxis* x, QValueAxis* y, double value, const QString& name, const QColor& color,
+    Qt::PenStyle style)
+{
+    QLineSeries* s = Line(chart, name, color, style, 2);
     s->append(x->min(), value);
     s->append(x->max(), value);
     Attach(s, x, y);
+    if (name.isEmpty())
+        HideFromLegend(chart, s);
+    return s;
 }
 
-// The notches as dotted vertical lines at their peaks, one legend entry for all.
-void Notches(QChart& chart, QValueAxis* x, QValueAxis* y, const std::vector<Notch>& notches)
+// The notches within the band as dotted vertical lines at their peaks, one
+// legend entry for all.
+void Notches(QChart& chart, QValueAxis* x, QValueAxis* y, const std::vector<Notch>& notches, const Writer& w)
 {
-    for (std::size_t i = 0; i < notches.size(); ++i) {
-        QLineSeries* s =
-            Line(chart, i == 0 ? QStringLiteral("notch (SWR above the limit)") : QString(), kNotch, Qt::DotLine, 2);
-        s->append(notches[i].peakMhz, y->min());
-        s->append(notches[i].peakMhz, y->max());
+    bool named = false;
+    for (const Notch& n : notches) {
+        if (n.peakMhz < x->min() || n.peakMhz > x->max())
+            continue;
+        QLineSeries* s = Line(chart, named ? QString() : w.Tr(w.text.notch), kNotch, Qt::DotLine, 2);
+        s->append(n.peakMhz, y->min());
+        s->append(n.peakMhz, y->max());
         Attach(s, x, y);
-        if (i > 0) {
-            for (QLegendMarker* m : chart.legend()->markers(s))
-                m->setVisible(false);
-        }
+        if (named)
+            HideFromLegend(chart, s);
+        named = true;
     }
+}
+
+void Style(QChart& chart, const QString& title)
+{
+    chart.setTitle(title);
+    chart.setTitleFont(Font(13));
+    chart.setTitleBrush(kText);
+    chart.setBackgroundBrush(Qt::white);
+    chart.legend()->setAlignment(Qt::AlignRight);
+    chart.legend()->setFont(Font(12));
+    chart.legend()->setLabelColor(kText);
+    // A line's own pen in the legend, so that dashes tell the limits apart.
+    chart.legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
 }
 
 QChart* NewChart(const QString& title)
 {
     auto* chart = new QChart;
-    chart->setTitle(title);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setBackgroundBrush(Qt::white);
+    Style(*chart, title);
     return chart;
 }
 
@@ -123,18 +346,23 @@ void AddAxes(QChart& chart, QValueAxis* x, QValueAxis* left, QValueAxis* right)
     chart.addAxis(right, Qt::AlignRight);
 }
 
-QValueAxis* FrequencyAxis(const std::vector<SweepRow>& rows)
+QValueAxis* FrequencyAxis(const std::vector<SweepRow>& rows, const Writer& w)
 {
-    return Axis(QStringLiteral("frequency, MHz"), rows.front().mhz, rows.back().mhz, 8);
+    return Axis(w.Tr(w.text.frequency), rows.empty() ? Scale(0, 1, 8) : Scale(rows.front().mhz, rows.back().mhz, 8), w);
 }
 
-double NiceCeil(double v, double step)
+// The right scale in its series' colour, so that it is not read for the left one.
+void Colour(QValueAxis* axis, const QColor& color)
 {
-    return std::ceil(v / step) * step;
+    axis->setLabelsColor(color);
+    axis->setTitleBrush(color);
+    axis->setLinePenColor(color);
 }
-double NiceFloor(double v, double step)
+
+// The chart's title: the design on the first line, the plot on the second.
+QString Title(const PlotInput& in, const QString& plot)
 {
-    return std::floor(v / step) * step;
+    return QString::fromStdString(in.title).toHtmlEscaped() + QStringLiteral("<br>") + plot;
 }
 
 }  // namespace
@@ -154,13 +382,19 @@ void SaveChart(QChart* chart, const std::string& path, PlotFormat format)
     if (format == PlotFormat::Svg) {
         QSvgGenerator svg;
         svg.setOutputDevice(&drawn);
+        // The screen's resolution, so that the file's size in millimetres
+        // is the size of the pixels it was laid out in.
+        svg.setResolution(96);
         svg.setSize(kSize);
         svg.setViewBox(QRect(QPoint(0, 0), kSize));
         // The chart's title is rich text; the file's <title> is plain text.
-        svg.setTitle(QString(chart->title()).replace(QLatin1String("<br>"), QLatin1String(": ")).toHtmlEscaped());
+        QString title = QTextDocumentFragment::fromHtml(chart->title()).toPlainText();
+        title.replace(QChar::LineSeparator, QLatin1String(": ")).replace(QLatin1Char('\n'), QLatin1String(": "));
+        svg.setTitle(title.toHtmlEscaped());
         QPainter p;
         ok = p.begin(&svg);
         if (ok) {
+            p.setFont(Font(12));  // the family the file's groups name, not Qt's "Sans Serif"
             scene.render(&p);
             p.end();
         }
@@ -180,23 +414,39 @@ void SaveChart(QChart* chart, const std::string& path, PlotFormat format)
 
 QChart* SwrImpedanceChart(const PlotInput& in)
 {
-    QChart* chart = NewChart(Q(in.title) + QStringLiteral("<br>SWR against ") + Q(kv::FixedText(in.referenceOhm, 0)) +
-        QStringLiteral(" ohm and input impedance"));
-    QValueAxis* x = FrequencyAxis(in.rows);
+    const Writer w(in.language, in.separator);
+    const Criteria& c = in.criteria;
+    QChart* chart = NewChart(Title(in, w.Tr(w.text.swrTitle).arg(w.Short(in.referenceOhm, 2))));
+    QValueAxis* x = FrequencyAxis(in.rows, w);
     double swrMax = 1, zLo = 0, zHi = 0;
     for (const SweepRow& r : in.rows) {
         swrMax = std::max(swrMax, r.swr);
         zLo = std::min({zLo, r.zin.real(), r.zin.imag()});
         zHi = std::max({zHi, r.zin.real(), r.zin.imag()});
     }
-    const double top = std::min(10.0, std::max({3.5, in.criteria.swrLimit + 1, NiceCeil(swrMax * 1.05, 0.5)}));
-    QValueAxis* swrAxis = Axis(QStringLiteral("SWR"), 1, top);
-    QValueAxis* zAxis = Axis(QStringLiteral("R, X, ohm"), NiceFloor(zLo, 25), NiceCeil(zHi, 25));
+    const double top = std::min(kSwrCeiling, std::max({3.5, c.swrLimit + 1, NiceCeil(swrMax * 1.05, 0.5)}));
+    const Scale swrScale(1, top, 6);
+    Scale zScale = Scale::Around(zLo, zHi, 6);
+    KeepTicksOffLines(zScale, {}, swrScale, {c.swrLimit});
+    QValueAxis* swrAxis = Axis(w.Tr(w.text.swr), swrScale, w);
+    QValueAxis* zAxis = Axis(w.Tr(w.text.impedance), zScale, w);
     AddAxes(*chart, x, swrAxis, zAxis);
-    QLineSeries* swr = Line(*chart, QStringLiteral("SWR"), Qt::black, Qt::SolidLine, 2.5);
-    QLineSeries* r = Line(*chart, QStringLiteral("R (right)"), kBand[0], Qt::SolidLine, 1.5);
-    QLineSeries* xs = Line(*chart, QStringLiteral("X (right)"), kBand[1], Qt::SolidLine, 1.5);
-    for (const SweepRow& row : in.rows) {
+    QLineSeries* swr =
+        Line(*chart, swrMax > top ? w.Tr(w.text.swrAboveScale).arg(w.Number(swrMax, 1)) : w.Tr(w.text.swr), Qt::black,
+            Qt::SolidLine, 2.5);
+    QLineSeries* r = Line(*chart, w.Tr(w.text.resistance), kBand[0], Qt::SolidLine, 1.5);
+    QLineSeries* xs = Line(*chart, w.Tr(w.text.reactance), kBand[1], Qt::SolidLine, 1.5);
+    for (std::size_t i = 0; i < in.rows.size(); ++i) {
+        const SweepRow& row = in.rows[i];
+        // Above the scale the curve runs along its top edge, leaving and
+        // meeting it where it really crosses it.
+        if (i > 0) {
+            const SweepRow& before = in.rows[i - 1];
+            if ((before.swr - top) * (row.swr - top) < 0) {
+                const double t = (top - before.swr) / (row.swr - before.swr);
+                swr->append(before.mhz + t * (row.mhz - before.mhz), top);
+            }
+        }
         swr->append(row.mhz, std::min(row.swr, top));
         r->append(row.mhz, row.zin.real());
         xs->append(row.mhz, row.zin.imag());
@@ -204,90 +454,193 @@ QChart* SwrImpedanceChart(const PlotInput& in)
     Attach(swr, x, swrAxis);
     Attach(r, x, zAxis);
     Attach(xs, x, zAxis);
-    Limit(*chart, x, swrAxis, in.criteria.swrLimit,
-        Q("SWR ≤ " + kv::FixedText(in.criteria.swrLimit, 1) + " on " + kv::FixedText(in.criteria.swrShare * 100, 0) +
-            " % of the band"));
-    Notches(*chart, x, swrAxis, in.notches);
+    Level(*chart, x, swrAxis, c.swrLimit,
+        w.Tr(w.text.swrLimit).arg(w.Number(c.swrLimit, 1), w.Short(c.swrShare * 100, 1)), kLimit, Qt::DashLine);
+    Notches(*chart, x, swrAxis, in.notches, w);
     return chart;
 }
 
 QChart* GainFbChart(const PlotInput& in)
 {
-    QChart* chart = NewChart(Q(in.title) + QStringLiteral("<br>forward gain (free space) and front-to-back ratio"));
-    QValueAxis* x = FrequencyAxis(in.rows);
+    const Writer w(in.language, in.separator);
     const Criteria& c = in.criteria;
-    double gLo = 1e9, gHi = -1e9, fbHi = c.fbMedianMin;
+    QChart* chart = NewChart(Title(in, w.Tr(w.text.gainTitle)));
+    QValueAxis* x = FrequencyAxis(in.rows, w);
+    std::vector<double> levels;  // the lines on the gain scale
+    if (in.gainAsked)
+        levels = {*in.gainAsked, *in.gainAsked - c.gainTolerance, *in.gainAsked + c.gainTolerance};
+    if (in.gainMean)
+        levels.push_back(*in.gainMean);
+    double gLo = 1e300, gHi = -1e300, fbLo = c.fbMedianMin, fbHi = c.fbMedianMin;
     for (const SweepRow& r : in.rows) {
         gLo = std::min(gLo, r.gainDbi);
         gHi = std::max(gHi, r.gainDbi);
+        fbLo = std::min(fbLo, r.fbDb);
         fbHi = std::max(fbHi, r.fbDb);
     }
-    if (in.gainAsked) {
-        gLo = std::min(gLo, *in.gainAsked - c.gainTolerance);
-        gHi = std::max(gHi, *in.gainAsked + c.gainTolerance);
+    for (double v : levels) {
+        gLo = std::min(gLo, v);
+        gHi = std::max(gHi, v);
     }
-    QValueAxis* gAxis = Axis(QStringLiteral("forward gain, dBi"), NiceFloor(gLo - 0.5, 1), NiceCeil(gHi + 0.5, 1));
-    QValueAxis* fbAxis = Axis(QStringLiteral("F/B, dB"), 0, NiceCeil(std::min(fbHi, 60.0) + 1, 10));
+    if (gLo > gHi)
+        gLo = gHi = 0;  // nothing to draw yet
+    const Scale gScale = Scale::Around(gLo - 0.5, gHi + 0.5, 6);
+    Scale fbScale = Scale::Around(std::min(0.0, fbLo - 1), fbHi + 1, 6);
+    KeepTicksOffLines(fbScale, {c.fbMedianMin}, gScale, levels);
+    QValueAxis* gAxis = Axis(w.Tr(w.text.gainAxis), gScale, w);
+    QValueAxis* fbAxis = Axis(w.Tr(w.text.fbAxis), fbScale, w);
+    Colour(fbAxis, kBand[0]);
     AddAxes(*chart, x, gAxis, fbAxis);
-    QLineSeries* g = Line(*chart, QStringLiteral("forward gain"), Qt::black, Qt::SolidLine, 2.5);
-    QLineSeries* fb = Line(*chart, QStringLiteral("F/B (right)"), kBand[0], Qt::SolidLine, 1.5);
+    QLineSeries* g = Line(*chart, w.Tr(w.text.gain), Qt::black, Qt::SolidLine, 2.5);
+    QLineSeries* fb = Line(*chart, w.Tr(w.text.fb), kBand[0], Qt::SolidLine, 1.5);
     for (const SweepRow& r : in.rows) {
         g->append(r.mhz, r.gainDbi);
-        fb->append(r.mhz, std::min(r.fbDb, fbAxis->max()));
+        fb->append(r.mhz, r.fbDb);
     }
     Attach(g, x, gAxis);
     Attach(fb, x, fbAxis);
     if (in.gainAsked) {
-        Limit(*chart, x, gAxis, *in.gainAsked + c.gainTolerance,
-            Q("band mean " + kv::FixedText(*in.gainAsked, 2) + " ± " + kv::FixedText(c.gainTolerance, 1) + " dBi"));
-        Limit(*chart, x, gAxis, *in.gainAsked - c.gainTolerance, QString());
-        for (QLegendMarker* m : chart->legend()->markers(chart->series().back()))
-            m->setVisible(false);
+        Level(*chart, x, gAxis, *in.gainAsked, w.Tr(w.text.gainAsked).arg(w.Number(*in.gainAsked, 2)), kLimit,
+            Qt::DashLine);
+        Level(*chart, x, gAxis, *in.gainAsked + c.gainTolerance,
+            w.Tr(w.text.gainTolerance).arg(w.Number(c.gainTolerance, 1)), kLimit, Qt::DotLine);
+        Level(*chart, x, gAxis, *in.gainAsked - c.gainTolerance, QString(), kLimit, Qt::DotLine);
     }
-    QLineSeries* fbLimit = Line(
-        *chart, Q("median F/B ≥ " + kv::FixedText(c.fbMedianMin, 0) + " dB (right)"), kLimit, Qt::DashDotLine, 1.5);
-    fbLimit->append(x->min(), c.fbMedianMin);
-    fbLimit->append(x->max(), c.fbMedianMin);
-    Attach(fbLimit, x, fbAxis);
-    Notches(*chart, x, gAxis, in.notches);
+    if (in.gainMean)
+        Level(*chart, x, gAxis, *in.gainMean, w.Tr(w.text.gainMean).arg(w.Number(*in.gainMean, 2)), kMean,
+            Qt::DashDotLine);
+    Level(*chart, x, fbAxis, c.fbMedianMin, w.Tr(w.text.fbLimit).arg(w.Short(c.fbMedianMin, 1)), kFbLimit,
+        Qt::DashDotDotLine);
+    Notches(*chart, x, gAxis, in.notches, w);
     return chart;
 }
 
-QChart* PatternChart(const std::vector<PatternCut>& cuts, const QString& title)
+namespace {
+
+double Peak(const PatternCut& cut)
 {
-    auto* chart = new QPolarChart;
-    chart->setTitle(title);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setBackgroundBrush(Qt::white);
-    double peak = -1e9;
-    for (const PatternCut& c : cuts) {
-        for (double g : c.gainDbi)
-            peak = std::max(peak, g);
+    return cut.gainDbi.empty() ? 0 : *std::max_element(cut.gainDbi.begin(), cut.gainDbi.end());
+}
+
+// Where on the chart (the outer ring of radius 1, 0 degrees up, clockwise)
+// a pattern's value at `angle` lies.
+QPointF OnPattern(double angleDeg, double db)
+{
+    const double rho = std::clamp(1 - db / kPatternFloorDb, 0.0, 1.0);
+    const double a = angleDeg * std::numbers::pi / 180;
+    return {rho * std::sin(a), rho * std::cos(a)};
+}
+
+// The direction along which the rings' labels (each written just above its
+// ring) cross the fewest curves; toward the back-left when several are as
+// clear.
+double QuietestAngle(const std::vector<PatternCut>& cuts)
+{
+    // The curves, a point every degree or so between the solver's samples.
+    std::vector<QPointF> curve;
+    for (const PatternCut& cut : cuts) {
+        const double peak = Peak(cut);
+        for (std::size_t k = 0; k < cut.angleDeg.size(); ++k) {
+            const std::size_t next = (k + 1) % cut.angleDeg.size();
+            const double a0 = cut.angleDeg[k], g0 = cut.gainDbi[k] - peak;
+            double a1 = cut.angleDeg[next];
+            const double g1 = cut.gainDbi[next] - peak;
+            if (a1 <= a0)
+                a1 += 360;
+            const int steps = std::max(1, static_cast<int>(std::ceil(a1 - a0)));
+            for (int i = 0; i < steps; ++i) {
+                const double t = static_cast<double>(i) / steps;
+                curve.push_back(OnPattern(a0 + t * (a1 - a0), g0 + t * (g1 - g0)));
+            }
+        }
     }
-    const double top = NiceCeil(peak, 10), bottom = top - 40;
-    auto* angle = new QValueAxis;
+    // A label's box, in radii of the outer ring: "-30 dB" at 11 px on a
+    // ring some 230 px across.
+    constexpr double kHalfWidth = 0.11, kHeight = 0.08;
+    double best = 135;
+    std::size_t bestCrossed = SIZE_MAX;
+    for (int a = 0; a < 360; a += 5) {
+        std::size_t crossed = 0;
+        for (double ring = kPatternFloorDb + 10; ring <= 0; ring += 10) {
+            const QPointF at = OnPattern(a, ring);
+            crossed += static_cast<std::size_t>(std::count_if(curve.begin(), curve.end(), [&](const QPointF& p) {
+                return std::fabs(p.x() - at.x()) <= kHalfWidth && p.y() >= at.y() && p.y() <= at.y() + kHeight;
+            }));
+        }
+        if (crossed < bestCrossed || (crossed == bestCrossed && std::fabs(a - 135.0) < std::fabs(best - 135))) {
+            best = a;
+            bestCrossed = crossed;
+        }
+    }
+    return best;
+}
+
+// The rings' values, written next to each ring in the direction `angle`
+// (a polar chart's own radial labels stand on the forward line, over the
+// main lobe).
+void RingLabels(QPolarChart& chart, QAbstractAxis* angular, QAbstractAxis* radial, double angle, const Writer& w)
+{
+    for (double ring = kPatternFloorDb + 10; ring <= 0; ring += 10) {
+        auto* s = new QScatterSeries;
+        s->append(angle, ring);
+        s->setMarkerSize(1);
+        s->setColor(Qt::transparent);
+        s->setBorderColor(Qt::transparent);
+        s->setPointLabelsFormat(w.Tr(w.text.ring).arg(w.Number(ring, 0)));
+        s->setPointLabelsFont(Font(11));
+        s->setPointLabelsColor(kText);
+        s->setPointLabelsClipping(false);
+        s->setPointLabelsVisible(true);
+        chart.addSeries(s);
+        Attach(s, angular, radial);
+        HideFromLegend(chart, s);
+    }
+}
+
+}  // namespace
+
+QChart* PatternChart(const std::vector<PatternCut>& cuts, const QString& title, PlotLanguage language, char separator)
+{
+    const Writer w(language, separator);
+    auto* chart = new QPolarChart;
+    Style(*chart, title);
+    auto* angle = new QCategoryAxis;
     angle->setRange(0, 360);
-    angle->setTickCount(13);
-    angle->setLabelFormat("%.0f");
-    auto* radial = Axis(QString(), bottom, top, 4);
-    radial->setTickType(QValueAxis::TicksFixed);  // a polar chart's rings: every 10 dB from the top
-    radial->setTickCount(5);
+    angle->setStartValue(0);
+    angle->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    angle->setLabelsFont(Font(12));
+    for (int a = 0; a < 360; a += 30)
+        angle->append(w.Number(a, 0) + QStringLiteral("°"), a);
+    // Rings every 10 dB from the peak (the outer ring) down to the floor (the centre).
+    auto* radial = new QValueAxis;
+    radial->setRange(kPatternFloorDb, 0);
+    radial->setTickCount(static_cast<int>(-kPatternFloorDb / 10) + 1);
+    radial->setLabelsVisible(false);
     chart->addAxis(angle, QPolarChart::PolarOrientationAngular);
     chart->addAxis(radial, QPolarChart::PolarOrientationRadial);
     for (std::size_t i = 0; i < cuts.size(); ++i) {
         const PatternCut& c = cuts[i];
-        QString name = Q(kv::FixedText(c.mhz, 2) + " MHz") +
-            (c.beamwidthDeg > 0 ? Q(", -3 dB width " + kv::FixedText(c.beamwidthDeg, 0) + " deg")
-                                : QStringLiteral(", no -3 dB lobe"));
+        const double peak = Peak(c);
+        const QString name = c.beamwidthDeg > 0
+            ? w.Tr(w.text.cut).arg(w.Number(c.mhz, 2), w.Number(peak, 2), w.Number(c.beamwidthDeg, 0))
+            : w.Tr(w.text.cutWithoutLobe).arg(w.Number(c.mhz, 2), w.Number(peak, 2));
         QLineSeries* s = Line(*chart, name, kBand[i % 3], Qt::SolidLine, 2);
         for (std::size_t k = 0; k < c.angleDeg.size(); ++k)
-            s->append(c.angleDeg[k], std::max(c.gainDbi[k], bottom));
+            s->append(c.angleDeg[k], std::max(c.gainDbi[k] - peak, kPatternFloorDb));
         if (!c.angleDeg.empty())
-            s->append(360, std::max(c.gainDbi.front(), bottom));
-        s->attachAxis(angle);
-        s->attachAxis(radial);
+            s->append(360, std::max(c.gainDbi.front() - peak, kPatternFloorDb));
+        Attach(s, angle, radial);
     }
+    RingLabels(*chart, angle, radial, QuietestAngle(cuts), w);
     return chart;
+}
+
+QChart* PatternChart(const PlotInput& in, PatternPlane plane)
+{
+    const Writer w(in.language, in.separator);
+    const bool e = plane == PatternPlane::E;
+    return PatternChart(e ? in.patterns.ePlane : in.patterns.hPlane, Title(in, w.Tr(e ? w.text.ePlane : w.text.hPlane)),
+        in.language, in.separator);
 }
 
 namespace {
@@ -337,16 +690,10 @@ std::vector<std::string> WritePlots(const PlotInput& in, const std::string& dir,
     };
     save(SwrImpedanceChart(in), "swr_impedance");
     save(GainFbChart(in), "gain_fb");
-    if (!in.patterns.ePlane.empty()) {
-        save(PatternChart(in.patterns.ePlane,
-                 Q(in.title) + QStringLiteral("<br>E plane (dipoles' plane), total gain, dBi; 0 deg = forward")),
-            "pattern_e_plane");
-    }
-    if (!in.patterns.hPlane.empty()) {
-        save(PatternChart(in.patterns.hPlane,
-                 Q(in.title) + QStringLiteral("<br>H plane (across the dipoles), total gain, dBi; 0 deg = forward")),
-            "pattern_h_plane");
-    }
+    if (!in.patterns.ePlane.empty())
+        save(PatternChart(in, PatternPlane::E), "pattern_e_plane");
+    if (!in.patterns.hPlane.empty())
+        save(PatternChart(in, PatternPlane::H), "pattern_h_plane");
     return written;
 }
 

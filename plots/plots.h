@@ -1,7 +1,15 @@
 // Plots of a check, drawn with Qt Charts and written as SVG (Qt SVG) or PNG:
 // SWR and input impedance, forward gain and F/B against frequency, with the
-// criteria as limit lines and the notches marked; the E- and H-plane
-// patterns at the band's ends and middle, with their beamwidths.
+// criteria as limit lines (each its own pen and legend entry), the gain
+// asked, the band's mean gain and the notches marked; the E- and H-plane
+// patterns at the band's ends and middle in dB below each one's peak, with
+// their beamwidths.
+//
+// Every axis holds all its data (the SWR axis stops at 10, and its legend
+// then names the peak above it), and every number in a plot, ticks,
+// legends and titles, is written with the one decimal separator asked.
+// The texts are in DejaVu Sans sized in pixels, so an SVG viewer other than
+// Qt lays them out as Qt did.
 //
 // Only this part of the solver's side uses Qt (library kvarnis_plots); it
 // starts an offscreen QApplication for the drawing when none runs.
@@ -18,15 +26,22 @@
 
 namespace kvnec {
 
+enum class PlotLanguage { English, Russian };
+
 struct PlotInput {
-    std::string title;  // the design, one line
+    std::string title;  // the design, one line, as the caller writes it
     double referenceOhm = 0;
     std::vector<SweepRow> rows;
-    Criteria criteria = kPromise;     // drawn as limit lines
-    std::optional<double> gainAsked;  // dBi; none: no gain limits
-    std::vector<Notch> notches;       // marked at their peaks on the frequency plots
-    PatternCuts patterns;             // no pattern plots when empty
+    Criteria criteria = kPromise;                   // drawn as limit lines
+    std::optional<double> gainAsked;                // dBi; none: no gain limits
+    std::optional<double> gainMean;                 // dBi, the band figures' mean; drawn when given
+    std::vector<Notch> notches;                     // marked at their peaks on the frequency plots
+    PatternCuts patterns;                           // no pattern plots when empty
+    PlotLanguage language = PlotLanguage::English;  // titles, axes and legends
+    char separator = '.';                           // decimal separator of every number drawn
 };
+
+enum class PatternPlane { E, H };
 
 enum class PlotFormat { Svg, Png };
 
@@ -35,7 +50,10 @@ enum class PlotFormat { Svg, Png };
 // so both show the same colours, limits, axes and legends.
 QChart* SwrImpedanceChart(const PlotInput& input);
 QChart* GainFbChart(const PlotInput& input);
-QChart* PatternChart(const std::vector<PatternCut>& cuts, const QString& title);
+QChart* PatternChart(const std::vector<PatternCut>& cuts, const QString& title,
+    PlotLanguage language = PlotLanguage::English, char separator = '.');
+// The pattern of one plane of `input`, titled with the design and the plane.
+QChart* PatternChart(const PlotInput& input, PatternPlane plane);
 
 // Draws `chart` (taking it) at the plots' size into `path`, put whole.
 // Throws std::runtime_error when it cannot be drawn or written.

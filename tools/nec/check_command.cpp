@@ -1,6 +1,7 @@
 // kvarnis-nec check: the design of the six window inputs, simulated with
 // nec2c and judged against the criteria; plots and exports on request.
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -47,7 +48,9 @@ void WriteOutputs(const CheckOptions& o, const Design& design, const std::vector
         in.referenceOhm = design.rin;
         in.rows = rows;
         in.gainAsked = gainAsked;
+        in.gainMean = f.gainMean;
         in.notches = f.notches;
+        in.separator = kv::UserDecimalSeparator();  // as the title's numbers
         in.patterns = RunPatterns(design, o.settings, PatternFrequencies(design), o.run.timeLimitSeconds);
         for (const auto* cuts : {&in.patterns.ePlane, &in.patterns.hPlane}) {
             for (const PatternCut& c : *cuts) {
@@ -102,10 +105,19 @@ int Check(const CheckOptions& o)
         std::cout << "deck and nec2c output kept in " << kept << "\n";
     if (o.deck)
         std::cout << "deck written to " << o.deck->string() << "\n";
-    const std::string plotTitle = "a " + in.radius + " mm, Rвх " + in.inputResistance + " ohm, " +
-        (byTau ? "tau " + in.gain : "gain " + in.gain + " dB") + ", λ " + in.lambdaMin + "…" + in.lambdaMax + " m, d " +
-        in.tubeDiameter + " mm: " + (byTau ? std::string() : "tau " + kv::GeneralText(design.tauShown, 5) + ", ") +
-        "N " + std::to_string(design.dipoles.size());
+    // The plots write every number with the user's separator; the values
+    // typed, read already, may hold either.
+    const char separator = kv::UserDecimalSeparator();
+    const auto shown = [separator](std::string number) {
+        std::replace_if(
+            number.begin(), number.end(), [](char c) { return c == ',' || c == '.'; }, separator);
+        return number;
+    };
+    const std::string plotTitle = "a " + shown(in.radius) + " mm, Rвх " + shown(in.inputResistance) + " ohm, " +
+        (byTau ? "tau " + shown(in.gain) : "gain " + shown(in.gain) + " dB") + ", λ " + shown(in.lambdaMin) + "…" +
+        shown(in.lambdaMax) + " m, d " + shown(in.tubeDiameter) +
+        " mm: " + (byTau ? std::string() : "tau " + shown(kv::GeneralText(design.tauShown, 5)) + ", ") + "N " +
+        std::to_string(design.dipoles.size());
     WriteOutputs(o, design, SweepRows(deck, results, design.rin), f, v, title, plotTitle, asked);
     return v.All() ? kMet : kNotMet;
 }
