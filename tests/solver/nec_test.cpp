@@ -411,13 +411,22 @@ TEST(Table, TheProgramReadsBackTheFittedTau)
     }
 }
 
-TEST(Solver, WorkedExampleRadiatesTowardTheSmallDipolesAndBalancesPower)
+namespace {
+
+// The worked example's solver deck at `frequencies` frequencies.
+Deck WorkedExampleDeck(int frequencies)
 {
     TableFolder sweep(SweepTableLines());
-    const Design d = ExampleDesign(sweep);
     SolverSettings s;
-    s.frequencies = 21;
-    const Deck deck = WriteDeck(d, s, "worked example");
+    s.frequencies = frequencies;
+    return WriteDeck(ExampleDesign(sweep), s, "worked example");
+}
+
+}  // namespace
+
+TEST(Solver, WorkedExampleRadiatesTowardTheSmallDipolesAndBalancesPower)
+{
+    const Deck deck = WorkedExampleDeck(21);
     const auto r = RunNec(deck.text);
     ASSERT_EQ(r.size(), 21u);
     for (const auto& f : r) {
@@ -445,11 +454,7 @@ TEST(Solver, APlanarModelsHalfSphereGivesTheWholeSpheresFigures)
     // The solver deck samples phi 0..180 only; with the pattern of the whole
     // sphere the average gain, the peak and both directions of the
     // front-to-back ratio come out the same to the digits nec2c prints.
-    TableFolder sweep(SweepTableLines());
-    const Design d = ExampleDesign(sweep);
-    SolverSettings s;
-    s.frequencies = 5;
-    const Deck half = WriteDeck(d, s, "worked example");
+    const Deck half = WorkedExampleDeck(5);
     ASSERT_TRUE(half.inPlaneY0);
     std::string whole = half.text;
     const std::size_t rp = whole.find("RP 0 37 37 ");
