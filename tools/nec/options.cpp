@@ -22,16 +22,21 @@ namespace {
 constexpr long long kLargestCount = 1000000;
 constexpr int kFewestFrequencies = 21;
 
-// The validators check the text with CLI11's own conversion, the one that
-// then stores the value, and word a refusal the way the tool always has.
+// A number is read as the program reads its fields, with either decimal
+// separator, and handed on to CLI11 as the shortest text of that value, which
+// its conversion into the option's field reads back exactly. A refusal is
+// worded the way the tool always has.
 CLI::Validator NumberWhere(bool (*fits)(double), const char* refusal)
 {
     return CLI::Validator(
         [fits, refusal](std::string& text) {
-            double v = 0;
-            if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v))
+            const auto v = kv::TryReadDecimal(text);
+            if (!v || !std::isfinite(*v))
                 return "'" + text + "' is not a number";
-            return fits(v) ? std::string() : std::string(refusal);
+            if (!fits(*v))
+                return std::string(refusal);
+            text = kv::ShortestText(*v);
+            return std::string();
         },
         "");
 }
@@ -105,7 +110,7 @@ void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& r
             "seconds a nec2c run may take before it is stopped as hung (default " +
                 kv::FixedText(run.timeLimitSeconds, 0) + ")")
         ->type_name("S")
-        ->check(NumberWhere([](double s) { return s > 0; }, "use a positive number of seconds"));
+        ->transform(NumberWhere([](double s) { return s > 0; }, "use a positive number of seconds"));
 }
 
 }  // namespace kvnec::cli

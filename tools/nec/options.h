@@ -89,7 +89,8 @@ std::string DefaultTable();
 // A whole number from `min` up to a million (more is a typing error).
 CLI::Validator WholeNumber(int min);
 
-// A finite number.
+// A finite number, "," or "." as its decimal separator; added with
+// ->transform(), since it hands CLI11 the number with the point.
 CLI::Validator Number();
 
 }  // namespace kvnec::cli
