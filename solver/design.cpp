@@ -71,9 +71,15 @@ kv::DesignState Calculate(const Inputs& in, const std::string& programDir)
     kv::CalcEnvironment env;
     env.programDir = programDir;
     env.decimalSeparator = '.';
+    const kv::DesignState before = state;
     const kv::CalcOutcome out = kv::Calculate(state, env);
     if (out.kind != kv::CalcOutcome::Kind::Completed) {
-        throw std::runtime_error(out.text.empty() ? std::string("the calculation stopped") : out.text);
+        // The program's message as it shows it to this user: with the
+        // user's separator in its numbers (a gain range, say).
+        kv::DesignState again = before;
+        env.decimalSeparator = PrintedSeparator();
+        const kv::CalcOutcome shown = env.decimalSeparator == '.' ? out : kv::Calculate(again, env);
+        throw std::runtime_error(shown.text.empty() ? std::string("the calculation stopped") : shown.text);
     }
     return state;
 }

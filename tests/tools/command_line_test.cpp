@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -231,4 +232,78 @@ TEST(CommandLine, StopMeansStopForTheTimeLimitAndForASignal)
         ::usleep(10000);
     EXPECT_TRUE(noneAlive());
     EXPECT_TRUE(Empty(tmp));
+}
+
+namespace {
+
+// Where a number's text has `separator` between two digits.
+bool HasSeparatorInANumber(const std::string& text, char separator)
+{
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == separator && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+            std::isdigit(static_cast<unsigned char>(text[i + 1])))
+            return true;
+    }
+    return false;
+}
+
+std::string Source(const std::string& path)
+{
+    return std::string(KVNEC_GOLDEN_DIR) + "/../../" + path;
+}
+
+}  // namespace
+
+TEST(CommandLine, WhatAPersonReadsHasTheLocalesSeparatorAndFilesThePoint)
+{
+    // Each human-read output under both locales: every number with that
+    // locale's separator, inputs typed either way included. The files the
+    // same run writes for other programs are the same bytes under both.
+    const kvtest::TempDir d;
+    const std::string table = " --table " + Table();
+    const struct Output {
+        const char* name;
+        std::string args;
+        int status;
+        std::vector<std::string> files;  // written for programs
+    } outputs[] = {
+        {"range", "range 1 0,55 0.65" + table, 0, {}},
+        {"check", "check 5 75 0,8 1 2.0 12 --tau --freqs 21 --jobs 2", 2, {"s.json", "s.csv", "s.s1p", "s.nec"}},
+        {"maa", "maa " + std::string(KVNEC_GOLDEN_DIR) + "/example_point.maa --freqs 21 --jobs 2", 2, {}},
+        {"calibrate", "calibrate --keys 0 --raw " + Source("tools/nec/calibration-runs.txt"), 0, {"t.txt"}},
+        {"the program's message", "check 1.4 75 30 1 2 8" + table, 1, {}},
+        {"a message", "check 5 75 0,8 1 2 12 --tau --freqs 21 --jobs 1 --time-limit 0.001", 1, {}},
+    };
+    const struct Locale {
+        const char* name;
+        char separator, other;
+    } locales[] = {{"C", '.', ','}, {"ru_RU.UTF-8", ',', '.'}};
+    for (const Output& o : outputs) {
+        std::vector<std::string> written[2];
+        for (int l = 0; l < 2; ++l) {
+            const Locale& loc = locales[l];
+            SCOPED_TRACE(std::string(o.name) + " under " + loc.name);
+            const std::string files = o.files.empty() ? ""
+                : o.files[0] == "t.txt"
+                ? " --out " + (d / "t.txt")
+                : " --json " + (d / "s.json") + " --csv " + (d / "s.csv") + " --s1p " + (d / "s.s1p") + " --deck " +
+                    (d / "s.nec");
+            const ToolRun r = RunTool(o.args + files, std::string("LANG=C LC_NUMERIC=C LC_ALL=") + loc.name + " ");
+            const std::string printed = r.out + r.err;
+            EXPECT_EQ(r.status, o.status) << printed;
+            EXPECT_TRUE(HasSeparatorInANumber(printed, loc.separator)) << printed;
+            EXPECT_FALSE(HasSeparatorInANumber(printed, loc.other)) << printed;
+            for (const std::string& f : o.files)
+                written[l].push_back(kvtest::ReadBytes(d / f));
+        }
+        EXPECT_EQ(written[0], written[1]) << o.name;
+        // The point in JSON, Touchstone and the deck; the CSV's commas part
+        // its cells, and the design table has the program's own commas.
+        for (std::size_t i = 0; i < written[0].size(); ++i) {
+            if (o.files[i] != "s.csv" && o.files[i] != "t.txt") {
+                EXPECT_FALSE(HasSeparatorInANumber(written[0][i], ','))
+                    << o.files[i] << ": " << written[0][i].substr(0, 200);
+            }
+        }
+    }
 }

@@ -79,8 +79,12 @@ int Check(const CheckOptions& o)
     const std::vector<std::string>& a = o.inputs;
     Inputs in{a[0], a[1], a[2], a[3], a[4], a[5]};
     const Design design = MakeDesign(in, table.dir);
-    const std::string title = "Kvarnis LPDA a=" + in.radius + " Rin=" + in.inputResistance + " G=" + in.gain +
-        " lambda=" + in.lambdaMin + ".." + in.lambdaMax + " d=" + in.tubeDiameter;
+    // The title goes into the deck and the Touchstone file: the point, as
+    // every number those files hold.
+    const auto pointed = [](const std::string& text) { return kv::WithSeparator(text, '.'); };
+    const std::string title = "Kvarnis LPDA a=" + pointed(in.radius) + " Rin=" + pointed(in.inputResistance) +
+        " G=" + pointed(in.gain) + " lambda=" + pointed(in.lambdaMin) + ".." + pointed(in.lambdaMax) +
+        " d=" + pointed(in.tubeDiameter);
     const Deck deck = WriteDeck(design, o.settings, title);
     for (const auto& name : {o.csv, o.json, o.s1p, o.deck.value_or(std::filesystem::path())}) {
         if (!name.empty())
