@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -15,12 +16,14 @@
 #include <sstream>
 
 #include "calc/cp1251.h"
+#include "calc/number_text.h"
 #include "output/model_text.h"
 #include "solver/deck.h"
 #include "solver/design.h"
 #include "solver/export.h"
 #include "solver/maa.h"
 #include "solver/pattern.h"
+#include "solver/report.h"
 #include "solver/table.h"
 #include "tests/test_support.h"
 
@@ -526,4 +529,70 @@ TEST(Maa, ThinWireDoubtsComeFromTheCloseLineAndTheShortSegments)
     const auto power = ThinWireDoubts(wide, wideDeck, {lossy}, '.');
     ASSERT_EQ(power.size(), 1u);
     EXPECT_NE(power[0].find("power check reads 1.400"), std::string::npos) << power[0];
+}
+
+// ---- the check report ----
+
+namespace {
+
+// A design of two dipoles and a deck whose shortest segment is `ratio`
+// radii long.
+Deck DeckWithSegmentsOf(double ratio)
+{
+    Deck deck;
+    deck.totalSegments = 6;
+    deck.minSegmentToRadius = ratio;
+    return deck;
+}
+
+Design TwoDipoles()
+{
+    Design d;
+    d.rin = 75;
+    d.tauShown = 0.8;
+    d.dipoles = {{0.5, 0}, {0.4, 0.1}};
+    return d;
+}
+
+}  // namespace
+
+TEST(Report, TheSegmentFigureAndItsWarningNeverDisagree)
+{
+    const struct Case {
+        double ratio;
+        const char* shown;
+        bool warned;
+    } cases[] = {{3.96, "3.9", true}, {3.9999999, "3.9", true}, {4.0, "4.0", false}, {4.04, "4.0", false},
+        {2.86, "2.8", true}, {9.15, "9.1", false}};
+    for (const Case& c : cases) {
+        const std::string report =
+            FormatReport(TwoDipoles(), DeckWithSegmentsOf(c.ratio), {}, BandFigures{}, std::nullopt, Verdict{}, '.');
+        EXPECT_NE(report.find(std::string("segment/radius >= ") + c.shown + ","), std::string::npos) << report;
+        EXPECT_EQ(report.find("warning: segments shorter than 4 wire radii") != std::string::npos, c.warned) << c.ratio;
+        EXPECT_EQ(SegmentsTooShort(DeckWithSegmentsOf(c.ratio)), c.warned) << c.ratio;
+    }
+}
+
+TEST(Report, FrequencyTableHasPrintfsColumnsWithEitherSeparator)
+{
+    // The rows as printf wrote them in the C locale, and with the comma the
+    // same text with each point a comma.
+    std::vector<FrequencyResult> results(3);
+    results[0] = {149.896229, {27.248, 90.32}, 7.1, -8.21, 7.2, 0.99884};
+    results[1] = {1234.5678, {-0.04, -1234.56}, -12.345, -30, -12, 1.0395};
+    results[2] = {14.2, {1e6, 0}, 25.555, 25.555, 26, 0.9};
+    const Design d = TwoDipoles();
+    const Deck deck = DeckWithSegmentsOf(5);
+    for (const char separator : {'.', ','}) {
+        const std::string report = FormatReport(d, deck, results, BandFigures{}, 10.0, Verdict{}, separator);
+        for (const FrequencyResult& r : results) {
+            char line[200];
+            std::snprintf(line, sizeof line, "%8.3f  %8.4f  %8.2f  %6.1f  %9.1f  %9.1f  %5.2f  %5.3f\n", r.mhz,
+                kSpeedOfLight / r.mhz, r.forwardDbi, r.forwardDbi - r.backwardDbi, r.zin.real(), r.zin.imag(),
+                std::min(Swr(r.zin, d.rin), 999.99), r.averageGain);
+            std::string row = line;
+            std::replace(row.begin(), row.end(), '.', separator);
+            EXPECT_NE(report.find(row), std::string::npos) << row << report;
+        }
+    }
 }

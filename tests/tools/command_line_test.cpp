@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -272,7 +273,7 @@ TEST(CommandLine, WhatAPersonReadsHasTheLocalesSeparatorAndFilesThePoint)
         {"maa", "maa " + std::string(KVNEC_GOLDEN_DIR) + "/example_point.maa --freqs 21 --jobs 2", 2, {}},
         {"calibrate", "calibrate --keys 0 --raw " + Source("tools/nec/calibration-runs.txt"), 0, {"t.txt"}},
         {"the program's message", "check 1.4 75 30 1 2 8" + table, 1, {}},
-        {"a message", "check 5 75 0,8 1 2 12 --tau --freqs 21 --jobs 1 --time-limit 0.001", 1, {}},
+        {"a message", "check 5 75 0,8 1 2 12 --tau --freqs 21 --jobs 1 --time-limit 0,001", 1, {}},
     };
     const struct Locale {
         const char* name;
@@ -305,5 +306,94 @@ TEST(CommandLine, WhatAPersonReadsHasTheLocalesSeparatorAndFilesThePoint)
                     << o.files[i] << ": " << written[0][i].substr(0, 200);
             }
         }
+    }
+}
+
+namespace {
+
+// The default an option's description names: the first "default <number or
+// list>" in `text`.
+std::string NamedDefault(const std::string& text)
+{
+    const std::size_t at = text.find("default ");
+    if (at == std::string::npos)
+        return "";
+    std::size_t end = at + 8;
+    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+                                    text[end] == ','))
+        ++end;
+    std::string value = text.substr(at + 8, end - at - 8);
+    while (!value.empty() && !std::isdigit(static_cast<unsigned char>(value.back())))
+        value.pop_back();  // the sentence's own comma or full stop
+    return value;
+}
+
+// The man page's entry of `option` in the section ".SS <command>": its
+// heading line and the text up to the next request that starts another.
+std::string ManEntry(const std::string& page, const std::string& command, const std::string& option)
+{
+    std::istringstream in(page);
+    std::string line, entry;
+    bool inSection = false, inEntry = false;
+    const std::string name = "\\-\\-" + option.substr(2);
+    while (std::getline(in, line)) {
+        if (line.rfind(".SS ", 0) == 0 || line.rfind(".SH ", 0) == 0) {
+            if (inEntry)
+                break;
+            inSection = line == ".SS " + command;
+            continue;
+        }
+        if (inEntry && (line.rfind(".TP", 0) == 0 || line.rfind(".PP", 0) == 0))
+            break;
+        const std::size_t at = line.find(name);
+        if (inSection && !inEntry && line[0] == '.' && at != std::string::npos &&
+            (at + name.size() == line.size() || line[at + name.size()] == ' ' || line[at + name.size()] == '"'))
+            inEntry = true;
+        if (inEntry)
+            entry += line + "\n";
+    }
+    return entry;
+}
+
+// The help's line of `option`.
+std::string HelpLine(const std::string& help, const std::string& option)
+{
+    std::istringstream in(help);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t at = line.find_first_not_of(' ');
+        if (at != std::string::npos && line.compare(at, option.size() + 1, option + " ") == 0)
+            return line;
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(CommandLine, TheManPageNamesTheDefaultsTheCodeUses)
+{
+    const std::string page = kvtest::ReadBytes(Source("tools/nec/kvarnis-nec.1"));
+    const struct Case {
+        const char *command, *option;
+    } cases[] = {
+        {"check", "--spw"},
+        {"check", "--freqs"},
+        {"check", "--time-limit"},
+        {"calibrate", "--taus"},
+        {"calibrate", "--ratios"},
+        {"calibrate", "--rins"},
+        {"calibrate", "--slenderness"},
+        {"calibrate", "--keys"},
+        {"calibrate", "--residual"},
+        {"verify", "--seed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.option);
+        const ToolRun help = RunTool(std::string(c.command) + " --help");
+        ASSERT_EQ(help.status, 0) << help.err;
+        const std::string code = NamedDefault(HelpLine(help.out, c.option));
+        const std::string entry = ManEntry(page, c.command, c.option);
+        EXPECT_FALSE(code.empty()) << help.out;
+        EXPECT_EQ(NamedDefault(entry), code) << entry;
     }
 }
