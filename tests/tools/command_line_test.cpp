@@ -397,3 +397,29 @@ TEST(CommandLine, TheManPageNamesTheDefaultsTheCodeUses)
         EXPECT_EQ(NamedDefault(entry), code) << entry;
     }
 }
+
+TEST(CommandLine, NumericOptionsTakeEitherSeparator)
+{
+    // calibrate with --keys 0 only refits the shipped runs: no solver. A
+    // residual limit read as 0.1 leaves no tau range; read as 0.47 the fit
+    // is the shipped one.
+    const kvtest::TempDir d;
+    const std::string refit = "calibrate --keys 0 --raw " + Source("tools/nec/calibration-runs.txt") + " --out " +
+        (d / "t.txt") + " ";
+    const struct Case {
+        std::string options;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"--residual 0,47 --time-limit 1,5 --freqs 2.1e1 --spw 10,0", 0, "calibrate: wrote"},
+        {"--residual 0.47 --jobs 2", 0, "calibrate: wrote"},
+        {"--residual 0,1", 1, "no tau range meets the criteria"},
+        {"--residual 0.1", 1, "no tau range meets the criteria"},
+        {"--spw 10,5", 1, "--spw: '10,5' is not a whole number"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = RunTool(refit + c.options);
+        EXPECT_EQ(r.status, c.status) << c.options << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.options << "\n" << r.err;
+    }
+}

@@ -47,11 +47,12 @@ CLI::Validator WholeNumber(int min)
 {
     return CLI::Validator(
         [min](std::string& text) {
-            long long v = 0;
-            if (!CLI::detail::lexical_cast(text, v) || v > kLargestCount)
+            const auto v = kv::TryReadDecimal(text);
+            if (!v || *v != std::floor(*v) || *v > kLargestCount)
                 return "'" + text + "' is not a whole number";
-            if (v < min)
+            if (*v < min)
                 return text + " is less than " + std::to_string(min);
+            text = kv::FixedText(*v, 0);
             return std::string();
         },
         "");
@@ -93,18 +94,18 @@ void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& r
             "segments per half-wave at the highest frequency (default " + std::to_string(settings.segmentsPerHalfWave) +
                 ")")
         ->type_name("N")
-        ->check(WholeNumber(1));
+        ->transform(WholeNumber(1));
     command
         .add_option("--freqs", settings.frequencies,
             "frequencies over the band, log-spaced (at least " + std::to_string(kFewestFrequencies) + "; default " +
                 std::to_string(settings.frequencies) + ", no gap wider than 1 % of the band)")
         ->type_name("N")
-        ->check(WholeNumber(kFewestFrequencies));
+        ->transform(WholeNumber(kFewestFrequencies));
     command
         .add_option("--jobs", run.jobs,
             "nec2c runs at once (default: the number of processors, here " + std::to_string(run.jobs) + ")")
         ->type_name("N")
-        ->check(WholeNumber(1));
+        ->transform(WholeNumber(1));
     command
         .add_option("--time-limit", run.timeLimitSeconds,
             "seconds a nec2c run may take before it is stopped as hung (default " +

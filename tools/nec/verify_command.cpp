@@ -18,12 +18,12 @@ Command AddVerify(CLI::App& tool, VerifyOptions& o)
     const std::string random = "--random";
     c->add_option(random, o.random, "N designs drawn evenly from the table's promise instead")
         ->type_name("N")
-        ->check(WholeNumber(1));
+        ->transform(WholeNumber(1));
     c->add_option("--seed", o.seed,
          "the seed of " + random + " (default " + std::to_string(o.seed) +
              "; the same seed draws the same designs)")
         ->type_name("S")
-        ->check(WholeNumber(0));
+        ->transform(WholeNumber(0));
     AddSolverOptions(*c, o.settings, o.run);
     return {c, [&o] { return RunVerify(o, std::cout, PrintedSeparator()); }};
 }
