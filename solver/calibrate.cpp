@@ -26,9 +26,8 @@ std::string SweepHeader()
 std::string SweepLine(const SweepPoint& p, char separator)
 {
     const BandFigures& f = p.figures;
-    const auto fixed = [separator](double v, int decimals) {
-        return kv::FixedText(v, decimals, {.separator = separator});
-    };
+    const auto fixed = [separator](
+                           double v, int decimals) { return kv::FixedText(v, decimals, {.separator = separator}); };
     return std::to_string(p.key) + " " + fixed(p.tau, 5) + " " + fixed(p.ratio, 3) + " " + fixed(p.rin, 1) + " " +
         fixed(p.slenderness, 3) + " " + std::to_string(p.spw) + " " + std::to_string(f.count) + " " +
         fixed(f.gainMean, 4) + " " + fixed(f.swrMax, 4) + " " + fixed(f.swrLimit, 2) + " " + fixed(f.swrShare, 4) +
@@ -329,13 +328,12 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
 
 std::string FitSummary(const KeyFit& fit, char separator)
 {
-    const auto fixed = [separator](double v, int decimals) {
-        return kv::FixedText(v, decimals, {.separator = separator});
-    };
+    const auto fixed = [separator](
+                           double v, int decimals) { return kv::FixedText(v, decimals, {.separator = separator}); };
     const BlockFit& b = fit.block;
-    return "key " + std::to_string(b.key) + ": tau " + fixed(fit.tauLow, 4) + ".." + fixed(fit.tauHigh, 4) +
-        ", gain " + fixed(b.gain[0], 2) + ".." + fixed(b.gain[7], 2) + " dBi (" + fixed(b.gain[7] - b.gain[0], 2) +
-        " dB), " + std::to_string(fit.runs) + " runs, worst residual " + fixed(fit.worstResidual, 3) + " dB";
+    return "key " + std::to_string(b.key) + ": tau " + fixed(fit.tauLow, 4) + ".." + fixed(fit.tauHigh, 4) + ", gain " +
+        fixed(b.gain[0], 2) + ".." + fixed(b.gain[7], 2) + " dBi (" + fixed(b.gain[7] - b.gain[0], 2) + " dB), " +
+        std::to_string(fit.runs) + " runs, worst residual " + fixed(fit.worstResidual, 3) + " dB";
 }
 
 namespace {

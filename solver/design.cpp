@@ -57,7 +57,8 @@ Design DesignFromState(const kv::DesignState& s)
     d.lineZ = kv::formulas::LineImpedance(d.spacingMm, d.tubeMm);
     const double slack = 0.5 + 2 * 120.0 * 0.005 / (d.tubeMm * std::sinh(d.lineZ / 120.0)) + 1e-9;
     if (std::fabs(d.lineZ - d.wShown) > slack) {
-        throw std::runtime_error("the line impedance from D and d (" + kv::FixedText(d.lineZ, 2, {.separator = PrintedSeparator()}) +
+        throw std::runtime_error("the line impedance from D and d (" +
+            kv::FixedText(d.lineZ, 2, {.separator = PrintedSeparator()}) +
             " ohm) does not round to the shown W = " + s.results.lineImpedance.text);
     }
     return d;

@@ -85,9 +85,9 @@ std::string SweepJson(const Design& d, const Inputs& typed, std::optional<double
         {"dipoles", dipoles}};
     json sweep = json::array();
     for (const SweepRow& r : rows) {
-        sweep.push_back({{"f_MHz", Mhz(r.mhz)}, {"gain_dBi", Db(r.gainDbi)}, {"FB_dB", Db(r.fbDb)},
-            {"R_ohm", Ohm(r.zin.real())}, {"X_ohm", Ohm(r.zin.imag())}, {"SWR", SwrValue(r.swr)},
-            {"power", Power(r.power)}});
+        sweep.push_back(
+            {{"f_MHz", Mhz(r.mhz)}, {"gain_dBi", Db(r.gainDbi)}, {"FB_dB", Db(r.fbDb)}, {"R_ohm", Ohm(r.zin.real())},
+                {"X_ohm", Ohm(r.zin.imag())}, {"SWR", SwrValue(r.swr)}, {"power", Power(r.power)}});
     }
     json band = {{"gain_mean_dBi", Db(f.gainMean)}, {"gain_min_dBi", Db(f.gainMin)}, {"gain_max_dBi", Db(f.gainMax)},
         {"FB_median_dB", Db(f.fbMedian)}, {"FB_min_dB", Db(f.fbMin)}, {"SWR_max", SwrValue(f.swrMax)},

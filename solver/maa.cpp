@@ -286,9 +286,8 @@ std::vector<std::string> ThinWireDoubts(
     const MaaModel& m, const Deck& deck, const std::vector<FrequencyResult>& results, char separator)
 {
     std::vector<std::string> doubts;
-    const auto fixed = [separator](double v, int decimals) {
-        return kv::FixedText(v, decimals, {.separator = separator});
-    };
+    const auto fixed = [separator](
+                           double v, int decimals) { return kv::FixedText(v, decimals, {.separator = separator}); };
     // Parallel wires side by side: the axis distance against the sum of the
     // radii (for two equal tubes, D / d). Only wires of one direction whose
     // axes lie within two diameters can be such a pair: the wires are

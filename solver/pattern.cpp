@@ -99,7 +99,8 @@ PatternCuts ParsePatternCuts(const std::string& text)
     };
     auto finishBlock = [&] {
         if (mhz > 0 && tablesInBlock < 2) {
-            throw std::runtime_error("nec2c printed no E- and H-plane cut at " + kv::GeneralText(mhz, 6, PrintedSeparator()) + " MHz");
+            throw std::runtime_error(
+                "nec2c printed no E- and H-plane cut at " + kv::GeneralText(mhz, 6, PrintedSeparator()) + " MHz");
         }
     };
     while (std::getline(in, line)) {

@@ -53,9 +53,8 @@ int RunRange(const std::string& a, const std::string& lambdaMin, const std::stri
     const double l1 = kv::ReadDecimal(lambdaMin, "lambda_min"), l2 = kv::ReadDecimal(lambdaMax, "lambda_max");
     const double ratio = std::fmax(l1, l2) / std::fmin(l1, l2);
     const PromiseDomain& d = kPromiseDomain;
-    const auto fixed = [separator](double v, int decimals) {
-        return kv::FixedText(v, decimals, {.separator = separator});
-    };
+    const auto fixed = [separator](
+                           double v, int decimals) { return kv::FixedText(v, decimals, {.separator = separator}); };
     const auto general = [separator](double v) { return kv::GeneralText(v, 6, separator); };
     const auto typed = [separator](const std::string& text) { return kv::WithSeparator(text, separator); };
     out << "table: " << tableFile << "\n";
@@ -76,8 +75,8 @@ int RunRange(const std::string& a, const std::string& lambdaMin, const std::stri
     if (r.key > 0) {
         const double low = r.key * d.slendernessLow, high = r.key * d.slendernessHigh;
         if (r.slenderness < low * (1 - 1e-9) || r.slenderness > high * (1 + 1e-9)) {
-            out << "warning: the slenderness estimate " << fixed(r.slenderness, 0) << " lies outside "
-                << general(low) << " to " << general(high) << ", where the promise is made for this block\n";
+            out << "warning: the slenderness estimate " << fixed(r.slenderness, 0) << " lies outside " << general(low)
+                << " to " << general(high) << ", where the promise is made for this block\n";
         }
     }
     out << "notes: narrow mismatch notches (SWR above " << general(kPromise.swrLimit)

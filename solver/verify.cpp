@@ -137,9 +137,10 @@ int RunVerify(const VerifyOptions& o, std::ostream& out, char separator)
         worstPowHi = std::max(worstPowHi, f.powerMax);
         if (!f.notches.empty())
             ++notched;
-        out << head << "  " << fixed(e.design.tauShown, 5) << " " << kv::RightAligned(std::to_string(e.design.dipoles.size()), 3)
-            << "  " << kv::RightAligned(std::to_string(e.deck.totalSegments), 4) << "  " << cell(f.gainMean, 2, 8)
-            << "  " << kv::RightAligned(kv::FixedText(f.gainMean - g, 2, signedStyle), 6) << "  "
+        out << head << "  " << fixed(e.design.tauShown, 5) << " "
+            << kv::RightAligned(std::to_string(e.design.dipoles.size()), 3) << "  "
+            << kv::RightAligned(std::to_string(e.deck.totalSegments), 4) << "  " << cell(f.gainMean, 2, 8) << "  "
+            << kv::RightAligned(kv::FixedText(f.gainMean - g, 2, signedStyle), 6) << "  "
             << cell(std::min(f.swrMax, 999.0), 2, 7) << "  "
             << kv::RightAligned(std::to_string(std::lround(f.swrShare * 100)), 3) << "%  " << cell(f.fbMedian, 1, 7)
             << "  " << fixed(f.powerMin, 3) << "-" << fixed(f.powerMax, 3) << "  " << cell(e.seconds, 1, 5) << " s  "

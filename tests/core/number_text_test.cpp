@@ -134,9 +134,8 @@ TEST(NumberText, WithSeparatorSwapsOnlyTheSeparator)
 {
     struct Case {
         const char *text, *point, *comma;
-    } const cases[] = {
-        {"0,55", "0.55", "0,55"}, {"1.4", "1.4", "1,4"}, {"75", "75", "75"}, {"-1,5E-2", "-1.5E-2", "-1,5E-2"},
-        {" 7. ", " 7. ", " 7, "}};
+    } const cases[] = {{"0,55", "0.55", "0,55"}, {"1.4", "1.4", "1,4"}, {"75", "75", "75"},
+        {"-1,5E-2", "-1.5E-2", "-1,5E-2"}, {" 7. ", " 7. ", " 7, "}};
     for (const Case& c : cases) {
         EXPECT_EQ(kv::WithSeparator(c.text, '.'), c.point) << c.text;
         EXPECT_EQ(kv::WithSeparator(c.text, ','), c.comma) << c.text;

@@ -272,11 +272,12 @@ TEST(Exports, JsonHoldsTheInputsTheGainAskedAndTheDipoles)
     d.dipoles = {{0.5, 0}, {0.47141, 0.07071}};
     const Inputs typed{"1,4", "75", "11,5", "1", "2", "8"};
     const auto byGain = nlohmann::json::parse(SweepJson(d, typed, 11.5, SomeRows(), {}, {}));
-    const nlohmann::json inputs = {{"a_mm", 1.4}, {"Rin_ohm", 75}, {"gain_dBi", 11.5}, {"lambda_min_m", 1},
-        {"lambda_max_m", 2}, {"d_mm", 8}};
+    const nlohmann::json inputs = {
+        {"a_mm", 1.4}, {"Rin_ohm", 75}, {"gain_dBi", 11.5}, {"lambda_min_m", 1}, {"lambda_max_m", 2}, {"d_mm", 8}};
     EXPECT_EQ(byGain.at("inputs"), inputs);
     EXPECT_EQ(byGain.at("gain_asked_dBi"), 11.5);
-    const nlohmann::json dipoles = {{{"n", 1}, {"arm_m", 0.5}, {"x_m", 0}}, {{"n", 2}, {"arm_m", 0.47141}, {"x_m", 0.07071}}};
+    const nlohmann::json dipoles = {
+        {{"n", 1}, {"arm_m", 0.5}, {"x_m", 0}}, {{"n", 2}, {"arm_m", 0.47141}, {"x_m", 0.07071}}};
     EXPECT_EQ(byGain.at("design").at("dipoles"), dipoles);
     for (const char* key : {"tau", "N", "L_m", "W_ohm", "D_mm"})
         EXPECT_TRUE(byGain.at("design").contains(key)) << key;

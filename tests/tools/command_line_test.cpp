@@ -285,10 +285,9 @@ TEST(CommandLine, WhatAPersonReadsHasTheLocalesSeparatorAndFilesThePoint)
             const Locale& loc = locales[l];
             SCOPED_TRACE(std::string(o.name) + " under " + loc.name);
             const std::string files = o.files.empty() ? ""
-                : o.files[0] == "t.txt"
-                ? " --out " + (d / "t.txt")
-                : " --json " + (d / "s.json") + " --csv " + (d / "s.csv") + " --s1p " + (d / "s.s1p") + " --deck " +
-                    (d / "s.nec");
+                : o.files[0] == "t.txt"               ? " --out " + (d / "t.txt")
+                                        : " --json " + (d / "s.json") + " --csv " + (d / "s.csv") + " --s1p " +
+                    (d / "s.s1p") + " --deck " + (d / "s.nec");
             const ToolRun r = RunTool(o.args + files, std::string("LANG=C LC_NUMERIC=C LC_ALL=") + loc.name + " ");
             const std::string printed = r.out + r.err;
             EXPECT_EQ(r.status, o.status) << printed;
@@ -319,8 +318,8 @@ std::string NamedDefault(const std::string& text)
     if (at == std::string::npos)
         return "";
     std::size_t end = at + 8;
-    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
-                                    text[end] == ','))
+    while (end < text.size() &&
+        (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' || text[end] == ','))
         ++end;
     std::string value = text.substr(at + 8, end - at - 8);
     while (!value.empty() && !std::isdigit(static_cast<unsigned char>(value.back())))
@@ -404,8 +403,8 @@ TEST(CommandLine, NumericOptionsTakeEitherSeparator)
     // residual limit read as 0.1 leaves no tau range; read as 0.47 the fit
     // is the shipped one.
     const kvtest::TempDir d;
-    const std::string refit = "calibrate --keys 0 --raw " + Source("tools/nec/calibration-runs.txt") + " --out " +
-        (d / "t.txt") + " ";
+    const std::string refit =
+        "calibrate --keys 0 --raw " + Source("tools/nec/calibration-runs.txt") + " --out " + (d / "t.txt") + " ";
     const struct Case {
         std::string options;
         int status;

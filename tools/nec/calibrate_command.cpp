@@ -67,7 +67,8 @@ Command AddCalibrate(CLI::App& tool, CalibrateCommandOptions& o)
     AddList(*c, "--rins", fit.rins, "input resistances, ohm (default " + Listed(fit.rins) + ")");
     AddList(*c, "--slenderness", fit.slenderness,
         "slenderness estimates as factors on the block key (default " + Listed(fit.slenderness) + ")");
-    AddList(*c, "--keys", o.keys, "block keys to sweep (default " + Listed(o.keys) + "; 0: none, refit the runs of " + raw + ")");
+    AddList(*c, "--keys", o.keys,
+        "block keys to sweep (default " + Listed(o.keys) + "; 0: none, refit the runs of " + raw + ")");
     c->add_option("--residual", fit.fit.residualLimit,
          "largest distance of a run from the fitted curve (default " + kv::GeneralText(fit.fit.residualLimit) + ")")
         ->type_name("DB")

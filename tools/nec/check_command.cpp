@@ -26,8 +26,8 @@ namespace kvnec::cli {
 namespace {
 
 // The options named again in the help.
-const std::string kDeck = "--deck", kCsv = "--csv", kJson = "--json", kS1p = "--s1p", kPlot = "--plot",
-                  kPng = "--png", kTau = "--tau";
+const std::string kDeck = "--deck", kCsv = "--csv", kJson = "--json", kS1p = "--s1p", kPlot = "--plot", kPng = "--png",
+                  kTau = "--tau";
 
 // --csv, --json, --s1p and --plot of a finished sweep.
 void WriteOutputs(const CheckOptions& o, const Design& design, const Inputs& typed, const std::vector<SweepRow>& rows,
@@ -141,14 +141,12 @@ Command AddCheck(CLI::App& tool, CheckOptions& o)
     AddSolverOptions(*c, o.settings, o.run);
     c->add_flag(kTau, o.tau, "take GAIN as the tau wanted (no table; the gain criterion is then void)");
     c->add_flag("--keep", o.keep, "keep the solver's deck lpda.nec and nec2c's output in a folder under /tmp");
-    c->add_option(
-         kPlot, o.plot, "draw SWR and impedance, gain and F/B, and the E- and H-plane patterns into DIR (SVG)")
+    c->add_option(kPlot, o.plot, "draw SWR and impedance, gain and F/B, and the E- and H-plane patterns into DIR (SVG)")
         ->type_name("DIR");
     c->add_flag(kPng, o.png, "draw the plots as PNG instead of SVG");
     c->add_option(kDeck, o.deck, "write the model as an NEC-2 deck that nec2c and xnec2c open as it is")
         ->type_name("FILE");
-    c->add_option(kCsv, o.csv, "write the sweep as CSV: f_MHz,gain_dBi,FB_dB,R_ohm,X_ohm,SWR,power")
-        ->type_name("FILE");
+    c->add_option(kCsv, o.csv, "write the sweep as CSV: f_MHz,gain_dBi,FB_dB,R_ohm,X_ohm,SWR,power")->type_name("FILE");
     c->add_option(kJson, o.json, "write the inputs, the design with its dipoles, the sweep and the verdict as JSON")
         ->type_name("FILE");
     c->add_option(kS1p, o.s1p, "write the input reflection as a Touchstone file against Rвх")->type_name("FILE");

@@ -29,9 +29,8 @@ int Maa(const MaaOptions& o)
     const Deck deck = WriteMaaDeck(model, design, settings);
     const char separator = PrintedSeparator();
     const auto general = [separator](double v) { return kv::GeneralText(v, 6, separator); };
-    const auto fixed = [separator](double v, int decimals) {
-        return kv::FixedText(v, decimals, {.separator = separator});
-    };
+    const auto fixed = [separator](
+                           double v, int decimals) { return kv::FixedText(v, decimals, {.separator = separator}); };
     std::cout << "model: " << file << ": " << model.wires.size() << " wires, " << general(model.mhz)
               << " MHz, source on wire " << model.sourceWire << ", reference " << general(model.referenceOhm)
               << " ohm\n";

@@ -19,8 +19,8 @@ Command AddRange(CLI::App& tool, RangeOptions& o)
         ->required()
         ->type_name("VALUE");
     AddTableOption(*c, o.table);
-    return {c, [&o] { return RunRange(o.inputs[0], o.inputs[1], o.inputs[2], o.table, std::cout, PrintedSeparator());
-            }};
+    return {
+        c, [&o] { return RunRange(o.inputs[0], o.inputs[1], o.inputs[2], o.table, std::cout, PrintedSeparator()); }};
 }
 
 }  // namespace kvnec::cli

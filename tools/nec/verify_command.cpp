@@ -20,8 +20,7 @@ Command AddVerify(CLI::App& tool, VerifyOptions& o)
         ->type_name("N")
         ->transform(WholeNumber(1));
     c->add_option("--seed", o.seed,
-         "the seed of " + random + " (default " + std::to_string(o.seed) +
-             "; the same seed draws the same designs)")
+         "the seed of " + random + " (default " + std::to_string(o.seed) + "; the same seed draws the same designs)")
         ->type_name("S")
         ->transform(WholeNumber(0));
     AddSolverOptions(*c, o.settings, o.run);
