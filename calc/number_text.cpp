@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstddef>
 #include <locale>
 #include <stdexcept>
 #include <system_error>
@@ -46,18 +48,51 @@ std::string FixedText(double value, int decimals, FixedStyle style)
     return s;
 }
 
-std::string GeneralText(double value, int significant)
+std::string GeneralText(double value, int significant, char separator)
 {
     Buffer buf;
-    return Written(buf,
+    std::string s = Written(buf,
         std::to_chars(
             buf.data(), buf.data() + buf.size(), value, std::chars_format::general, significant < 1 ? 1 : significant));
+    if (const auto point = s.find('.'); point != std::string::npos)
+        s[point] = separator;
+    return s;
 }
 
 std::string ShortestText(double value)
 {
     Buffer buf;
     return Written(buf, std::to_chars(buf.data(), buf.data() + buf.size(), value));
+}
+
+double Rounded(double value, int decimals)
+{
+    return std::isfinite(value) ? *TryReadDecimal(FixedText(value, decimals)) : value;
+}
+
+double RoundedSignificant(double value, int significant)
+{
+    return std::isfinite(value) ? *TryReadDecimal(GeneralText(value, significant)) : value;
+}
+
+std::string RightAligned(std::string text, int width)
+{
+    std::ptrdiff_t shown = 0;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++shown;
+    }
+    if (shown < width)
+        text.insert(0, static_cast<std::size_t>(width - shown), ' ');
+    return text;
+}
+
+std::string WithSeparator(std::string_view text, char separator)
+{
+    std::string s(text);
+    if (const auto at = s.find_first_of(".,"); at != std::string::npos)
+        s[at] = separator;
+    return s;
 }
 
 std::optional<double> TryReadDecimal(std::string_view text)

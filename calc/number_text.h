@@ -25,19 +25,40 @@
 //     FixedText(75, 1, {.kept = 0})              -> "75"
 //     FixedText(11, 3, {.separator = ',', .kept = 1}) -> "11,0"
 //
-// GeneralText(value, significant): printf("%.*g"), the C "general" style:
-//   `significant` digits (0 counts as 1), trailing zeros dropped, exponent
-//   form below 1e-4 or from 10^significant on.
+// GeneralText(value, significant, separator): printf("%.*g"), the C
+//   "general" style: `significant` digits (0 counts as 1), trailing zeros
+//   dropped, exponent form below 1e-4 or from 10^significant on; `separator`
+//   written in place of the point.
 //     GeneralText(2.5)            -> "2.5"     (6 digits, as "%g")
 //     GeneralText(0.98)           -> "0.98"
 //     GeneralText(1234567)        -> "1.23457e+06"
 //     GeneralText(0.00001)        -> "1e-05"
 //     GeneralText(1.0 / 3, 10)    -> "0.3333333333"
 //     GeneralText(-0.0)           -> "-0"
+//     GeneralText(2.5, 6, ',')    -> "2,5"
 //
 // ShortestText(value): the fewest digits that read back as the same double,
 //   std::to_chars without a precision.  0.1 -> "0.1", 1e21 -> "1e+21",
 //   1.0 / 3 -> "0.3333333333333333".
+//
+// Rounded(value, decimals): the double nearest to FixedText(value, decimals),
+//   for a file whose reader takes the shortest text of a double (JSON): the
+//   value says no more than it means.  Rounded(-1.3899999999999997, 2) ->
+//   -1.39, Rounded(0.125, 2) -> 0.12, Rounded(7, 2) -> 7; infinities and
+//   NaN stay as they are.
+// RoundedSignificant(value, significant): the same to `significant` digits,
+//   as GeneralText.  RoundedSignificant(149.89622900000001, 6) -> 149.896.
+//
+// RightAligned(text, width): `text` after as many spaces as bring it to
+//   `width` characters (UTF-8 code points, so "Rвх" counts 3), as printf's
+//   "%*s"; a longer text is kept whole. With FixedText it makes the columns
+//   of a table: "%8.3f" is RightAligned(FixedText(v, 3), 8).
+//     RightAligned("2.50", 6) -> "  2.50",  RightAligned("1234.5", 4) -> "1234.5"
+//
+// WithSeparator(text, separator): a number as a person typed it, with its
+//   decimal separator, "." or ",", written as `separator`; every other
+//   character kept.  WithSeparator("0,55", '.') -> "0.55",
+//   WithSeparator("1.4", ',') -> "1,4", WithSeparator("75", ',') -> "75".
 //
 // ReadDecimal(text, what): [spaces] [+|-] digits [(.|,) digits]
 //   [(e|E) [+|-] digits] [spaces], either decimal separator, at least one
@@ -74,8 +95,12 @@ struct FixedStyle {
 };
 
 std::string FixedText(double value, int decimals, FixedStyle style = {});
-std::string GeneralText(double value, int significant = 6);
+std::string GeneralText(double value, int significant = 6, char separator = '.');
 std::string ShortestText(double value);
+double Rounded(double value, int decimals);
+double RoundedSignificant(double value, int significant);
+std::string RightAligned(std::string text, int width);
+std::string WithSeparator(std::string_view text, char separator);
 
 std::optional<double> TryReadDecimal(std::string_view text);
 double ReadDecimal(std::string_view text, std::string_view what = {});

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const kvnec::Deck deck = kvnec::WriteMaaDeck(model, design, kvnec::SolverSettings{});
         kvfuzz::Require(deck.totalSegments >= 1 && deck.totalSegments <= kvnec::kMaxSegments, "segments in range");
         kvfuzz::Require(kvnec::SegmentsOfDeck(deck.text) == deck.totalSegments, "the deck's wire cards");
-        kvnec::ThinWireDoubts(model, deck, {});
+        kvnec::ThinWireDoubts(model, deck, {}, '.');
     } catch (const std::runtime_error& e) {
         RequireShort(e);
     }

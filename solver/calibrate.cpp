@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +11,7 @@
 
 #include "calc/design_table.h"
 #include "calc/number_text.h"
+#include "solver/report.h"
 #include "solver/table_dir.h"
 #include "solver/text_file.h"
 
@@ -23,14 +23,16 @@ std::string SweepHeader()
            "power_max dipoles segments ok";
 }
 
-std::string SweepLine(const SweepPoint& p)
+std::string SweepLine(const SweepPoint& p, char separator)
 {
-    char buf[320];
     const BandFigures& f = p.figures;
-    std::snprintf(buf, sizeof buf, "%d %.5f %.3f %.1f %.3f %d %d %.4f %.4f %.2f %.4f %.3f %.5f %.5f %d %d %d", p.key,
-        p.tau, p.ratio, p.rin, p.slenderness, p.spw, f.count, f.gainMean, f.swrMax, f.swrLimit, f.swrShare, f.fbMedian,
-        f.powerMin, f.powerMax, p.dipoles, p.segments, p.ok ? 1 : 0);
-    return buf;
+    const auto fixed = [separator](
+                           double v, int decimals) { return kv::FixedText(v, decimals, {.separator = separator}); };
+    return std::to_string(p.key) + " " + fixed(p.tau, 5) + " " + fixed(p.ratio, 3) + " " + fixed(p.rin, 1) + " " +
+        fixed(p.slenderness, 3) + " " + std::to_string(p.spw) + " " + std::to_string(f.count) + " " +
+        fixed(f.gainMean, 4) + " " + fixed(f.swrMax, 4) + " " + fixed(f.swrLimit, 2) + " " + fixed(f.swrShare, 4) +
+        " " + fixed(f.fbMedian, 3) + " " + fixed(f.powerMin, 5) + " " + fixed(f.powerMax, 5) + " " +
+        std::to_string(p.dipoles) + " " + std::to_string(p.segments) + " " + (p.ok ? "1" : "0");
 }
 
 bool ParseSweepLine(const std::string& line, SweepPoint& p)
@@ -321,22 +323,27 @@ KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& 
             best.block.tau[i] = tauAt(uFor(gain, 0));
         }
     }
-    char buf[256];
-    std::snprintf(buf, sizeof buf,
-        "key %d: tau %.4f..%.4f, gain %.2f..%.2f dBi (%.2f dB), %d runs, worst residual %.3f dB", key, best.tauLow,
-        best.tauHigh, best.block.gain[0], best.block.gain[7], best.block.gain[7] - best.block.gain[0], best.runs,
-        best.worstResidual);
-    best.summary = buf;
     return best;
+}
+
+std::string FitSummary(const KeyFit& fit, char separator)
+{
+    const auto fixed = [separator](
+                           double v, int decimals) { return kv::FixedText(v, decimals, {.separator = separator}); };
+    const BlockFit& b = fit.block;
+    return "key " + std::to_string(b.key) + ": tau " + fixed(fit.tauLow, 4) + ".." + fixed(fit.tauHigh, 4) + ", gain " +
+        fixed(b.gain[0], 2) + ".." + fixed(b.gain[7], 2) + " dBi (" + fixed(b.gain[7] - b.gain[0], 2) + " dB), " +
+        std::to_string(fit.runs) + " runs, worst residual " + fixed(fit.worstResidual, 3) + " dB";
 }
 
 namespace {
 
+// A design point of the runs: the figures of its line up to the segments per
+// half-wave, as the runs file writes them.
 std::string PointKey(const SweepPoint& p)
 {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%d/%.5f/%.3f/%.1f/%.3f/%d", p.key, p.tau, p.ratio, p.rin, p.slenderness, p.spw);
-    return buf;
+    return std::to_string(p.key) + "/" + kv::FixedText(p.tau, 5) + "/" + kv::FixedText(p.ratio, 3) + "/" +
+        kv::FixedText(p.rin, 1) + "/" + kv::FixedText(p.slenderness, 3) + "/" + std::to_string(p.spw);
 }
 
 // The free lines 1 to 9 of a block (Russian, as the program's users read
@@ -367,18 +374,24 @@ std::vector<std::string> BlockNotes(const KeyFit& fit, const SolverSettings& set
 
 }  // namespace
 
+std::vector<double> DefaultTaus()
+{
+    std::vector<double> taus;
+    const int steps = static_cast<int>(std::lround((kLastTau - kFirstTau) / kTauStep));
+    for (int i = 0; i <= steps; ++i)
+        taus.push_back(kFirstTau + kTauStep * i);
+    return taus;
+}
+
 int RunCalibration(const CalibrateOptions& o)
 {
     namespace fs = std::filesystem;
-    std::vector<double> taus = o.taus;
-    if (taus.empty()) {
-        for (int i = 0; i <= 23; ++i)
-            taus.push_back(0.86 + 0.005 * i);  // 0.860 .. 0.975
-    }
+    const std::vector<double> taus = o.taus.empty() ? DefaultTaus() : o.taus;
     // Earlier runs are kept in the raw file and reused; of runs of the same
     // design the densest sweep counts. The fit takes every run of the file,
     // not only those asked for now.
     std::map<std::string, SweepPoint> known;
+    const char separator = PrintedSeparator();
     CheckWritableName(o.out);
     if (!o.raw.empty()) {
         std::istringstream f(ReadTextFileIfAny(o.raw, kLargestRawBytes, "the runs file"));
@@ -440,9 +453,9 @@ int RunCalibration(const CalibrateOptions& o)
             rawOut << SweepLine(p) << "\n";
             rawOut.flush();
         }
-        char buf[64];
-        std::snprintf(buf, sizeof buf, " %6.1f s%s", e.seconds, MeetsShapeCriteria(p) ? "" : "  (fails)");
-        std::cerr << "  " << SweepLine(p) << buf << "\n";
+        std::cerr << "  " << SweepLine(p, separator) << " "
+                  << kv::RightAligned(kv::FixedText(e.seconds, 1, {.separator = separator}), 6) << " s"
+                  << (MeetsShapeCriteria(p) ? "" : "  (fails)") << "\n";
     });
 
     std::vector<SweepPoint> points;
@@ -451,7 +464,7 @@ int RunCalibration(const CalibrateOptions& o)
     std::array<BlockFit, 4> blocks;
     for (std::size_t b = 0; b < kBlockKeys.size(); ++b) {
         KeyFit fit = FitKey(kBlockKeys[b], points, o.fit);
-        std::cerr << fit.summary << "\n";
+        std::cerr << FitSummary(fit, separator) << "\n";
         fit.block.notes = BlockNotes(fit, o.settings);
         blocks[b] = fit.block;
     }

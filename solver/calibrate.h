@@ -29,7 +29,9 @@ struct SweepPoint {
 };
 
 std::string SweepHeader();
-std::string SweepLine(const SweepPoint& p);
+// A run's line in the runs file (with the point); the same columns with the
+// user's separator where a person reads them.
+std::string SweepLine(const SweepPoint& p, char separator = '.');
 bool ParseSweepLine(const std::string& line, SweepPoint& p);
 
 // Whether a run meets the criteria other than the gain (SWR, F/B, power).
@@ -71,10 +73,13 @@ struct KeyFit {
     // The fitted gains at evenly spaced taus from tauLow to tauHigh (eight,
     // or two for a straight line); G is linear in tau between them.
     std::vector<double> knots;
-    std::string summary;
 };
 
 KeyFit FitKey(int key, const std::vector<SweepPoint>& points, const FitOptions& options);
+
+// "key 100: tau 0.8900..0.9750, gain 9.03..14.28 dBi (5.25 dB), 157 runs,
+// worst residual 0.460 dB", numbers with `separator`.
+std::string FitSummary(const KeyFit& fit, char separator);
 
 // The allowance of a run sampled at `frequencies`.
 double CoarseAllowance(int frequencies, const FitOptions& options);
@@ -83,13 +88,18 @@ double CoarseAllowance(int frequencies, const FitOptions& options);
 // hundreds of thousands of runs.
 inline constexpr std::size_t kLargestRawBytes = 64u << 20;
 
+// The taus swept when none are listed: kFirstTau, kFirstTau + kTauStep, ...,
+// kLastTau.
+inline constexpr double kFirstTau = 0.86, kTauStep = 0.005, kLastTau = 0.975;
+std::vector<double> DefaultTaus();
+
 // The calibrate command: sweeps the asked design points that the raw file
 // does not already hold (with at least as many frequencies), appends them to
 // it, fits every block from all runs and writes the table.
 struct CalibrateOptions {
     std::string out;           // the table written
     std::string raw;           // runs kept and reused; empty: none
-    std::vector<double> taus;  // empty: 0.860, 0.865, ..., 0.975
+    std::vector<double> taus;  // empty: DefaultTaus()
     std::vector<double> ratios{1.5, 2.5, 4};
     std::vector<double> rins{50, 75};
     std::vector<double> slenderness{1.0};

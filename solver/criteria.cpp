@@ -17,9 +17,9 @@ double Median(std::vector<double> v)
 }
 
 // "2.5", "0.98", "15": the shortest text of a limit.
-std::string Limit(double v)
+std::string Limit(double v, char separator = '.')
 {
-    return kv::GeneralText(v);
+    return kv::GeneralText(v, 6, separator);
 }
 
 }  // namespace
@@ -104,25 +104,25 @@ Verdict Judge(const BandFigures& f, std::optional<double> gainAsked, const Crite
     return v;
 }
 
-std::string DescribeCriteria(const Criteria& c)
+std::string DescribeCriteria(const Criteria& c, char separator)
 {
-    return "gain within ±" + Limit(c.gainTolerance) + " dB, SWR <= " + Limit(c.swrLimit) + " on " +
-        Limit(c.swrShare * 100) + " % of the band, median F/B >= " + Limit(c.fbMedianMin) + " dB, power " +
-        Limit(c.powerLow) + ".." + Limit(c.powerHigh);
+    const auto limit = [separator](double v) { return Limit(v, separator); };
+    return "gain within ±" + limit(c.gainTolerance) + " dB, SWR <= " + limit(c.swrLimit) + " on " +
+        limit(c.swrShare * 100) + " % of the band, median F/B >= " + limit(c.fbMedianMin) + " dB, power " +
+        limit(c.powerLow) + ".." + limit(c.powerHigh);
 }
 
 std::string DescribeCriteriaRu(const Criteria& c)
 {
-    auto comma = [](std::string t) {
-        std::replace(t.begin(), t.end(), '.', ',');
-        return t;
-    };
-    return comma("КУ ±" + Limit(c.gainTolerance) + " дБ, КСВ <= " + Limit(c.swrLimit) + " на " +
-        Limit(c.swrShare * 100) + " % полосы, КЗД >= " + Limit(c.fbMedianMin) + " дБ");
+    const auto limit = [](double v) { return Limit(v, ','); };
+    return "КУ ±" + limit(c.gainTolerance) + " дБ, КСВ <= " + limit(c.swrLimit) + " на " + limit(c.swrShare * 100) +
+        " % полосы, КЗД >= " + limit(c.fbMedianMin) + " дБ";
 }
 
-std::string FormatNotches(const std::vector<Notch>& notches)
+std::string FormatNotches(const std::vector<Notch>& notches, char separator)
 {
+    const auto mhz = [separator](double v) { return kv::FixedText(v, 3, {.separator = separator}); };
+    const auto swr = [separator](double v) { return kv::FixedText(std::min(v, 999.99), 2, {.separator = separator}); };
     if (notches.empty())
         return "none";
     std::string s;
@@ -130,10 +130,9 @@ std::string FormatNotches(const std::vector<Notch>& notches)
         if (!s.empty())
             s += ", ";
         if (n.fromMhz == n.toMhz) {
-            s += kv::FixedText(n.peakMhz, 3) + " MHz (SWR " + kv::FixedText(std::min(n.swr, 999.99), 2) + ")";
+            s += mhz(n.peakMhz) + " MHz (SWR " + swr(n.swr) + ")";
         } else {
-            s += kv::FixedText(n.fromMhz, 3) + "-" + kv::FixedText(n.toMhz, 3) + " MHz (peak " +
-                kv::FixedText(std::min(n.swr, 999.99), 2) + " at " + kv::FixedText(n.peakMhz, 3) + ")";
+            s += mhz(n.fromMhz) + "-" + mhz(n.toMhz) + " MHz (peak " + swr(n.swr) + " at " + mhz(n.peakMhz) + ")";
         }
     }
     return s;

@@ -76,12 +76,12 @@ struct Verdict {
 Verdict Judge(const BandFigures& f, std::optional<double> gainAsked, const Criteria& c = kPromise);
 
 // The criteria in one line, e.g. "gain within ±0.5 dB, SWR <= 2.5 on 90 % of
-// the band, median F/B >= 15 dB, power 0.98..1.02"; and in Russian for the
-// design table's free lines.
-std::string DescribeCriteria(const Criteria& c = kPromise);
+// the band, median F/B >= 15 dB, power 0.98..1.02" (with `separator` for
+// the decimal point); and in Russian for the design table's free lines.
+std::string DescribeCriteria(const Criteria& c = kPromise, char separator = '.');
 std::string DescribeCriteriaRu(const Criteria& c = kPromise);
 
 // "15.48 MHz (SWR 3.10), 17.02-17.20 MHz (peak 2.80 at 17.11)", or "none".
-std::string FormatNotches(const std::vector<Notch>& notches);
+std::string FormatNotches(const std::vector<Notch>& notches, char separator = '.');
 
 }  // namespace kvnec

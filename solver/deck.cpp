@@ -13,6 +13,19 @@ std::string CardNumber(double v)
     return kv::GeneralText(v, 10);
 }
 
+bool SegmentsTooShort(const Deck& deck)
+{
+    return deck.minSegmentToRadius < kShortestSegmentRadii;
+}
+
+std::string SegmentRadiiText(const Deck& deck, char separator)
+{
+    const double tenths = std::floor(deck.minSegmentToRadius * 10);
+    // Rounded down, and never to the limit when the figure is under it.
+    const double shown = SegmentsTooShort(deck) ? std::fmin(tenths, kShortestSegmentRadii * 10 - 1) : tenths;
+    return kv::FixedText(shown / 10, 1, {.separator = separator});
+}
+
 int SegmentsForDipole(double halfLength, double maxSegment)
 {
     const double wanted = std::ceil(2.0 * halfLength / maxSegment - 1e-9);

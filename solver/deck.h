@@ -64,6 +64,15 @@ struct Deck {
     bool inPlaneY0 = false;
 };
 
+// The thin-wire kernel wants segments at least this many wire radii long;
+// a model with shorter ones gets doubtful figures. The report and the doubts
+// about a saved model both judge and word it with these two.
+inline constexpr double kShortestSegmentRadii = 4;
+bool SegmentsTooShort(const Deck& deck);
+// The shortest segment over its radius to 0.1, rounded down: a figure under
+// the limit never reads as the limit itself ("3.9", not "4.0", for 3.96).
+std::string SegmentRadiiText(const Deck& deck, char separator);
+
 // Segments of a dipole of arm length l when segments of at most `maxSegment`
 // are wanted: odd (so that a centre segment carries the feed), at least 3.
 int SegmentsForDipole(double halfLength, double maxSegment);

@@ -8,6 +8,7 @@
 #include "calc/number_text.h"
 #include "calc/tau_choice.h"
 #include "command/command.h"
+#include "solver/report.h"
 
 namespace kvnec {
 
@@ -56,7 +57,8 @@ Design DesignFromState(const kv::DesignState& s)
     d.lineZ = kv::formulas::LineImpedance(d.spacingMm, d.tubeMm);
     const double slack = 0.5 + 2 * 120.0 * 0.005 / (d.tubeMm * std::sinh(d.lineZ / 120.0)) + 1e-9;
     if (std::fabs(d.lineZ - d.wShown) > slack) {
-        throw std::runtime_error("the line impedance from D and d (" + std::to_string(d.lineZ) +
+        throw std::runtime_error("the line impedance from D and d (" +
+            kv::FixedText(d.lineZ, 2, {.separator = PrintedSeparator()}) +
             " ohm) does not round to the shown W = " + s.results.lineImpedance.text);
     }
     return d;
@@ -70,9 +72,15 @@ kv::DesignState Calculate(const Inputs& in, const std::string& programDir)
     kv::CalcEnvironment env;
     env.programDir = programDir;
     env.decimalSeparator = '.';
+    const kv::DesignState before = state;
     const kv::CalcOutcome out = kv::Calculate(state, env);
     if (out.kind != kv::CalcOutcome::Kind::Completed) {
-        throw std::runtime_error(out.text.empty() ? std::string("the calculation stopped") : out.text);
+        // The program's message as it shows it to this user: with the
+        // user's separator in its numbers (a gain range, say).
+        kv::DesignState again = before;
+        env.decimalSeparator = PrintedSeparator();
+        const kv::CalcOutcome shown = env.decimalSeparator == '.' ? out : kv::Calculate(again, env);
+        throw std::runtime_error(shown.text.empty() ? std::string("the calculation stopped") : shown.text);
     }
     return state;
 }

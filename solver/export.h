@@ -2,6 +2,7 @@
 #pragma once
 
 #include <complex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,19 @@ std::vector<SweepRow> SweepRows(const Deck& deck, const std::vector<FrequencyRes
 // f_MHz,gain_dBi,FB_dB,R_ohm,X_ohm,SWR,power
 std::string SweepCsv(const std::vector<SweepRow>& rows);
 
-// The design, the sweep, the band figures and the verdict as one JSON object:
-// {"design": {...}, "reference_ohm": R, "sweep": [{"f_MHz", "gain_dBi",
-// "FB_dB", "R_ohm", "X_ohm", "SWR", "power"}, ...], "band": {...},
-// "notches": [{"from_MHz", "to_MHz", "peak_MHz", "SWR"}, ...],
-// "criteria": "...", "criteria_met": bool, "failures": [...]}.
-std::string SweepJson(
-    const Design& design, const std::vector<SweepRow>& rows, const BandFigures& band, const Verdict& verdict);
+// The inputs, the design, the sweep, the band figures and the verdict as one
+// JSON object, with the point whatever the locale:
+// {"inputs": {"a_mm", "Rin_ohm", "gain_dBi" (with no gain asked: "tau"),
+// "lambda_min_m", "lambda_max_m", "d_mm"}, "gain_asked_dBi": G or null,
+// "design": {..., "tau", "N", "L_m", "W_ohm", "D_mm", "dipoles": [{"n",
+// "arm_m", "x_m"}, ...]}, "reference_ohm": R, "sweep": [{"f_MHz",
+// "gain_dBi", "FB_dB", "R_ohm", "X_ohm", "SWR", "power"}, ...], "band":
+// {...}, "notches": [{"from_MHz", "to_MHz", "peak_MHz", "SWR"}, ...],
+// "criteria": "...", "criteria_met": bool, "failures": [...]}. Inputs and
+// the design as the program shows them; frequencies to six digits, dB and
+// ohm to 0.01, SWR to 0.001, the power check to 0.0001.
+std::string SweepJson(const Design& design, const Inputs& inputs, std::optional<double> gainAsked,
+    const std::vector<SweepRow>& rows, const BandFigures& band, const Verdict& verdict);
 
 // Touchstone 1.1 one-port file: "# MHz S RI R <referenceOhm>", then
 // "f Re(S11) Im(S11)" per frequency, S11 = (Z - R) / (Z + R).

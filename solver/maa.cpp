@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "calc/cp1251.h"
 #include "calc/number_text.h"
 #include "solver/criteria.h"
+#include "solver/report.h"
 #include "solver/text_file.h"
 
 namespace kvnec {
@@ -135,8 +135,9 @@ MaaModel ParseMaa(const std::string& bytes)
     if (!(m.mhz > 0))
         in.Fail("the frequency must be positive");
     if (m.mhz < kMaaLowestMhz || m.mhz > kMaaHighestMhz) {
-        in.Fail("a frequency of " + kv::GeneralText(m.mhz, 10) + " MHz is outside what a model can mean (" +
-            kv::GeneralText(kMaaLowestMhz, 10) + " .. " + kv::GeneralText(kMaaHighestMhz, 10) + " MHz)");
+        const char sep = PrintedSeparator();
+        in.Fail("a frequency of " + kv::GeneralText(m.mhz, 10, sep) + " MHz is outside what a model can mean (" +
+            kv::GeneralText(kMaaLowestMhz, 10, sep) + " .. " + kv::GeneralText(kMaaHighestMhz, 10, sep) + " MHz)");
     }
     in.Expect("***Wires***");
     const int count = in.Whole(Trim(in.Next("the number of wires")));
@@ -155,8 +156,10 @@ MaaModel ParseMaa(const std::string& bytes)
             in.Number(f[6]), in.Whole(f[7])};
         for (double v : {w.x1, w.y1, w.z1, w.x2, w.y2, w.z2, w.radius}) {
             if (std::fabs(v) > kMaaLargestMetres) {
-                in.Fail("a coordinate or radius of " + kv::GeneralText(v, 10) +
-                    " m is outside what a model can mean (up to " + kv::GeneralText(kMaaLargestMetres, 10) + " m)");
+                const char sep = PrintedSeparator();
+                in.Fail("a coordinate or radius of " + kv::GeneralText(v, 10, sep) +
+                    " m is outside what a model can mean (up to " + kv::GeneralText(kMaaLargestMetres, 10, sep) +
+                    " m)");
             }
         }
         if (!(w.radius > 0))
@@ -282,10 +285,11 @@ Deck WriteMaaDeck(const MaaModel& m, const Design& design, const SolverSettings&
 }
 
 std::vector<std::string> ThinWireDoubts(
-    const MaaModel& m, const Deck& deck, const std::vector<FrequencyResult>& results)
+    const MaaModel& m, const Deck& deck, const std::vector<FrequencyResult>& results, char separator)
 {
     std::vector<std::string> doubts;
-    char buf[400];
+    const auto fixed = [separator](
+                           double v, int decimals) { return kv::FixedText(v, decimals, {.separator = separator}); };
     // Parallel wires side by side: the axis distance against the sum of the
     // radii (for two equal tubes, D / d). Only wires of one direction whose
     // axes lie within two diameters can be such a pair: the wires are
@@ -376,18 +380,16 @@ std::vector<std::string> ThinWireDoubts(
         }
     }
     if (close > 0) {
-        std::snprintf(buf, sizeof buf,
-            "%d pairs of parallel wires lie less than two diameters apart; wires %zu and %zu: axes %.2f mm "
-            "apart, diameters %.2f and %.2f mm (D/d = %.2f): a thin-wire solver does not see the line "
-            "impedance of tubes that close",
-            close, wi + 1, wj + 1, worst * (m.wires[wi].radius + m.wires[wj].radius) * 1000, 2000 * m.wires[wi].radius,
-            2000 * m.wires[wj].radius, worst);
-        doubts.push_back(buf);
+        doubts.push_back(std::to_string(close) + " pairs of parallel wires lie less than two diameters apart; wires " +
+            std::to_string(wi + 1) + " and " + std::to_string(wj + 1) + ": axes " +
+            fixed(worst * (m.wires[wi].radius + m.wires[wj].radius) * 1000, 2) + " mm apart, diameters " +
+            fixed(2000 * m.wires[wi].radius, 2) + " and " + fixed(2000 * m.wires[wj].radius, 2) + " mm (D/d = " +
+            fixed(worst, 2) + "): a thin-wire solver does not see the line impedance of tubes that close");
     }
-    if (deck.minSegmentToRadius < 4) {
-        std::snprintf(buf, sizeof buf, "segments as short as %.1f wire radii (the thin-wire kernel wants 4 or more)",
-            deck.minSegmentToRadius);
-        doubts.push_back(buf);
+    if (SegmentsTooShort(deck)) {
+        doubts.push_back("segments as short as " + SegmentRadiiText(deck, separator) +
+            " wire radii (the thin-wire kernel wants " + kv::GeneralText(kShortestSegmentRadii, 6, separator) +
+            " or more)");
     }
     const Criteria& c = kPromise;
     double lo = 1e300, hi = -1e300;
@@ -396,10 +398,8 @@ std::vector<std::string> ThinWireDoubts(
         hi = std::max(hi, r.averageGain);
     }
     if (!results.empty() && (lo < c.powerLow || hi > c.powerHigh)) {
-        std::snprintf(buf, sizeof buf,
-            "the power check reads %.3f .. %.3f, outside %.2f .. %.2f: the solver loses or makes power", lo, hi,
-            c.powerLow, c.powerHigh);
-        doubts.push_back(buf);
+        doubts.push_back("the power check reads " + fixed(lo, 3) + " .. " + fixed(hi, 3) + ", outside " +
+            fixed(c.powerLow, 2) + " .. " + fixed(c.powerHigh, 2) + ": the solver loses or makes power");
     }
     return doubts;
 }

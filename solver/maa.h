@@ -68,8 +68,8 @@ Deck WriteMaaDeck(const MaaModel& model, const Design& design, const SolverSetti
 // Why a thin-wire solver's figures for this model cannot be trusted: close
 // parallel wires (axes less than two diameters apart: the solver no longer
 // sees the line's impedance), segments shorter than 4 radii, the power check
-// outside 0.98..1.02. Empty when none applies.
+// outside 0.98..1.02, numbers with `separator`. Empty when none applies.
 std::vector<std::string> ThinWireDoubts(
-    const MaaModel& model, const Deck& deck, const std::vector<FrequencyResult>& results);
+    const MaaModel& model, const Deck& deck, const std::vector<FrequencyResult>& results, char separator);
 
 }  // namespace kvnec

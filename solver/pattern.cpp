@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "calc/number_text.h"
+#include "solver/report.h"
 #include "solver/solver.h"
 
 namespace kvnec {
@@ -97,7 +99,8 @@ PatternCuts ParsePatternCuts(const std::string& text)
     };
     auto finishBlock = [&] {
         if (mhz > 0 && tablesInBlock < 2) {
-            throw std::runtime_error("nec2c printed no E- and H-plane cut at " + std::to_string(mhz) + " MHz");
+            throw std::runtime_error(
+                "nec2c printed no E- and H-plane cut at " + kv::GeneralText(mhz, 6, PrintedSeparator()) + " MHz");
         }
     };
     while (std::getline(in, line)) {

@@ -16,13 +16,15 @@ struct GainRange {
 
 // Asks the program itself: a calculation with a gain far below every block
 // stops with the message that names the chosen block's range; the block is
-// the one whose breakpoint lines read so. Inputs as typed ("," or ".").
-GainRange FindGainRange(
-    const std::string& a, const std::string& lambdaMin, const std::string& lambdaMax, const std::string& tableFile);
+// the one whose breakpoint lines read so. Inputs as typed ("," or "."); the
+// gains and the message with `separator`, as the program shows them to a user
+// of that separator.
+GainRange FindGainRange(const std::string& a, const std::string& lambdaMin, const std::string& lambdaMax,
+    const std::string& tableFile, char separator = '.');
 
 // Prints the range and the promise, with a warning for each input outside
-// where it holds. Returns 0.
+// where it holds, every number with `separator`. Returns 0.
 int RunRange(const std::string& a, const std::string& lambdaMin, const std::string& lambdaMax,
-    const std::string& tableFile, std::ostream& out);
+    const std::string& tableFile, std::ostream& out, char separator);
 
 }  // namespace kvnec

@@ -24,6 +24,7 @@
 
 #include "calc/number_text.h"
 #include "output/files.h"
+#include "solver/report.h"
 
 namespace kvnec {
 
@@ -159,7 +160,7 @@ std::vector<FrequencyResult> ParseNecOutput(const std::string& text)
         throw std::runtime_error("nec2c printed no frequency");
     for (const auto& r : out) {
         if (!r.hasZin || !r.hasForward || !r.hasBackward || !r.hasAverage) {
-            throw std::runtime_error("nec2c output at " + std::to_string(r.mhz) +
+            throw std::runtime_error("nec2c output at " + kv::GeneralText(r.mhz, 6, PrintedSeparator()) +
                 " MHz lacks the input impedance, the pattern or the average gain");
         }
     }
@@ -451,7 +452,7 @@ std::vector<FrequencyResult> RunNec(
             if (Stopping())
                 AwaitStop();
             throw std::runtime_error("nec2c did not finish within the time limit of " +
-                kv::GeneralText(timeLimitSeconds) + " s and was stopped" +
+                kv::GeneralText(timeLimitSeconds, 6, PrintedSeparator()) + " s and was stopped" +
                 (keepDir ? "; its deck is kept in " + dir : std::string()));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(elapsed < 1 ? 5 : 50));
@@ -462,7 +463,8 @@ std::vector<FrequencyResult> RunNec(
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
             throw std::runtime_error(
-                "nec2c failed (exit 127): nec2c not found (Debian package nec2c; see scripts/install-deps.sh)");
+                "nec2c failed (exit 127): nec2c not found (install it with 'apt install nec2c'; see 'man "
+                "kvarnis-nec')");
         }
         const std::string how = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
                                                   : "ended by signal " + std::to_string(WTERMSIG(status));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -80,7 +79,7 @@ std::array<std::array<double, 2>, 4> TableGainRanges(const std::string& tableFil
     return g;
 }
 
-int RunVerify(const VerifyOptions& o, std::ostream& out)
+int RunVerify(const VerifyOptions& o, std::ostream& out, char separator)
 {
     TableDir table(o.table);
     const auto ranges = TableGainRanges(table.File());
@@ -96,10 +95,15 @@ int RunVerify(const VerifyOptions& o, std::ostream& out)
         inputs.push_back(SampleInputs(kBlockKeys[s.block], s.slenderness, s.ratio, s.rin, gain));
         asked.push_back(kv::ReadDecimal(gain));
     }
+    const char sep = separator;
+    const auto fixed = [sep](double v, int decimals) { return kv::FixedText(v, decimals, {.separator = sep}); };
+    const auto cell = [&](double v, int decimals, int width) { return kv::RightAligned(fixed(v, decimals), width); };
+    const auto general = [sep](double v) { return kv::GeneralText(v, 6, sep); };
+    const kv::FixedStyle signedStyle{.separator = sep, .sign = kv::SignStyle::Plus};
     out << "table: " << o.table << "\n";
-    out << "criteria: " << DescribeCriteria() << "; " << o.settings.frequencies << " frequencies\n";
+    out << "criteria: " << DescribeCriteria(kPromise, sep) << "; " << o.settings.frequencies << " frequencies\n";
     out << "block  gain   band   Rвх  slend     a mm  tau      N  segs  mean dBi  off dB  SWR max  <="
-        << kPromise.swrLimit << "  F/B med  power        time  verdict\n";
+        << general(kPromise.swrLimit) << "  F/B med  power        time  verdict\n";
     std::size_t i = 0;
     int failures = 0, notched = 0;
     double worstOff = 0, worstSwr = 0, worstShare = 1, worstFb = 1e9, worstPowLo = 10, worstPowHi = 0;
@@ -108,9 +112,9 @@ int RunVerify(const VerifyOptions& o, std::ostream& out)
         const VerifySample& s = samples[i];
         const double g = asked[i];
         ++i;
-        char head[128];
-        std::snprintf(head, sizeof head, "%5d  %5.2f  %4.2f  %4.1f  %5.2f  %7.4f", kBlockKeys[s.block], g, s.ratio,
-            s.rin, s.slenderness, kv::ReadDecimal(e.inputs.radius));
+        const std::string head = kv::RightAligned(std::to_string(kBlockKeys[s.block]), 5) + "  " + cell(g, 2, 5) +
+            "  " + cell(s.ratio, 2, 4) + "  " + cell(s.rin, 1, 4) + "  " + cell(s.slenderness, 2, 5) + "  " +
+            cell(kv::ReadDecimal(e.inputs.radius), 4, 7);
         if (!e.error.empty()) {
             ++failures;
             out << head << "  FAILED: " << e.error << "\n" << std::flush;
@@ -124,10 +128,8 @@ int RunVerify(const VerifyOptions& o, std::ostream& out)
             worstOff = f.gainMean - g;
         if (f.swrMax > worstSwr) {
             worstSwr = f.swrMax;
-            char at[96];
-            std::snprintf(
-                at, sizeof at, " (block %d, gain %.2f, band %.1f, Rвх %.0f)", kBlockKeys[s.block], g, s.ratio, s.rin);
-            worstSwrAt = at;
+            worstSwrAt = " (block " + std::to_string(kBlockKeys[s.block]) + ", gain " + fixed(g, 2) + ", band " +
+                fixed(s.ratio, 1) + ", Rвх " + fixed(s.rin, 0) + ")";
         }
         worstShare = std::min(worstShare, f.swrShare);
         worstFb = std::min(worstFb, f.fbMedian);
@@ -135,24 +137,23 @@ int RunVerify(const VerifyOptions& o, std::ostream& out)
         worstPowHi = std::max(worstPowHi, f.powerMax);
         if (!f.notches.empty())
             ++notched;
-        char line[320];
-        std::snprintf(line, sizeof line,
-            "%s  %.5f %3zu  %4d  %8.2f  %+6.2f  %7.2f  %3d%%  %7.1f  %.3f-%.3f  %5.1f s  %s\n", head, e.design.tauShown,
-            e.design.dipoles.size(), e.deck.totalSegments, f.gainMean, f.gainMean - g, std::min(f.swrMax, 999.0),
-            static_cast<int>(std::lround(f.swrShare * 100)), f.fbMedian, f.powerMin, f.powerMax, e.seconds,
-            v.All() ? "pass" : ("FAIL: " + v.Failures()).c_str());
-        out << line;
+        out << head << "  " << fixed(e.design.tauShown, 5) << " "
+            << kv::RightAligned(std::to_string(e.design.dipoles.size()), 3) << "  "
+            << kv::RightAligned(std::to_string(e.deck.totalSegments), 4) << "  " << cell(f.gainMean, 2, 8) << "  "
+            << kv::RightAligned(kv::FixedText(f.gainMean - g, 2, signedStyle), 6) << "  "
+            << cell(std::min(f.swrMax, 999.0), 2, 7) << "  "
+            << kv::RightAligned(std::to_string(std::lround(f.swrShare * 100)), 3) << "%  " << cell(f.fbMedian, 1, 7)
+            << "  " << fixed(f.powerMin, 3) << "-" << fixed(f.powerMax, 3) << "  " << cell(e.seconds, 1, 5) << " s  "
+            << (v.All() ? "pass" : "FAIL: " + v.Failures()) << "\n";
         if (!f.notches.empty())
-            out << "       SWR above " << f.swrLimit << ": " << FormatNotches(f.notches) << "\n";
+            out << "       SWR above " << general(f.swrLimit) << ": " << FormatNotches(f.notches, sep) << "\n";
         out << std::flush;
     });
-    char worst[400];
-    std::snprintf(worst, sizeof worst,
-        "worst of %zu designs at %d frequencies: gain off %+.2f dB, SWR <= %g on %.0f %% of the band, SWR "
-        "max %.2f%s, median F/B %.1f dB, power %.3f..%.3f; SWR above %g somewhere in %d of them\n",
-        samples.size(), o.settings.frequencies, worstOff, kPromise.swrLimit, worstShare * 100, worstSwr,
-        worstSwrAt.c_str(), worstFb, worstPowLo, worstPowHi, kPromise.swrLimit, notched);
-    out << worst;
+    out << "worst of " << samples.size() << " designs at " << o.settings.frequencies << " frequencies: gain off "
+        << kv::FixedText(worstOff, 2, signedStyle) << " dB, SWR <= " << general(kPromise.swrLimit) << " on "
+        << fixed(worstShare * 100, 0) << " % of the band, SWR max " << fixed(worstSwr, 2) << worstSwrAt
+        << ", median F/B " << fixed(worstFb, 1) << " dB, power " << fixed(worstPowLo, 3) << ".." << fixed(worstPowHi, 3)
+        << "; SWR above " << general(kPromise.swrLimit) << " somewhere in " << notched << " of them\n";
     out << (failures ? std::to_string(failures) + " of " + std::to_string(samples.size()) + " designs fail"
                      : "all " + std::to_string(samples.size()) + " designs meet the criteria")
         << "\n";

@@ -81,6 +81,67 @@ TEST(NumberText, FixedStyles)
         EXPECT_EQ(kv::FixedText(c.value, c.decimals, c.style), c.text) << c.value;
 }
 
+TEST(NumberText, GeneralWritesTheSeparatorAsked)
+{
+    for (double v : kValues) {
+        std::string comma = Printf("%.*g", 6, v);
+        for (char& c : comma)
+            if (c == '.')
+                c = ',';
+        EXPECT_EQ(kv::GeneralText(v, 6, ','), comma) << v;
+    }
+}
+
+TEST(NumberText, RoundedIsTheNearestDoubleToTheText)
+{
+    struct Case {
+        double value;
+        int digits;
+        bool significant;
+        double rounded;
+    } const cases[] = {
+        {-1.3899999999999997, 2, false, -1.39},
+        {0.125, 2, false, 0.12},  // ties go to even, as the text
+        {0.135, 2, false, 0.14},
+        {7, 2, false, 7},
+        {-0.0004, 3, false, -0.0},
+        {149.89622900000001, 6, true, 149.896},
+        {1234567, 6, true, 1234570},
+        {0.00001234567, 3, true, 0.0000123},
+    };
+    for (const Case& c : cases) {
+        const double r = c.significant ? kv::RoundedSignificant(c.value, c.digits) : kv::Rounded(c.value, c.digits);
+        EXPECT_EQ(r, c.rounded) << c.value;
+    }
+    EXPECT_TRUE(std::isinf(kv::Rounded(std::numeric_limits<double>::infinity(), 2)));
+    EXPECT_TRUE(std::isnan(kv::RoundedSignificant(std::nan(""), 6)));
+}
+
+TEST(NumberText, RightAlignedAsPrintfPadsAString)
+{
+    for (const char* t : {"", "2.50", "-0.001", "1234567.5"}) {
+        for (int width : {0, 1, 4, 6, 12}) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%*s", width, t);
+            EXPECT_EQ(kv::RightAligned(t, width), buf) << t << " in " << width;
+        }
+    }
+    // A character of several bytes takes one column.
+    EXPECT_EQ(kv::RightAligned("Rвх", 5), "  Rвх");
+}
+
+TEST(NumberText, WithSeparatorSwapsOnlyTheSeparator)
+{
+    struct Case {
+        const char *text, *point, *comma;
+    } const cases[] = {{"0,55", "0.55", "0,55"}, {"1.4", "1.4", "1,4"}, {"75", "75", "75"},
+        {"-1,5E-2", "-1.5E-2", "-1,5E-2"}, {" 7. ", " 7. ", " 7, "}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(kv::WithSeparator(c.text, '.'), c.point) << c.text;
+        EXPECT_EQ(kv::WithSeparator(c.text, ','), c.comma) << c.text;
+    }
+}
+
 TEST(NumberText, ReadsEitherSeparatorAsStrtodReadsThePoint)
 {
     const char* texts[] = {"2,5", "2.5", "-.5", "5.", "+1e3", "1,5E-2", " 7 ", "0.1", "1e308", "-0,0",

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -15,12 +16,14 @@
 #include <sstream>
 
 #include "calc/cp1251.h"
+#include "calc/number_text.h"
 #include "output/model_text.h"
 #include "solver/deck.h"
 #include "solver/design.h"
 #include "solver/export.h"
 #include "solver/maa.h"
 #include "solver/pattern.h"
+#include "solver/report.h"
 #include "solver/table.h"
 #include "tests/test_support.h"
 
@@ -241,7 +244,8 @@ TEST(Exports, JsonHoldsTheDesignTheSweepAndTheVerdict)
     Verdict v;
     v.gain = v.fb = v.power = true;
     const auto rows = SomeRows();
-    const auto j = nlohmann::json::parse(SweepJson(d, rows, f, v));
+    const Inputs typed{"1,4", "75", "11.5", "1", "2", "8"};
+    const auto j = nlohmann::json::parse(SweepJson(d, typed, 11.5, rows, f, v));
     EXPECT_EQ(j.at("design").at("N"), 23);
     EXPECT_EQ(j.at("design").at("a_mm"), 1.4);
     EXPECT_EQ(j.at("reference_ohm"), 75);
@@ -257,6 +261,75 @@ TEST(Exports, JsonHoldsTheDesignTheSweepAndTheVerdict)
     EXPECT_EQ(j.at("criteria"), DescribeCriteria());
     EXPECT_EQ(j.at("criteria_met"), false);
     EXPECT_EQ(j.at("failures"), nlohmann::json::array({"SWR"}));
+}
+
+TEST(Exports, JsonHoldsTheInputsTheGainAskedAndTheDipoles)
+{
+    Design d;
+    d.radiusMm = 1.4;
+    d.rin = 75;
+    d.tauShown = 0.94282;
+    d.dipoles = {{0.5, 0}, {0.47141, 0.07071}};
+    const Inputs typed{"1,4", "75", "11,5", "1", "2", "8"};
+    const auto byGain = nlohmann::json::parse(SweepJson(d, typed, 11.5, SomeRows(), {}, {}));
+    const nlohmann::json inputs = {
+        {"a_mm", 1.4}, {"Rin_ohm", 75}, {"gain_dBi", 11.5}, {"lambda_min_m", 1}, {"lambda_max_m", 2}, {"d_mm", 8}};
+    EXPECT_EQ(byGain.at("inputs"), inputs);
+    EXPECT_EQ(byGain.at("gain_asked_dBi"), 11.5);
+    const nlohmann::json dipoles = {
+        {{"n", 1}, {"arm_m", 0.5}, {"x_m", 0}}, {{"n", 2}, {"arm_m", 0.47141}, {"x_m", 0.07071}}};
+    EXPECT_EQ(byGain.at("design").at("dipoles"), dipoles);
+    for (const char* key : {"tau", "N", "L_m", "W_ohm", "D_mm"})
+        EXPECT_TRUE(byGain.at("design").contains(key)) << key;
+    // With tau given there is no gain asked: the third input is tau.
+    const auto byTau = nlohmann::json::parse(SweepJson(d, {"1.4", "75", "0,94282", "1", "2", "8"}, {}, {}, {}, {}));
+    EXPECT_TRUE(byTau.at("gain_asked_dBi").is_null());
+    EXPECT_EQ(byTau.at("inputs").at("tau"), 0.94282);
+    EXPECT_FALSE(byTau.at("inputs").contains("gain_dBi"));
+}
+
+TEST(Exports, JsonNumbersAreRoundedToWhatTheyMean)
+{
+    // Each value as arithmetic leaves it, and as the JSON must hold it.
+    SweepRow r;
+    r.mhz = 149.89622900000001;
+    r.gainDbi = -1.3899999999999997;
+    r.fbDb = 15.004999999;
+    r.zin = {74.99500000001, -0.0049};
+    r.swr = 1.00049999;
+    r.power = 0.99995000001;
+    BandFigures f;
+    f.gainMean = 10.123456;
+    f.swrMax = 2.5004999;
+    f.notches.push_back({14.0000000001, 14.5000000002, 14.2999999999, 3.14159});
+    Design d;
+    d.rin = 75;
+    d.lineZ = 77.123456;
+    const auto j = nlohmann::json::parse(SweepJson(d, {"1", "75", "10", "1", "2", "8"}, 10.0, {r}, f, {}));
+    const struct Case {
+        nlohmann::json::json_pointer at;
+        double value;
+    } cases[] = {
+        {"/sweep/0/f_MHz"_json_pointer, 149.896},
+        {"/sweep/0/gain_dBi"_json_pointer, -1.39},
+        {"/sweep/0/FB_dB"_json_pointer, 15.0},
+        {"/sweep/0/R_ohm"_json_pointer, 75.0},  // 74.995000..01 rounds up
+        {"/sweep/0/X_ohm"_json_pointer, -0.0},
+        {"/sweep/0/SWR"_json_pointer, 1.0},
+        {"/sweep/0/power"_json_pointer, 1.0},
+        {"/band/gain_mean_dBi"_json_pointer, 10.12},
+        {"/band/SWR_max"_json_pointer, 2.5},
+        {"/notches/0/from_MHz"_json_pointer, 14.0},
+        {"/notches/0/peak_MHz"_json_pointer, 14.3},
+        {"/notches/0/SWR"_json_pointer, 3.142},
+        {"/design/line_Z0_ohm"_json_pointer, 77.12},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(j.at(c.at).get<double>(), c.value) << c.at.to_string();
+    // No number in the text carries more digits than it means.
+    const std::string text = SweepJson(d, {"1", "75", "10", "1", "2", "8"}, 10.0, {r}, f, {});
+    EXPECT_EQ(text.find("9999"), std::string::npos) << text;
+    EXPECT_EQ(text.find("0000"), std::string::npos) << text;
 }
 
 // ---- decks ----
@@ -436,7 +509,7 @@ TEST(Maa, ThinWireDoubtsComeFromTheCloseLineAndTheShortSegments)
     EXPECT_EQ(Cards(deck.text, "GW").size(), 24u);
     ASSERT_EQ(deck.segments[23] % 2, 1);
     EXPECT_EQ(Cards(deck.text, "EX")[0], "EX 0 24 " + std::to_string((deck.segments[23] + 1) / 2) + " 0 1 0");
-    const auto doubts = ThinWireDoubts(saved, deck, {});
+    const auto doubts = ThinWireDoubts(saved, deck, {}, '.');
     ASSERT_EQ(doubts.size(), 2u);
     EXPECT_NE(doubts[0].find("D/d = 1.40"), std::string::npos) << doubts[0];
     EXPECT_NE(doubts[1].find("2.8 wire radii"), std::string::npos) << doubts[1];
@@ -451,11 +524,77 @@ TEST(Maa, ThinWireDoubtsComeFromTheCloseLineAndTheShortSegments)
             w.y2 = 0.09;
     }
     const Deck wideDeck = WriteMaaDeck(wide, DesignOfSavedModel(wide), s);
-    for (const auto& doubt : ThinWireDoubts(wide, wideDeck, {}))
+    for (const auto& doubt : ThinWireDoubts(wide, wideDeck, {}, '.'))
         ADD_FAILURE() << doubt;
     FrequencyResult lossy;
     lossy.averageGain = 1.4;
-    const auto power = ThinWireDoubts(wide, wideDeck, {lossy});
+    const auto power = ThinWireDoubts(wide, wideDeck, {lossy}, '.');
     ASSERT_EQ(power.size(), 1u);
     EXPECT_NE(power[0].find("power check reads 1.400"), std::string::npos) << power[0];
+}
+
+// ---- the check report ----
+
+namespace {
+
+// A design of two dipoles and a deck whose shortest segment is `ratio`
+// radii long.
+Deck DeckWithSegmentsOf(double ratio)
+{
+    Deck deck;
+    deck.totalSegments = 6;
+    deck.minSegmentToRadius = ratio;
+    return deck;
+}
+
+Design TwoDipoles()
+{
+    Design d;
+    d.rin = 75;
+    d.tauShown = 0.8;
+    d.dipoles = {{0.5, 0}, {0.4, 0.1}};
+    return d;
+}
+
+}  // namespace
+
+TEST(Report, TheSegmentFigureAndItsWarningNeverDisagree)
+{
+    const struct Case {
+        double ratio;
+        const char* shown;
+        bool warned;
+    } cases[] = {{3.96, "3.9", true}, {3.9999999, "3.9", true}, {4.0, "4.0", false}, {4.04, "4.0", false},
+        {2.86, "2.8", true}, {9.15, "9.1", false}};
+    for (const Case& c : cases) {
+        const std::string report =
+            FormatReport(TwoDipoles(), DeckWithSegmentsOf(c.ratio), {}, BandFigures{}, std::nullopt, Verdict{}, '.');
+        EXPECT_NE(report.find(std::string("segment/radius >= ") + c.shown + ","), std::string::npos) << report;
+        EXPECT_EQ(report.find("warning: segments shorter than 4 wire radii") != std::string::npos, c.warned) << c.ratio;
+        EXPECT_EQ(SegmentsTooShort(DeckWithSegmentsOf(c.ratio)), c.warned) << c.ratio;
+    }
+}
+
+TEST(Report, FrequencyTableHasPrintfsColumnsWithEitherSeparator)
+{
+    // The rows as printf wrote them in the C locale, and with the comma the
+    // same text with each point a comma.
+    std::vector<FrequencyResult> results(3);
+    results[0] = {149.896229, {27.248, 90.32}, 7.1, -8.21, 7.2, 0.99884};
+    results[1] = {1234.5678, {-0.04, -1234.56}, -12.345, -30, -12, 1.0395};
+    results[2] = {14.2, {1e6, 0}, 25.555, 25.555, 26, 0.9};
+    const Design d = TwoDipoles();
+    const Deck deck = DeckWithSegmentsOf(5);
+    for (const char separator : {'.', ','}) {
+        const std::string report = FormatReport(d, deck, results, BandFigures{}, 10.0, Verdict{}, separator);
+        for (const FrequencyResult& r : results) {
+            char line[200];
+            std::snprintf(line, sizeof line, "%8.3f  %8.4f  %8.2f  %6.1f  %9.1f  %9.1f  %5.2f  %5.3f\n", r.mhz,
+                kSpeedOfLight / r.mhz, r.forwardDbi, r.forwardDbi - r.backwardDbi, r.zin.real(), r.zin.imag(),
+                std::min(Swr(r.zin, d.rin), 999.99), r.averageGain);
+            std::string row = line;
+            std::replace(row.begin(), row.end(), '.', separator);
+            EXPECT_NE(report.find(row), std::string::npos) << row << report;
+        }
+    }
 }

@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -231,4 +233,192 @@ TEST(CommandLine, StopMeansStopForTheTimeLimitAndForASignal)
         ::usleep(10000);
     EXPECT_TRUE(noneAlive());
     EXPECT_TRUE(Empty(tmp));
+}
+
+namespace {
+
+// Where a number's text has `separator` between two digits.
+bool HasSeparatorInANumber(const std::string& text, char separator)
+{
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == separator && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+            std::isdigit(static_cast<unsigned char>(text[i + 1])))
+            return true;
+    }
+    return false;
+}
+
+std::string Source(const std::string& path)
+{
+    return std::string(KVNEC_GOLDEN_DIR) + "/../../" + path;
+}
+
+}  // namespace
+
+TEST(CommandLine, WhatAPersonReadsHasTheLocalesSeparatorAndFilesThePoint)
+{
+    // Each human-read output under both locales: every number with that
+    // locale's separator, inputs typed either way included. The files the
+    // same run writes for other programs are the same bytes under both.
+    const kvtest::TempDir d;
+    const std::string table = " --table " + Table();
+    const struct Output {
+        const char* name;
+        std::string args;
+        int status;
+        std::vector<std::string> files;  // written for programs
+    } outputs[] = {
+        {"range", "range 1 0,55 0.65" + table, 0, {}},
+        {"check", "check 5 75 0,8 1 2.0 12 --tau --freqs 21 --jobs 2", 2, {"s.json", "s.csv", "s.s1p", "s.nec"}},
+        {"maa", "maa " + std::string(KVNEC_GOLDEN_DIR) + "/example_point.maa --freqs 21 --jobs 2", 2, {}},
+        {"calibrate", "calibrate --keys 0 --raw " + Source("tools/nec/calibration-runs.txt"), 0, {"t.txt"}},
+        {"the program's message", "check 1.4 75 30 1 2 8" + table, 1, {}},
+        {"a message", "check 5 75 0,8 1 2 12 --tau --freqs 21 --jobs 1 --time-limit 0,001", 1, {}},
+    };
+    const struct Locale {
+        const char* name;
+        char separator, other;
+    } locales[] = {{"C", '.', ','}, {"ru_RU.UTF-8", ',', '.'}};
+    for (const Output& o : outputs) {
+        std::vector<std::string> written[2];
+        for (int l = 0; l < 2; ++l) {
+            const Locale& loc = locales[l];
+            SCOPED_TRACE(std::string(o.name) + " under " + loc.name);
+            const std::string files = o.files.empty() ? ""
+                : o.files[0] == "t.txt"               ? " --out " + (d / "t.txt")
+                                        : " --json " + (d / "s.json") + " --csv " + (d / "s.csv") + " --s1p " +
+                    (d / "s.s1p") + " --deck " + (d / "s.nec");
+            const ToolRun r = RunTool(o.args + files, std::string("LANG=C LC_NUMERIC=C LC_ALL=") + loc.name + " ");
+            const std::string printed = r.out + r.err;
+            EXPECT_EQ(r.status, o.status) << printed;
+            EXPECT_TRUE(HasSeparatorInANumber(printed, loc.separator)) << printed;
+            EXPECT_FALSE(HasSeparatorInANumber(printed, loc.other)) << printed;
+            for (const std::string& f : o.files)
+                written[l].push_back(kvtest::ReadBytes(d / f));
+        }
+        EXPECT_EQ(written[0], written[1]) << o.name;
+        // The point in JSON, Touchstone and the deck; the CSV's commas part
+        // its cells, and the design table has the program's own commas.
+        for (std::size_t i = 0; i < written[0].size(); ++i) {
+            if (o.files[i] != "s.csv" && o.files[i] != "t.txt") {
+                EXPECT_FALSE(HasSeparatorInANumber(written[0][i], ','))
+                    << o.files[i] << ": " << written[0][i].substr(0, 200);
+            }
+        }
+    }
+}
+
+namespace {
+
+// The default an option's description names: the first "default <number or
+// list>" in `text`.
+std::string NamedDefault(const std::string& text)
+{
+    const std::size_t at = text.find("default ");
+    if (at == std::string::npos)
+        return "";
+    std::size_t end = at + 8;
+    while (end < text.size() &&
+        (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' || text[end] == ','))
+        ++end;
+    std::string value = text.substr(at + 8, end - at - 8);
+    while (!value.empty() && !std::isdigit(static_cast<unsigned char>(value.back())))
+        value.pop_back();  // the sentence's own comma or full stop
+    return value;
+}
+
+// The man page's entry of `option` in the section ".SS <command>": its
+// heading line and the text up to the next request that starts another.
+std::string ManEntry(const std::string& page, const std::string& command, const std::string& option)
+{
+    std::istringstream in(page);
+    std::string line, entry;
+    bool inSection = false, inEntry = false;
+    const std::string name = "\\-\\-" + option.substr(2);
+    while (std::getline(in, line)) {
+        if (line.rfind(".SS ", 0) == 0 || line.rfind(".SH ", 0) == 0) {
+            if (inEntry)
+                break;
+            inSection = line == ".SS " + command;
+            continue;
+        }
+        if (inEntry && (line.rfind(".TP", 0) == 0 || line.rfind(".PP", 0) == 0))
+            break;
+        const std::size_t at = line.find(name);
+        if (inSection && !inEntry && line[0] == '.' && at != std::string::npos &&
+            (at + name.size() == line.size() || line[at + name.size()] == ' ' || line[at + name.size()] == '"'))
+            inEntry = true;
+        if (inEntry)
+            entry += line + "\n";
+    }
+    return entry;
+}
+
+// The help's line of `option`.
+std::string HelpLine(const std::string& help, const std::string& option)
+{
+    std::istringstream in(help);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t at = line.find_first_not_of(' ');
+        if (at != std::string::npos && line.compare(at, option.size() + 1, option + " ") == 0)
+            return line;
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(CommandLine, TheManPageNamesTheDefaultsTheCodeUses)
+{
+    const std::string page = kvtest::ReadBytes(Source("tools/nec/kvarnis-nec.1"));
+    const struct Case {
+        const char *command, *option;
+    } cases[] = {
+        {"check", "--spw"},
+        {"check", "--freqs"},
+        {"check", "--time-limit"},
+        {"calibrate", "--taus"},
+        {"calibrate", "--ratios"},
+        {"calibrate", "--rins"},
+        {"calibrate", "--slenderness"},
+        {"calibrate", "--keys"},
+        {"calibrate", "--residual"},
+        {"verify", "--seed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.option);
+        const ToolRun help = RunTool(std::string(c.command) + " --help");
+        ASSERT_EQ(help.status, 0) << help.err;
+        const std::string code = NamedDefault(HelpLine(help.out, c.option));
+        const std::string entry = ManEntry(page, c.command, c.option);
+        EXPECT_FALSE(code.empty()) << help.out;
+        EXPECT_EQ(NamedDefault(entry), code) << entry;
+    }
+}
+
+TEST(CommandLine, NumericOptionsTakeEitherSeparator)
+{
+    // calibrate with --keys 0 only refits the shipped runs: no solver. A
+    // residual limit read as 0.1 leaves no tau range; read as 0.47 the fit
+    // is the shipped one.
+    const kvtest::TempDir d;
+    const std::string refit =
+        "calibrate --keys 0 --raw " + Source("tools/nec/calibration-runs.txt") + " --out " + (d / "t.txt") + " ";
+    const struct Case {
+        std::string options;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"--residual 0,47 --time-limit 1,5 --freqs 2.1e1 --spw 10,0", 0, "calibrate: wrote"},
+        {"--residual 0.47 --jobs 2", 0, "calibrate: wrote"},
+        {"--residual 0,1", 1, "no tau range meets the criteria"},
+        {"--residual 0.1", 1, "no tau range meets the criteria"},
+        {"--spw 10,5", 1, "--spw: '10,5' is not a whole number"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = RunTool(refit + c.options);
+        EXPECT_EQ(r.status, c.status) << c.options << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.options << "\n" << r.err;
+    }
 }

@@ -45,7 +45,7 @@ void AddList(CLI::App& command, const std::string& name, std::vector<double>& li
         ->delimiter(',')
         ->allow_extra_args(false)
         ->check(notEmpty)
-        ->check(Number());
+        ->transform(Number());
 }
 
 }  // namespace
@@ -57,18 +57,22 @@ Command AddCalibrate(CLI::App& tool, CalibrateCommandOptions& o)
         "it (Windows-1251, CR LF).");
     CalibrateOptions& fit = o.fit;
     fit.out = DefaultTable();
+    const std::string raw = "--raw";
     c->add_option("--out", fit.out, "the table to write (default: the default table)")->type_name("FILE");
-    c->add_option("--raw", fit.raw, "keep every run in FILE and reuse the runs it holds")->type_name("FILE");
-    AddList(*c, "--taus", fit.taus, "tau values, comma-separated (default 0.860, 0.865, ..., 0.975)");
+    c->add_option(raw, fit.raw, "keep every run in FILE and reuse the runs it holds")->type_name("FILE");
+    const auto tau = [](double t) { return kv::FixedText(t, 3); };
+    AddList(*c, "--taus", fit.taus,
+        "tau values, comma-separated (default " + tau(kFirstTau) + "," + tau(kFirstTau + kTauStep) + ",...," + tau(kLastTau) + ")");
     AddList(*c, "--ratios", fit.ratios, "bands lambda_max/lambda_min (default " + Listed(fit.ratios) + ")");
     AddList(*c, "--rins", fit.rins, "input resistances, ohm (default " + Listed(fit.rins) + ")");
     AddList(*c, "--slenderness", fit.slenderness,
         "slenderness estimates as factors on the block key (default " + Listed(fit.slenderness) + ")");
-    AddList(*c, "--keys", o.keys, "block keys to sweep (default all; 0: none, refit the runs of --raw)");
+    AddList(*c, "--keys", o.keys,
+        "block keys to sweep (default " + Listed(o.keys) + "; 0: none, refit the runs of " + raw + ")");
     c->add_option("--residual", fit.fit.residualLimit,
-         "largest distance of a run from the fitted curve (default " + kv::FixedText(fit.fit.residualLimit, 2) + ")")
+         "largest distance of a run from the fitted curve (default " + kv::GeneralText(fit.fit.residualLimit) + ")")
         ->type_name("DB")
-        ->check(Number());
+        ->transform(Number());
     AddSolverOptions(*c, fit.settings, fit.run);
     return {c, [&o] {
                 CalibrateOptions options = o.fit;

@@ -26,16 +26,21 @@ namespace kvnec::cli {
 
 namespace {
 
+// The options named again in the help.
+const std::string kDeck = "--deck", kCsv = "--csv", kJson = "--json", kS1p = "--s1p", kPlot = "--plot", kPng = "--png",
+                  kTau = "--tau";
+
 // --csv, --json, --s1p and --plot of a finished sweep.
-void WriteOutputs(const CheckOptions& o, const Design& design, const std::vector<SweepRow>& rows, const BandFigures& f,
-    const Verdict& v, const std::string& deckTitle, const std::string& title, std::optional<double> gainAsked)
+void WriteOutputs(const CheckOptions& o, const Design& design, const Inputs& typed, const std::vector<SweepRow>& rows,
+    const BandFigures& f, const Verdict& v, const std::string& deckTitle, const std::string& title,
+    std::optional<double> gainAsked, char separator)
 {
     if (!o.csv.empty()) {
         WriteTextFile(o.csv.string(), SweepCsv(rows));
         std::cout << "sweep written to " << o.csv.string() << "\n";
     }
     if (!o.json.empty()) {
-        WriteTextFile(o.json.string(), SweepJson(design, rows, f, v));
+        WriteTextFile(o.json.string(), SweepJson(design, typed, gainAsked, rows, f, v));
         std::cout << "sweep written to " << o.json.string() << "\n";
     }
     if (!o.s1p.empty()) {
@@ -50,13 +55,13 @@ void WriteOutputs(const CheckOptions& o, const Design& design, const std::vector
         in.gainAsked = gainAsked;
         in.gainMean = f.gainMean;
         in.notches = f.notches;
-        in.separator = kv::UserDecimalSeparator();  // as the title's numbers
+        in.separator = separator;  // as the title's numbers
         in.patterns = RunPatterns(design, o.settings, PatternFrequencies(design), o.run.timeLimitSeconds);
         for (const auto* cuts : {&in.patterns.ePlane, &in.patterns.hPlane}) {
             for (const PatternCut& c : *cuts) {
                 std::cout << (cuts == &in.patterns.ePlane ? "E" : "H") << "-plane beamwidth at "
-                          << kv::FixedText(c.mhz, 3) << " MHz: "
-                          << (c.beamwidthDeg > 0 ? kv::FixedText(c.beamwidthDeg, 0) + " deg"
+                          << kv::FixedText(c.mhz, 3, {.separator = separator}) << " MHz: "
+                          << (c.beamwidthDeg > 0 ? kv::FixedText(c.beamwidthDeg, 0, {.separator = separator}) + " deg"
                                                  : std::string("no -3 dB lobe"))
                           << "\n";
             }
@@ -77,8 +82,12 @@ int Check(const CheckOptions& o)
     const std::vector<std::string>& a = o.inputs;
     Inputs in{a[0], a[1], a[2], a[3], a[4], a[5]};
     const Design design = MakeDesign(in, table.dir);
-    const std::string title = "Kvarnis LPDA a=" + in.radius + " Rin=" + in.inputResistance + " G=" + in.gain +
-        " lambda=" + in.lambdaMin + ".." + in.lambdaMax + " d=" + in.tubeDiameter;
+    // The title goes into the deck and the Touchstone file: the point, as
+    // every number those files hold.
+    const auto pointed = [](const std::string& text) { return kv::WithSeparator(text, '.'); };
+    const std::string title = "Kvarnis LPDA a=" + pointed(in.radius) + " Rin=" + pointed(in.inputResistance) +
+        " G=" + pointed(in.gain) + " lambda=" + pointed(in.lambdaMin) + ".." + pointed(in.lambdaMax) +
+        " d=" + pointed(in.tubeDiameter);
     const Deck deck = WriteDeck(design, o.settings, title);
     for (const auto& name : {o.csv, o.json, o.s1p, o.deck.value_or(std::filesystem::path())}) {
         if (!name.empty())
@@ -87,10 +96,13 @@ int Check(const CheckOptions& o)
     if (o.deck) {
         WriteTextFile(o.deck->string(), WriteDeck(design, o.settings, title, DeckUse::Viewer).text);
     }
+    // What a person reads: the inputs too with the user's separator.
+    const char separator = PrintedSeparator();
+    const auto typed = [separator](const std::string& text) { return kv::WithSeparator(text, separator); };
     std::cout << "table: " << tableFile << "\n";
-    std::cout << "inputs: a " << in.radius << " mm, Rвх " << in.inputResistance << " ohm, "
-              << (byTau ? "tau " : "gain ") << in.gain << (byTau ? "" : " dB") << ", lambda " << in.lambdaMin << " .. "
-              << in.lambdaMax << " m, d " << in.tubeDiameter << " mm\n";
+    std::cout << "inputs: a " << typed(in.radius) << " mm, Rвх " << typed(in.inputResistance) << " ohm, "
+              << (byTau ? "tau " : "gain ") << typed(in.gain) << (byTau ? "" : " dB") << ", lambda "
+              << typed(in.lambdaMin) << " .. " << typed(in.lambdaMax) << " m, d " << typed(in.tubeDiameter) << " mm\n";
     std::cout.flush();
     // --keep runs the sweep as one nec2c run, so that one folder holds it.
     std::string kept;
@@ -98,27 +110,19 @@ int Check(const CheckOptions& o)
     const BandFigures f = Summarise(results, design.rin);
     std::optional<double> asked;
     if (!byTau)
-        asked = static_cast<double>(kv::ParseNumber(kv::ReplaceAll(in.gain, ",", "."), '.'));
+        asked = static_cast<double>(kv::ParseNumber(kv::WithSeparator(in.gain, '.'), '.'));
     const Verdict v = Judge(f, asked);
-    std::cout << FormatReport(design, deck, results, f, asked, v);
+    std::cout << FormatReport(design, deck, results, f, asked, v, separator);
     if (!kept.empty())
         std::cout << "deck and nec2c output kept in " << kept << "\n";
     if (o.deck)
         std::cout << "deck written to " << o.deck->string() << "\n";
-    // The plots write every number with the user's separator; the values
-    // typed, read already, may hold either.
-    const char separator = kv::UserDecimalSeparator();
-    const auto shown = [separator](std::string number) {
-        std::replace_if(
-            number.begin(), number.end(), [](char c) { return c == ',' || c == '.'; }, separator);
-        return number;
-    };
-    const std::string plotTitle = "a " + shown(in.radius) + " mm, Rвх " + shown(in.inputResistance) + " ohm, " +
-        (byTau ? "tau " + shown(in.gain) : "gain " + shown(in.gain) + " dB") + ", λ " + shown(in.lambdaMin) + "…" +
-        shown(in.lambdaMax) + " m, d " + shown(in.tubeDiameter) +
-        " mm: " + (byTau ? std::string() : "tau " + shown(kv::GeneralText(design.tauShown, 5)) + ", ") + "N " +
+    const std::string plotTitle = "a " + typed(in.radius) + " mm, Rвх " + typed(in.inputResistance) + " ohm, " +
+        (byTau ? "tau " + typed(in.gain) : "gain " + typed(in.gain) + " dB") + ", λ " + typed(in.lambdaMin) + "…" +
+        typed(in.lambdaMax) + " m, d " + typed(in.tubeDiameter) +
+        " mm: " + (byTau ? std::string() : "tau " + kv::GeneralText(design.tauShown, 5, separator) + ", ") + "N " +
         std::to_string(design.dipoles.size());
-    WriteOutputs(o, design, SweepRows(deck, results, design.rin), f, v, title, plotTitle, asked);
+    WriteOutputs(o, design, in, SweepRows(deck, results, design.rin), f, v, title, plotTitle, asked, separator);
     return v.All() ? kMet : kNotMet;
 }
 
@@ -138,20 +142,20 @@ Command AddCheck(CLI::App& tool, CheckOptions& o)
         ->type_name("VALUE");
     AddTableOption(*c, o.table);
     AddSolverOptions(*c, o.settings, o.run);
-    c->add_flag("--tau", o.tau, "take GAIN as the tau wanted (no table; the gain criterion is then void)");
+    c->add_flag(kTau, o.tau, "take GAIN as the tau wanted (no table; the gain criterion is then void)");
     c->add_flag("--keep", o.keep, "keep the solver's deck lpda.nec and nec2c's output in a folder under /tmp");
-    c->add_option(
-         "--plot", o.plot, "draw SWR and impedance, gain and F/B, and the E- and H-plane patterns into DIR (SVG)")
+    c->add_option(kPlot, o.plot, "draw SWR and impedance, gain and F/B, and the E- and H-plane patterns into DIR (SVG)")
         ->type_name("DIR");
-    c->add_flag("--png", o.png, "draw the plots as PNG instead of SVG");
-    c->add_option("--deck", o.deck, "write the model as an NEC-2 deck that nec2c and xnec2c open as it is")
+    c->add_flag(kPng, o.png, "draw the plots as PNG instead of SVG");
+    c->add_option(kDeck, o.deck, "write the model as an NEC-2 deck that nec2c and xnec2c open as it is")
         ->type_name("FILE");
-    c->add_option("--csv", o.csv, "write the sweep as CSV: f_MHz,gain_dBi,FB_dB,R_ohm,X_ohm,SWR,power")
+    c->add_option(kCsv, o.csv, "write the sweep as CSV: f_MHz,gain_dBi,FB_dB,R_ohm,X_ohm,SWR,power")->type_name("FILE");
+    c->add_option(kJson, o.json, "write the inputs, the design with its dipoles, the sweep and the verdict as JSON")
         ->type_name("FILE");
-    c->add_option("--json", o.json, "write the design, the sweep and the verdict as JSON")->type_name("FILE");
-    c->add_option("--s1p", o.s1p, "write the input reflection as a Touchstone file against Rвх")->type_name("FILE");
-    c->footer("An export (--deck, --csv, --json, --s1p, the files of --plot) replaces a file of that name, "
-              "once it is written whole; a folder, FIFO or device of that name is refused.");
+    c->add_option(kS1p, o.s1p, "write the input reflection as a Touchstone file against Rвх")->type_name("FILE");
+    c->footer("An export (" + kDeck + ", " + kCsv + ", " + kJson + ", " + kS1p + ", the files of " + kPlot +
+        ") replaces a file of that name, once it is written whole; a folder, FIFO or device of that name is "
+        "refused. The exports write numbers with the point; what is printed, with the locale's decimal separator.");
     return {c, [&o] { return Check(o); }};
 }
 

@@ -27,14 +27,17 @@ int Maa(const MaaOptions& o)
     const MaaModel model = ParseMaa(ReadTextFile(file, kMaaLargestBytes, "the model"));
     const Design design = DesignOfSavedModel(model);
     const Deck deck = WriteMaaDeck(model, design, settings);
-    std::cout << "model: " << file << ": " << model.wires.size() << " wires, " << kv::GeneralText(model.mhz)
-              << " MHz, source on wire " << model.sourceWire << ", reference " << kv::GeneralText(model.referenceOhm)
+    const char separator = PrintedSeparator();
+    const auto general = [separator](double v) { return kv::GeneralText(v, 6, separator); };
+    const auto fixed = [separator](
+                           double v, int decimals) { return kv::FixedText(v, decimals, {.separator = separator}); };
+    std::cout << "model: " << file << ": " << model.wires.size() << " wires, " << general(model.mhz)
+              << " MHz, source on wire " << model.sourceWire << ", reference " << general(model.referenceOhm)
               << " ohm\n";
-    std::cout << "read as: " << design.dipoles.size() << " dipoles of radius " << kv::GeneralText(design.radiusMm)
-              << " mm, tau " << kv::FixedText(design.tauShown, 5) << ", lambda " << kv::GeneralText(design.lambdaMin)
-              << " .. " << kv::GeneralText(design.lambdaMax) << " m, line of tubes d " << kv::GeneralText(design.tubeMm)
-              << " mm at D " << kv::GeneralText(design.spacingMm) << " mm (D/d "
-              << kv::FixedText(design.spacingMm / design.tubeMm, 2) << ")\n";
+    std::cout << "read as: " << design.dipoles.size() << " dipoles of radius " << general(design.radiusMm)
+              << " mm, tau " << fixed(design.tauShown, 5) << ", lambda " << general(design.lambdaMin) << " .. "
+              << general(design.lambdaMax) << " m, line of tubes d " << general(design.tubeMm) << " mm at D "
+              << general(design.spacingMm) << " mm (D/d " << fixed(design.spacingMm / design.tubeMm, 2) << ")\n";
     std::cout << "simulated as it stands (thin wires, free space, " << deck.totalSegments << " segments, "
               << settings.frequencies << " frequencies over the band)\n";
     std::cout.flush();
@@ -43,10 +46,10 @@ int Maa(const MaaOptions& o)
     const auto results = o.keep ? RunNec(deck.text, "", &kept, run.timeLimitSeconds) : RunSweep(deck, run);
     const BandFigures f = Summarise(results, design.rin);
     const Verdict v = Judge(f, std::nullopt);
-    std::cout << FormatReport(design, deck, results, f, std::nullopt, v);
+    std::cout << FormatReport(design, deck, results, f, std::nullopt, v, separator);
     if (!kept.empty())
         std::cout << "deck and nec2c output kept in " << kept << "\n";
-    const auto doubts = ThinWireDoubts(model, deck, results);
+    const auto doubts = ThinWireDoubts(model, deck, results, separator);
     if (doubts.empty()) {
         std::cout << "the model lies within what a thin-wire solver can trust\n";
         return kMet;
@@ -56,9 +59,9 @@ int Maa(const MaaOptions& o)
     for (const auto& d : doubts)
         std::cout << "  - " << d << "\n";
     std::cout << "The same design, with the line modelled as the transmission line it is:\n"
-              << "  kvarnis-nec check " << kv::GeneralText(design.radiusMm) << " " << kv::GeneralText(design.rin) << " "
-              << kv::FixedText(design.tauShown, 5) << " " << kv::GeneralText(design.lambdaMin) << " "
-              << kv::GeneralText(design.lambdaMax) << " " << kv::GeneralText(design.tubeMm) << " --tau\n";
+              << "  kvarnis-nec check " << general(design.radiusMm) << " " << general(design.rin) << " "
+              << fixed(design.tauShown, 5) << " " << general(design.lambdaMin) << " " << general(design.lambdaMax)
+              << " " << general(design.tubeMm) << " --tau\n";
     return kNotMet;
 }
 

@@ -22,16 +22,21 @@ namespace {
 constexpr long long kLargestCount = 1000000;
 constexpr int kFewestFrequencies = 21;
 
-// The validators check the text with CLI11's own conversion, the one that
-// then stores the value, and word a refusal the way the tool always has.
+// A number is read as the program reads its fields, with either decimal
+// separator, and handed on to CLI11 as the shortest text of that value, which
+// its conversion into the option's field reads back exactly. A refusal is
+// worded the way the tool always has.
 CLI::Validator NumberWhere(bool (*fits)(double), const char* refusal)
 {
     return CLI::Validator(
         [fits, refusal](std::string& text) {
-            double v = 0;
-            if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v))
+            const auto v = kv::TryReadDecimal(text);
+            if (!v || !std::isfinite(*v))
                 return "'" + text + "' is not a number";
-            return fits(v) ? std::string() : std::string(refusal);
+            if (!fits(*v))
+                return std::string(refusal);
+            text = kv::ShortestText(*v);
+            return std::string();
         },
         "");
 }
@@ -42,11 +47,12 @@ CLI::Validator WholeNumber(int min)
 {
     return CLI::Validator(
         [min](std::string& text) {
-            long long v = 0;
-            if (!CLI::detail::lexical_cast(text, v) || v > kLargestCount)
+            const auto v = kv::TryReadDecimal(text);
+            if (!v || *v != std::floor(*v) || *v > kLargestCount)
                 return "'" + text + "' is not a whole number";
-            if (v < min)
+            if (*v < min)
                 return text + " is less than " + std::to_string(min);
+            text = kv::FixedText(*v, 0);
             return std::string();
         },
         "");
@@ -88,24 +94,24 @@ void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& r
             "segments per half-wave at the highest frequency (default " + std::to_string(settings.segmentsPerHalfWave) +
                 ")")
         ->type_name("N")
-        ->check(WholeNumber(1));
+        ->transform(WholeNumber(1));
     command
         .add_option("--freqs", settings.frequencies,
             "frequencies over the band, log-spaced (at least " + std::to_string(kFewestFrequencies) + "; default " +
                 std::to_string(settings.frequencies) + ", no gap wider than 1 % of the band)")
         ->type_name("N")
-        ->check(WholeNumber(kFewestFrequencies));
+        ->transform(WholeNumber(kFewestFrequencies));
     command
         .add_option("--jobs", run.jobs,
             "nec2c runs at once (default: the number of processors, here " + std::to_string(run.jobs) + ")")
         ->type_name("N")
-        ->check(WholeNumber(1));
+        ->transform(WholeNumber(1));
     command
         .add_option("--time-limit", run.timeLimitSeconds,
             "seconds a nec2c run may take before it is stopped as hung (default " +
                 kv::FixedText(run.timeLimitSeconds, 0) + ")")
         ->type_name("S")
-        ->check(NumberWhere([](double s) { return s > 0; }, "use a positive number of seconds"));
+        ->transform(NumberWhere([](double s) { return s > 0; }, "use a positive number of seconds"));
 }
 
 }  // namespace kvnec::cli

@@ -86,10 +86,13 @@ void AddTableOption(CLI::App& command, std::string& table);
 // a copy in the build tree uses the source tree's.
 std::string DefaultTable();
 
-// A whole number from `min` up to a million (more is a typing error).
+// A whole number from `min` up to a million (more is a typing error), read
+// as any number of the tool ("1e3", "21,0"); added with ->transform(), as
+// Number().
 CLI::Validator WholeNumber(int min);
 
-// A finite number.
+// A finite number, "," or "." as its decimal separator; added with
+// ->transform(), since it hands CLI11 the number with the point.
 CLI::Validator Number();
 
 }  // namespace kvnec::cli

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "solver/range.h"
+#include "solver/report.h"
 #include "tools/nec/options.h"
 
 namespace kvnec::cli {
@@ -18,7 +19,8 @@ Command AddRange(CLI::App& tool, RangeOptions& o)
         ->required()
         ->type_name("VALUE");
     AddTableOption(*c, o.table);
-    return {c, [&o] { return RunRange(o.inputs[0], o.inputs[1], o.inputs[2], o.table, std::cout); }};
+    return {
+        c, [&o] { return RunRange(o.inputs[0], o.inputs[1], o.inputs[2], o.table, std::cout, PrintedSeparator()); }};
 }
 
 }  // namespace kvnec::cli

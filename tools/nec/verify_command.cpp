@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "solver/report.h"
 #include "solver/verify.h"
 #include "tools/nec/options.h"
 
@@ -14,15 +15,16 @@ Command AddVerify(CLI::App& tool, VerifyOptions& o)
         "one fails.");
     AddTableOption(*c, o.table);
     c->add_flag("--full", o.full, "every block's ends and middle with three bands, both Rвх and three slendernesses");
-    c->add_option("--random", o.random, "N designs drawn evenly from the table's promise instead")
+    const std::string random = "--random";
+    c->add_option(random, o.random, "N designs drawn evenly from the table's promise instead")
         ->type_name("N")
-        ->check(WholeNumber(1));
+        ->transform(WholeNumber(1));
     c->add_option("--seed", o.seed,
-         "the seed of --random (default " + std::to_string(o.seed) + "; the same seed draws the same designs)")
+         "the seed of " + random + " (default " + std::to_string(o.seed) + "; the same seed draws the same designs)")
         ->type_name("S")
-        ->check(WholeNumber(0));
+        ->transform(WholeNumber(0));
     AddSolverOptions(*c, o.settings, o.run);
-    return {c, [&o] { return RunVerify(o, std::cout); }};
+    return {c, [&o] { return RunVerify(o, std::cout, PrintedSeparator()); }};
 }
 
 }  // namespace kvnec::cli
