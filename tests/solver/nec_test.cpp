@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "calc/design_table.h"
 #include "calc/number_text.h"
@@ -466,6 +467,74 @@ TEST(Solver, ARunOverItsTimeLimitIsStoppedWithAClearError)
     // Nothing of the stopped run stays unless it was asked to be kept.
     EXPECT_EQ(message.find("kept in "), std::string::npos) << message;
     fs::remove_all(dir);
+}
+
+TEST(Solver, AStopTokenEndsEveryRunningChunkAtOnceAndLeavesNoFolder)
+{
+    // A stand-in "nec2c" that hangs, found first on PATH; scratch folders
+    // under a folder of the test's own.
+    TableFolder sweep(SweepTableLines());
+    SolverSettings s;
+    s.frequencies = 21;
+    const Deck deck = WriteDeck(ExampleDesign(sweep), s, "stopped");
+    const fs::path dir = fs::temp_directory_path() / ("kvarnis-nec-stop-" + std::to_string(getpid()));
+    const fs::path scratch = dir / "tmp";
+    fs::create_directories(scratch);
+    {
+        std::ofstream f(dir / "nec2c");
+        f << "#!/bin/sh\nexec sleep 60\n";
+    }
+    fs::permissions(dir / "nec2c", fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH");
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string oldTmpDir = oldTmp ? oldTmp : "";
+    setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+    setenv("TMPDIR", scratch.c_str(), 1);
+
+    RunOptions two;
+    two.jobs = 2;
+    StopToken stop;
+    int arrived = 0;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop.Stop();
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    const SweepOutcome o =
+        RunSweepInChunks(deck, two, 3, &stop, [&](int, const std::vector<FrequencyResult>&) { ++arrived; });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    stopper.join();
+    setenv("PATH", oldPath.c_str(), 1);
+    if (oldTmp)
+        setenv("TMPDIR", oldTmpDir.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_EQ(o.failure, SweepFailure::Stopped) << o.error;
+    EXPECT_EQ(arrived, 0);
+    EXPECT_TRUE(o.results.empty());
+    EXPECT_LT(seconds, 10);
+    EXPECT_TRUE(fs::is_empty(scratch));
+    fs::remove_all(dir);
+}
+
+TEST(Solver, ChunksArriveOnceEachAndMakeTheWholeSweep)
+{
+    TableFolder sweep(SweepTableLines());
+    SolverSettings s;
+    s.frequencies = 21;
+    const Deck deck = WriteDeck(ExampleDesign(sweep), s, "chunks");
+    RunOptions two;
+    two.jobs = 2;
+    std::vector<int> seen(21, 0);
+    const SweepOutcome o = RunSweepInChunks(deck, two, 4, nullptr, [&](int first, const std::vector<FrequencyResult>& r) {
+        for (std::size_t i = 0; i < r.size(); ++i)
+            ++seen[static_cast<std::size_t>(first) + i];
+    });
+    ASSERT_EQ(o.failure, SweepFailure::None) << o.error;
+    EXPECT_EQ(seen, std::vector<int>(21, 1));
+    ASSERT_EQ(o.results.size(), 21u);
+    for (std::size_t i = 0; i < 21; ++i)
+        EXPECT_NEAR(o.results[i].mhz, deck.frequenciesMHz[i], 0.01 * deck.frequenciesMHz[i]) << i;
 }
 
 TEST(Deck, FrequencyCardCutIntoNeighbouringParts)
