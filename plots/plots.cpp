@@ -184,10 +184,15 @@ QChart* SwrImpedanceChart(const PlotInput& in)
         QStringLiteral(" ohm and input impedance"));
     QValueAxis* x = FrequencyAxis(in.rows);
     double swrMax = 1, zLo = 0, zHi = 0;
-    for (const SweepRow& r : in.rows) {
-        swrMax = std::max(swrMax, r.swr);
-        zLo = std::min({zLo, r.zin.real(), r.zin.imag()});
-        zHi = std::max({zHi, r.zin.real(), r.zin.imag()});
+    for (const auto* rows : {&in.rows, &in.measured}) {
+        for (const SweepRow& r : *rows) {
+            // A measured point outside the band does not widen the scales.
+            if (r.mhz < x->min() || r.mhz > x->max())
+                continue;
+            swrMax = std::max(swrMax, r.swr);
+            zLo = std::min({zLo, r.zin.real(), r.zin.imag()});
+            zHi = std::max({zHi, r.zin.real(), r.zin.imag()});
+        }
     }
     const double top = std::min(10.0, std::max({3.5, in.criteria.swrLimit + 1, NiceCeil(swrMax * 1.05, 0.5)}));
     QValueAxis* swrAxis = Axis(QStringLiteral("SWR"), 1, top);
@@ -204,6 +209,21 @@ QChart* SwrImpedanceChart(const PlotInput& in)
     Attach(swr, x, swrAxis);
     Attach(r, x, zAxis);
     Attach(xs, x, zAxis);
+    if (!in.measured.empty()) {
+        QLineSeries* mSwr = Line(*chart, QStringLiteral("SWR, measured"), Qt::black, Qt::DashLine, 1.5);
+        QLineSeries* mR = Line(*chart, QStringLiteral("R, measured"), kBand[0], Qt::DashLine, 1.2);
+        QLineSeries* mX = Line(*chart, QStringLiteral("X, measured"), kBand[1], Qt::DashLine, 1.2);
+        for (const SweepRow& row : in.measured) {
+            if (row.mhz < x->min() || row.mhz > x->max())
+                continue;
+            mSwr->append(row.mhz, std::min(row.swr, top));
+            mR->append(row.mhz, std::clamp(row.zin.real(), zAxis->min(), zAxis->max()));
+            mX->append(row.mhz, std::clamp(row.zin.imag(), zAxis->min(), zAxis->max()));
+        }
+        Attach(mSwr, x, swrAxis);
+        Attach(mR, x, zAxis);
+        Attach(mX, x, zAxis);
+    }
     Limit(*chart, x, swrAxis, in.criteria.swrLimit,
         Q("SWR ≤ " + kv::FixedText(in.criteria.swrLimit, 1) + " on " + kv::FixedText(in.criteria.swrShare * 100, 0) +
             " % of the band"));

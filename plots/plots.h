@@ -26,6 +26,10 @@ struct PlotInput {
     std::optional<double> gainAsked;  // dBi; none: no gain limits
     std::vector<Notch> notches;       // marked at their peaks on the frequency plots
     PatternCuts patterns;             // no pattern plots when empty
+    // A measured sweep laid over the simulated SWR and impedance (dashed):
+    // its frequency, input impedance and SWR against referenceOhm; none when
+    // empty.
+    std::vector<SweepRow> measured;
 };
 
 enum class PlotFormat { Svg, Png };
