@@ -538,6 +538,11 @@ QString CheckWindow::Message() const
     return message_->text();
 }
 
+QString CheckWindow::DomainShown() const
+{
+    return domain_->isHidden() ? QString() : domain_->text();
+}
+
 QString CheckWindow::Verdict() const
 {
     return verdict_->toPlainText();

@@ -61,6 +61,7 @@ public:
     const std::vector<kvnec::SweepRow>& MeasuredRows() const { return measured_; }
     QString Message() const;
     QString Verdict() const;
+    QString DomainShown() const;  // empty when hidden
     QProgressBar* Progress() const { return progress_; }
     QTabWidget* Tabs() const { return tabs_; }
     QMenu* FileMenu() const { return fileMenu_; }
