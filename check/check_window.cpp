@@ -11,8 +11,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -47,7 +47,8 @@ constexpr int kRefreshMs = 150;
 // A chart view that tells the frequency under the pointer.
 class PointingChartView : public QChartView {
 public:
-    explicit PointingChartView(std::function<void(double)> pointed) : pointed_(std::move(pointed))
+    explicit PointingChartView(std::function<void(double)> pointed)
+        : pointed_(std::move(pointed))
     {
         setRenderHint(QPainter::Antialiasing);
         setMouseTracking(true);
@@ -83,7 +84,9 @@ void Show(QChartView* view, QChart* chart)
 
 }  // namespace
 
-CheckWindow::CheckWindow(CheckDialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs)
+CheckWindow::CheckWindow(CheckDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      dialogs_(dialogs)
 {
     setWindowTitle(kCheckWindowTitle);
     auto* central = new QWidget(this);
@@ -188,13 +191,13 @@ void CheckWindow::BuildMenus()
 {
     fileMenu_ = menuBar()->addMenu(QStringLiteral("Файл"));
     fileMenu_->addAction(QStringLiteral("Открыть модель (.maa)…"), this, [this] {
-        if (const auto name = dialogs_.OpenFileName(this, QStringLiteral("Открыть модель"),
-                QStringLiteral("Модели MMANA (*.maa);;Все файлы (*)")))
+        if (const auto name = dialogs_.OpenFileName(
+                this, QStringLiteral("Открыть модель"), QStringLiteral("Модели MMANA (*.maa);;Все файлы (*)")))
             OpenModel(*name);
     });
     fileMenu_->addAction(QStringLiteral("Открыть измерение (.s1p)…"), this, [this] {
-        if (const auto name = dialogs_.OpenFileName(this, QStringLiteral("Открыть измерение"),
-                QStringLiteral("Touchstone (*.s1p);;Все файлы (*)")))
+        if (const auto name = dialogs_.OpenFileName(
+                this, QStringLiteral("Открыть измерение"), QStringLiteral("Touchstone (*.s1p);;Все файлы (*)")))
             OpenMeasured(*name);
     });
     fileMenu_->addSeparator();
@@ -205,8 +208,9 @@ void CheckWindow::BuildMenus()
     };
     addExport(QStringLiteral("Сохранить колоду NEC…"), [this] {
         ExportText(QStringLiteral("Сохранить колоду NEC"), QStringLiteral("lpda.nec"),
-            QStringLiteral("Колода NEC-2 (*.nec)"),
-            [this] { return kvnec::WriteDeck(*design_, settings_, title_.toStdString(), kvnec::DeckUse::Viewer).text; });
+            QStringLiteral("Колода NEC-2 (*.nec)"), [this] {
+                return kvnec::WriteDeck(*design_, settings_, title_.toStdString(), kvnec::DeckUse::Viewer).text;
+            });
     });
     addExport(QStringLiteral("Сохранить CSV…"), [this] {
         ExportText(QStringLiteral("Сохранить CSV"), QStringLiteral("sweep.csv"), QStringLiteral("CSV (*.csv)"),
@@ -297,7 +301,8 @@ bool CheckWindow::OpenMeasured(const QString& path)
         }
         std::sort(measured_.begin(), measured_.end(), [](const auto& a, const auto& b) { return a.mhz < b.mhz; });
         smith_->SetMeasured(std::move(smith));
-        statusBar()->showMessage(QStringLiteral("Измерение %1: %2 частот").arg(QFileInfo(path).fileName()).arg(measured_.size()));
+        statusBar()->showMessage(
+            QStringLiteral("Измерение %1: %2 частот").arg(QFileInfo(path).fileName()).arg(measured_.size()));
         RefreshCharts();
         return true;
     } catch (const std::exception& e) {
@@ -316,8 +321,7 @@ std::optional<kvnec::Design> CheckWindow::PrepareDesign(std::optional<double>& g
         return modelDesign_;
     }
     kvnec::Inputs in;
-    std::string* values[] = {
-        &in.radius, &in.inputResistance, &in.gain, &in.lambdaMin, &in.lambdaMax, &in.tubeDiameter};
+    std::string* values[] = {&in.radius, &in.inputResistance, &in.gain, &in.lambdaMin, &in.lambdaMax, &in.tubeDiameter};
     for (int i = 0; i < 6; ++i)
         *values[i] = fields_[i]->text().toStdString();
     try {
@@ -326,7 +330,7 @@ std::optional<kvnec::Design> CheckWindow::PrepareDesign(std::optional<double>& g
         // The gain asked, as the command read it.
         gainAsked = static_cast<double>(kv::ParseNumber(kv::ReplaceAll(in.gain, ",", "."), '.'));
         title_ = Q("a " + in.radius + " mm, Rвх " + in.inputResistance + " ohm, gain " + in.gain + " dB, λ " +
-                   in.lambdaMin + "…" + in.lambdaMax + " m, d " + in.tubeDiameter + " mm: ") +
+                     in.lambdaMin + "…" + in.lambdaMax + " m, d " + in.tubeDiameter + " mm: ") +
             QStringLiteral("tau %1, N %2").arg(Q(kv::GeneralText(d.tauShown, 5))).arg(d.dipoles.size());
         source_->setText(QStringLiteral("Конструкция: tau %1, %2 вибраторов, длина %3 м, W %4 Ом")
                              .arg(CommaNumber(d.tauShown, 5))
@@ -379,18 +383,19 @@ void CheckWindow::StartCheck()
     kvnec::RunOptions options;
     options.jobs = kvnec::DefaultJobs();
     worker_ = std::thread([this, run, stop = stop_, deck = deck_, design = *design_, settings = settings_, options] {
-        const kvnec::SweepOutcome outcome = kvnec::RunSweepInChunks(deck, options, kChunkFrequencies, stop.get(),
-            [&](int first, const std::vector<kvnec::FrequencyResult>& r) {
+        const kvnec::SweepOutcome outcome = kvnec::RunSweepInChunks(
+            deck, options, kChunkFrequencies, stop.get(), [&](int first, const std::vector<kvnec::FrequencyResult>& r) {
                 QMetaObject::invokeMethod(
                     this, [this, run, first, r] { ChunkArrived(run, first, r); }, Qt::QueuedConnection);
             });
-        QMetaObject::invokeMethod(this, [this, run, outcome] { SweepEnded(run, outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, run, outcome] { SweepEnded(run, outcome); }, Qt::QueuedConnection);
         if (outcome.failure == kvnec::SweepFailure::None) {
             kvnec::PatternCuts cuts;
             QString error;
             try {
-                cuts = kvnec::RunPatterns(design, settings, kvnec::PatternFrequencies(design),
-                    options.timeLimitSeconds, 2, stop.get());
+                cuts = kvnec::RunPatterns(
+                    design, settings, kvnec::PatternFrequencies(design), options.timeLimitSeconds, 2, stop.get());
             } catch (const kvnec::SolverStopped&) {
                 error = SweepFailureText(kvnec::SweepFailure::Stopped, {});
             } catch (const std::exception& e) {
@@ -399,7 +404,8 @@ void CheckWindow::StartCheck()
             QMetaObject::invokeMethod(
                 this, [this, run, cuts, error] { PatternsArrived(run, cuts, error); }, Qt::QueuedConnection);
         }
-        QMetaObject::invokeMethod(this, [this, run] { WorkerDone(run); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, run] { WorkerDone(run); }, Qt::QueuedConnection);
     });
 }
 
@@ -562,18 +568,18 @@ void CheckWindow::ShowPointed(double mhz, bool measured)
     const auto nearest = std::min_element(rows.begin(), rows.end(),
         [mhz](const auto& a, const auto& b) { return std::fabs(a.mhz - mhz) < std::fabs(b.mhz - mhz); });
     const kvnec::SweepRow& r = *nearest;
-    QString text = QStringLiteral("%1%2 МГц: КСВ %3, R %4 Ом, X %5 Ом")
-                       .arg(measured ? QStringLiteral("измерение, ") : QString(), CommaNumber(r.mhz, 3),
-                           CommaNumber(std::min(r.swr, 999.99), 2), CommaNumber(r.zin.real(), 1),
-                           CommaNumber(r.zin.imag(), 1));
+    QString text =
+        QStringLiteral("%1%2 МГц: КСВ %3, R %4 Ом, X %5 Ом")
+            .arg(measured ? QStringLiteral("измерение, ") : QString(), CommaNumber(r.mhz, 3),
+                CommaNumber(std::min(r.swr, 999.99), 2), CommaNumber(r.zin.real(), 1), CommaNumber(r.zin.imag(), 1));
     if (!measured) {
         text += QStringLiteral(", усиление %1 дБи, F/B %2 дБ").arg(CommaNumber(r.gainDbi, 2), CommaNumber(r.fbDb, 1));
     }
     statusBar()->showMessage(text);
 }
 
-bool CheckWindow::ExportText(const QString& caption, const QString& suggested, const QString& filter,
-    const std::function<std::string()>& text)
+bool CheckWindow::ExportText(
+    const QString& caption, const QString& suggested, const QString& filter, const std::function<std::string()>& text)
 {
     const auto name = dialogs_.SaveFileName(this, caption, suggested, filter);
     if (!name)
@@ -590,8 +596,7 @@ bool CheckWindow::ExportText(const QString& caption, const QString& suggested, c
 
 void CheckWindow::ExportChart(const QString& caption, const QString& suggested, const std::function<QChart*()>& chart)
 {
-    const auto name =
-        dialogs_.SaveFileName(this, caption, suggested, QStringLiteral("SVG (*.svg);;PNG (*.png)"));
+    const auto name = dialogs_.SaveFileName(this, caption, suggested, QStringLiteral("SVG (*.svg);;PNG (*.png)"));
     if (!name)
         return;
     const kvnec::PlotFormat format =

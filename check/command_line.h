@@ -10,10 +10,10 @@
 #include "solver/design.h"
 
 struct CheckStart {
-    QString maaFile;             // empty: none
-    kvnec::Inputs inputs;        // as typed, either decimal separator
-    bool hasInputs = false;      // all six given
-    QString error;               // a usage error, to show and stop
+    QString maaFile;         // empty: none
+    kvnec::Inputs inputs;    // as typed, either decimal separator
+    bool hasInputs = false;  // all six given
+    QString error;           // a usage error, to show and stop
 };
 
 // `arguments` without the program's name.

@@ -20,7 +20,8 @@ std::complex<double> Gamma(std::complex<double> z)
 
 }  // namespace
 
-SmithChart::SmithChart(QWidget* parent) : QWidget(parent)
+SmithChart::SmithChart(QWidget* parent)
+    : QWidget(parent)
 {
     setMouseTracking(true);
     setMinimumSize(300, 300);
@@ -66,9 +67,7 @@ void SmithChart::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const double radius = 0.45 * std::min(width(), height());
     const QPointF centre(width() / 2.0, height() / 2.0);
-    auto circle = [&](std::complex<double> c, double r) {
-        p.drawEllipse(ToWidget(c), r * radius, r * radius);
-    };
+    auto circle = [&](std::complex<double> c, double r) { p.drawEllipse(ToWidget(c), r * radius, r * radius); };
     // Constant resistance: circles centred r/(1+r) with radius 1/(1+r);
     // constant reactance: arcs of circles centred 1 + j/x, radius 1/|x|,
     // clipped to the unit circle.

@@ -50,7 +50,8 @@ QString VerdictText(
     lines << QStringLiteral("%1 КСВ ≤ %2 на %3 % полосы (нужно не меньше %4 %).")
                  .arg(Mark(v.swr), CommaNumber(f.swrLimit, 1), CommaNumber(f.swrShare * 100, 0),
                      CommaNumber(c.swrShare * 100, 0));
-    lines << QStringLiteral("   Наибольший КСВ %1 на %2.").arg(CommaNumber(std::min(f.swrMax, 999.99), 2), Mhz(f.swrMaxMhz));
+    lines << QStringLiteral("   Наибольший КСВ %1 на %2.")
+                 .arg(CommaNumber(std::min(f.swrMax, 999.99), 2), Mhz(f.swrMaxMhz));
     if (f.notches.empty()) {
         lines << QStringLiteral("   Провалов согласования (КСВ выше %1) нет.").arg(CommaNumber(f.swrLimit, 1));
     } else {

@@ -138,8 +138,7 @@ std::vector<std::string> OutsidePromiseRu(
     if (!(ratio >= d.ratioLow && ratio <= d.ratioHigh)) {
         out.push_back("полоса max/min lambda " + text(ratio) + ": вне " + text(d.ratioLow) + "–" + text(d.ratioHigh));
     }
-    const double slenderness =
-        std::sqrt(lambdaMin * static_cast<double>(kv::kSlendernessScale) * lambdaMax) / radiusMm;
+    const double slenderness = std::sqrt(lambdaMin * static_cast<double>(kv::kSlendernessScale) * lambdaMax) / radiusMm;
     const double low = kBlockKeys.front() * d.slendernessLow, high = kBlockKeys.back() * d.slendernessHigh;
     if (!(slenderness >= low && slenderness <= high)) {
         out.push_back("тонкость вибраторов " + text(slenderness) + ": вне " + text(low) + "–" + text(high));

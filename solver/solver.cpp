@@ -390,8 +390,8 @@ void StopSolversOnSignals()
     });
 }
 
-std::vector<FrequencyResult> RunNec(
-    const std::string& deck, const std::string& scratchDir, std::string* keepDir, double timeLimitSeconds, StopToken* stop)
+std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& scratchDir, std::string* keepDir,
+    double timeLimitSeconds, StopToken* stop)
 {
     CheckSegments(SegmentsOfDeck(deck));
     if (stop && stop->Stopped())

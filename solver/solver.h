@@ -85,7 +85,9 @@ private:
 
 // A run ended by its StopToken.
 struct SolverStopped : std::runtime_error {
-    SolverStopped() : std::runtime_error("the solver was stopped") { }
+    SolverStopped()
+        : std::runtime_error("the solver was stopped")
+    { }
 };
 
 // nec2c is not installed (the shell's exit status 127 from exec).

@@ -191,7 +191,8 @@ private slots:
         std::set<int> leaders;
         for (const QString& name : QDir(pids.path()).entryList(QDir::Files))
             leaders.insert(name.toInt());
-        QCOMPARE(LiveGroups(leaders), static_cast<int>(leaders.size()) * 2);  // each a shell and its sleep
+        // Each a shell and, once it has started it, its sleep.
+        QTRY_COMPARE_WITH_TIMEOUT(LiveGroups(leaders), static_cast<int>(leaders.size()) * 2, 5000);
         w.CancelCheck();
         QVERIFY(finished.wait(10000));
         QVERIFY(!w.Running());
@@ -206,7 +207,8 @@ private slots:
         QTest::addColumn<bool>("missing");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing") << true
-                                 << QStringLiteral("Программа nec2c не найдена. Установите пакет nec2c: sudo apt install nec2c");
+                                 << QStringLiteral(
+                                        "Программа nec2c не найдена. Установите пакет nec2c: sudo apt install nec2c");
         QTest::newRow("failing") << false
                                  << QStringLiteral("Решатель nec2c завершился с ошибкой: nec2c failed (exit 3): "
                                                    "GW card 3: segment count out of range");
@@ -303,8 +305,8 @@ private slots:
     void aSavedModelAndTheSixOptionsGiveTheSameDesign()
     {
         UseStandIn("0");
-        const CheckStart start = ParseCheckArguments({"--radius", "1", "--rin", "50", "--gain", "9,6",
-            "--lambda-min=1", "--lambda-max", "1.6", "--tube", "6"});
+        const CheckStart start = ParseCheckArguments(
+            {"--radius", "1", "--rin", "50", "--gain", "9,6", "--lambda-min=1", "--lambda-max", "1.6", "--tube", "6"});
         QVERIFY(start.error.isEmpty());
         QVERIFY(start.hasInputs);
         // The model the program saves for the same six values.

@@ -441,18 +441,40 @@ TEST(Solver, WorkedExampleRadiatesTowardTheSmallDipolesAndBalancesPower)
     }
 }
 
+namespace {
+
+// A stand-in "nec2c" that hangs, first on PATH while this lives.
+class HangingSolver {
+public:
+    explicit HangingSolver(const std::string& name)
+        : dir_(fs::temp_directory_path() / (name + std::to_string(getpid()))),
+          oldPath_(std::getenv("PATH"))
+    {
+        fs::create_directories(dir_);
+        {
+            std::ofstream f(dir_ / "nec2c");
+            f << "#!/bin/sh\nexec sleep 60\n";
+        }
+        fs::permissions(dir_ / "nec2c", fs::perms::owner_all);
+        setenv("PATH", (dir_.string() + ":" + oldPath_).c_str(), 1);
+    }
+    ~HangingSolver()
+    {
+        setenv("PATH", oldPath_.c_str(), 1);
+        fs::remove_all(dir_);
+    }
+    const fs::path& Dir() const { return dir_; }
+
+private:
+    fs::path dir_;
+    std::string oldPath_;
+};
+
+}  // namespace
+
 TEST(Solver, ARunOverItsTimeLimitIsStoppedWithAClearError)
 {
-    // A stand-in "nec2c" that hangs, found first on PATH.
-    const fs::path dir = fs::temp_directory_path() / ("kvarnis-nec-hang-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    {
-        std::ofstream f(dir / "nec2c");
-        f << "#!/bin/sh\nexec sleep 60\n";
-    }
-    fs::permissions(dir / "nec2c", fs::perms::owner_all);
-    const std::string oldPath = std::getenv("PATH");
-    setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+    const HangingSolver hanging("kvarnis-nec-hang-");
     const auto t0 = std::chrono::steady_clock::now();
     std::string message;
     try {
@@ -461,36 +483,25 @@ TEST(Solver, ARunOverItsTimeLimitIsStoppedWithAClearError)
         message = e.what();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    setenv("PATH", oldPath.c_str(), 1);
     EXPECT_NE(message.find("did not finish within the time limit of 0.3 s"), std::string::npos) << message;
     EXPECT_LT(seconds, 10);
     // Nothing of the stopped run stays unless it was asked to be kept.
     EXPECT_EQ(message.find("kept in "), std::string::npos) << message;
-    fs::remove_all(dir);
 }
 
 TEST(Solver, AStopTokenEndsEveryRunningChunkAtOnceAndLeavesNoFolder)
 {
-    // A stand-in "nec2c" that hangs, found first on PATH; scratch folders
-    // under a folder of the test's own.
     TableFolder sweep(SweepTableLines());
     SolverSettings s;
     s.frequencies = 21;
     const Deck deck = WriteDeck(ExampleDesign(sweep), s, "stopped");
-    const fs::path dir = fs::temp_directory_path() / ("kvarnis-nec-stop-" + std::to_string(getpid()));
-    const fs::path scratch = dir / "tmp";
+    // Scratch folders under a folder of the test's own.
+    const HangingSolver hanging("kvarnis-nec-stop-");
+    const fs::path scratch = hanging.Dir() / "tmp";
     fs::create_directories(scratch);
-    {
-        std::ofstream f(dir / "nec2c");
-        f << "#!/bin/sh\nexec sleep 60\n";
-    }
-    fs::permissions(dir / "nec2c", fs::perms::owner_all);
-    const std::string oldPath = std::getenv("PATH");
     const char* oldTmp = std::getenv("TMPDIR");
     const std::string oldTmpDir = oldTmp ? oldTmp : "";
-    setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
     setenv("TMPDIR", scratch.c_str(), 1);
-
     RunOptions two;
     two.jobs = 2;
     StopToken stop;
@@ -504,7 +515,6 @@ TEST(Solver, AStopTokenEndsEveryRunningChunkAtOnceAndLeavesNoFolder)
         RunSweepInChunks(deck, two, 3, &stop, [&](int, const std::vector<FrequencyResult>&) { ++arrived; });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     stopper.join();
-    setenv("PATH", oldPath.c_str(), 1);
     if (oldTmp)
         setenv("TMPDIR", oldTmpDir.c_str(), 1);
     else
@@ -514,7 +524,6 @@ TEST(Solver, AStopTokenEndsEveryRunningChunkAtOnceAndLeavesNoFolder)
     EXPECT_TRUE(o.results.empty());
     EXPECT_LT(seconds, 10);
     EXPECT_TRUE(fs::is_empty(scratch));
-    fs::remove_all(dir);
 }
 
 TEST(Solver, ChunksArriveOnceEachAndMakeTheWholeSweep)
@@ -526,10 +535,11 @@ TEST(Solver, ChunksArriveOnceEachAndMakeTheWholeSweep)
     RunOptions two;
     two.jobs = 2;
     std::vector<int> seen(21, 0);
-    const SweepOutcome o = RunSweepInChunks(deck, two, 4, nullptr, [&](int first, const std::vector<FrequencyResult>& r) {
-        for (std::size_t i = 0; i < r.size(); ++i)
-            ++seen[static_cast<std::size_t>(first) + i];
-    });
+    const SweepOutcome o =
+        RunSweepInChunks(deck, two, 4, nullptr, [&](int first, const std::vector<FrequencyResult>& r) {
+            for (std::size_t i = 0; i < r.size(); ++i)
+                ++seen[static_cast<std::size_t>(first) + i];
+        });
     ASSERT_EQ(o.failure, SweepFailure::None) << o.error;
     EXPECT_EQ(seen, std::vector<int>(21, 1));
     ASSERT_EQ(o.results.size(), 21u);

@@ -196,13 +196,10 @@ TEST(Touchstone, ReadsEachUnitAndFormatAnAnalyserWrites)
         double referenceOhm;
     } cases[] = {
         {"! analyser export\n# MHZ S RI R 50\n145 0 -0.5\n", 50},
-        {"# mhz s ri r 75\n145.000 0.0 -0.5 ! trailing comment\n", 75},
-        {"# HZ S MA R 50\n145000000 0.5 -90\n", 50},
-        {"# KHZ S MA R 50\n145000 0.5 -90\n", 50},
-        {"# GHZ S DB R 50\n0.145 -6.020599913 -90\n", 50},
-        {"#GHZ S DB R 50\n0.145\t-6.020599913\t-90\n", 50},
-        {"# R 50 MA S MHZ\r\n145 0.5 -90\r\n", 50},
-        {"0.145 0.5 -90\n", 50},  // no option line: GHz, MA, 50 ohm
+        {"# mhz s ri r 75\n145.000 0.0 -0.5 ! trailing comment\n", 75}, {"# HZ S MA R 50\n145000000 0.5 -90\n", 50},
+        {"# KHZ S MA R 50\n145000 0.5 -90\n", 50}, {"# GHZ S DB R 50\n0.145 -6.020599913 -90\n", 50},
+        {"#GHZ S DB R 50\n0.145\t-6.020599913\t-90\n", 50}, {"# R 50 MA S MHZ\r\n145 0.5 -90\r\n", 50},
+        {"0.145 0.5 -90\n", 50},                                 // no option line: GHz, MA, 50 ohm
         {"# MHZ S RI R 50\n145 0 -0.5\n# GHZ S DB R 75\n", 50},  // a second option line is ignored
     };
     for (const Case& c : cases) {
