@@ -35,14 +35,16 @@
 
 namespace {
 
-// Frequencies per nec2c run: a run of a large design takes a few tenths of a
-// second a frequency, so the first points come within a second or two, while
-// the start of a process (a few milliseconds) stays small beside it and the
+// Frequencies per nec2c run: a frequency of a large design takes a few
+// tenths of a second, so the first points come within a second, while the
+// start of a process (a few milliseconds) stays small beside it and the
 // shared queue keeps every processor busy to the end.
-constexpr int kChunkFrequencies = 3;
+constexpr int kChunkFrequencies = 2;
 
-// The charts are built afresh at most this often while points arrive.
-constexpr int kRefreshMs = 150;
+// The chart in sight is built afresh at most this often while points
+// arrive: often enough to watch the curves grow, seldom enough that
+// building it takes little from the solver's processors.
+constexpr int kRefreshMs = 400;
 
 // A chart view that tells the frequency under the pointer.
 class PointingChartView : public QChartView {
@@ -145,6 +147,7 @@ CheckWindow::CheckWindow(CheckDialogs& dialogs, QWidget* parent)
     connect(smith_, &SmithChart::Pointed, this, &CheckWindow::ShowPointed);
     tabs_->addTab(smith_, QStringLiteral("Диаграмма Смита"));
     layout->addWidget(tabs_, 1);
+    connect(tabs_, &QTabWidget::currentChanged, this, &CheckWindow::BuildVisibleChart);
     setCentralWidget(central);
 
     refresh_ = new QTimer(this);
@@ -528,14 +531,30 @@ void CheckWindow::RefreshCharts()
     for (const kvnec::SweepRow& r : in.rows)
         smith.push_back({r.mhz, kvnec::Reflection(r.zin, in.referenceOhm)});
     smith_->SetSimulated(std::move(smith));
-    if (in.rows.size() < 2)
-        return;
-    Show(swrView_, kvnec::SwrImpedanceChart(in));
-    Show(gainView_, kvnec::GainFbChart(in));
+    // Only the chart in sight is built while points arrive; another one is
+    // built when its tab is opened.
+    swrStale_ = gainStale_ = in.rows.size() >= 2;
+    BuildVisibleChart();
 }
 
-QChart* CheckWindow::SwrChart() const
+void CheckWindow::BuildVisibleChart()
 {
+    if (swrStale_ && tabs_->currentWidget() == swrView_) {
+        Show(swrView_, kvnec::SwrImpedanceChart(CurrentPlot()));
+        swrStale_ = false;
+    }
+    if (gainStale_ && tabs_->currentWidget() == gainView_) {
+        Show(gainView_, kvnec::GainFbChart(CurrentPlot()));
+        gainStale_ = false;
+    }
+}
+
+QChart* CheckWindow::SwrChart()
+{
+    if (swrStale_) {
+        Show(swrView_, kvnec::SwrImpedanceChart(CurrentPlot()));
+        swrStale_ = false;
+    }
     return swrView_->chart();
 }
 

@@ -66,7 +66,7 @@ public:
     QTabWidget* Tabs() const { return tabs_; }
     QMenu* FileMenu() const { return fileMenu_; }
     SmithChart* Smith() const { return smith_; }
-    QChart* SwrChart() const;
+    QChart* SwrChart();  // built now when stale
     const kvnec::PatternCuts& Patterns() const { return patterns_; }
 
 signals:
@@ -84,6 +84,7 @@ private:
     void PatternsArrived(unsigned run, const kvnec::PatternCuts& cuts, const QString& error);
     void WorkerDone(unsigned run);
     void RefreshCharts();
+    void BuildVisibleChart();
     void ShowPointed(double mhz, bool measured);
     void ShowMessage(const QString& text, bool failure);
     void SetRunning(bool running);
@@ -126,6 +127,7 @@ private:
     kvnec::Verdict verdictOf_;
     kvnec::PatternCuts patterns_;
     bool complete_ = false;
+    bool swrStale_ = false, gainStale_ = false;  // charts behind the rows
 
     unsigned run_ = 0;  // the check whose results count; earlier ones' are dropped
     std::shared_ptr<kvnec::StopToken> stop_;

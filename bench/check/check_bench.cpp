@@ -1,10 +1,12 @@
 // kvarnis-check's sweep of the README's example (1,4 75 11,5 1 2 8), from
 // "Проверить" to the first curve point and to the complete sweep, against the
-// floor: the same nec2c runs (runs of three frequencies, one queue, as many
+// floor: the same nec2c runs (runs of two frequencies, one queue, as many
 // at once as there are processors) started alone, without the window.
-// While the window checks, a 10 ms timer on its thread repaints it and
-// records the longest gap between its ticks: the window stays live when that
-// gap stays under 50 ms (20 repaints a second). After the runs the program
+// The window shows its SWR chart, as for a person watching the curves fill
+// in. While it checks, a 10 ms timer on its thread records the longest gap
+// between its ticks and asks for a repaint every fifth tick; the repaints and the charts'
+// rebuilding happen on that thread between the ticks, so the window stays
+// live when that gap stays under 50 ms (20 repaints a second). After the runs the program
 // prints:
 //   - the first point, in seconds (goal: within 2 s);
 //   - the complete sweep against the floor (goal: within 1.1x);
@@ -35,9 +37,9 @@ extern char** environ;
 namespace {
 
 const kvnec::Inputs kReadme{"1.4", "75", "11,5", "1", "2", "8"};
-constexpr int kChunk = 3;  // as the window runs it
+constexpr int kChunk = 2;  // as the window runs it
 
-double firstPoint = 0, complete = 0, floorSeconds = 0, longestGapMs = 0;
+double firstPoint = 0, complete = 0, floorSeconds = 0, longestGapMs = 0, gapAfterFirstMs = 0;
 
 class NoDialogs final : public CheckDialogs {
 public:
@@ -56,15 +58,21 @@ void BM_WindowSweep(benchmark::State& state)
         CheckWindow w(dialogs);
         w.SetInputs(kReadme);
         w.show();
+        w.Tabs()->setCurrentIndex(1);
         QEventLoop loop;
         QElapsedTimer clock, tick;
-        double first = 0, done = 0, gap = 0;
+        double first = 0, done = 0, gap = 0, gapAfterFirst = 0;
         QTimer repaint;
         repaint.setInterval(10);
+        int ticks = 0;
         QObject::connect(&repaint, &QTimer::timeout, [&] {
-            gap = std::max(gap, static_cast<double>(tick.nsecsElapsed()) / 1e6);
+            const double ms = static_cast<double>(tick.nsecsElapsed()) / 1e6;
+            gap = std::max(gap, ms);
+            if (first > 0)
+                gapAfterFirst = std::max(gapAfterFirst, ms);
             tick.restart();
-            w.repaint();
+            if (++ticks % 5 == 0)
+                w.update();  // 20 repaints a second
         });
         QObject::connect(&w, &CheckWindow::PointsArrived, [&](int points) {
             const double t = static_cast<double>(clock.nsecsElapsed()) / 1e9;
@@ -89,10 +97,12 @@ void BM_WindowSweep(benchmark::State& state)
         firstPoint = first;
         complete = done;
         longestGapMs = gap;
+        gapAfterFirstMs = gapAfterFirst;
         state.SetIterationTime(done);
     }
     state.counters["first_point_s"] = firstPoint;
     state.counters["longest_gap_ms"] = longestGapMs;
+    state.counters["gap_after_first_ms"] = gapAfterFirstMs;
 }
 
 // nec2c on one part of the deck, in a folder of its own, waited for.
@@ -158,7 +168,8 @@ int main(int argc, char** argv)
         std::printf("first point: %.2f s (goal: within 2 s)\n", firstPoint);
         std::printf("complete sweep: %.2f s against the floor %.2f s: %.2fx (goal: within 1.1x)\n", complete,
             floorSeconds, complete / floorSeconds);
-        std::printf("longest gap of the window's thread: %.0f ms (goal: under 50 ms)\n", longestGapMs);
+        std::printf("longest gap of the window's thread: %.0f ms, after the first chart %.0f ms (goal: under 50 ms)\n",
+            longestGapMs, gapAfterFirstMs);
     }
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QStatusBar>
+#include <QtCharts/QChartView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtCharts/QLineSeries>
@@ -20,6 +22,7 @@
 #include "check/check_window.h"
 #include "check/command_line.h"
 #include "check/smith_chart.h"
+#include "check/verdict_text.h"
 #include "output/model_text.h"
 #include "solver/design.h"
 #include "solver/table_dir.h"
@@ -157,6 +160,22 @@ private slots:
         QCOMPARE(w.Patterns().ePlane.size(), 3u);
         QCOMPARE(w.Patterns().hPlane.size(), 3u);
         QVERIFY(w.DomainShown().isEmpty());
+        // Pointing at the middle of the SWR chart tells that frequency's values.
+        w.show();
+        w.Tabs()->setCurrentIndex(1);
+        auto* view = qobject_cast<QChartView*>(w.Tabs()->currentWidget());
+        QVERIFY(view);
+        QTRY_VERIFY(view->chart()->plotArea().width() > 0);
+        const QPointF middle = view->chart()->plotArea().center();
+        const QPoint at = view->mapFromScene(view->chart()->mapToScene(middle));
+        QTest::mouseMove(view->viewport(), at);
+        const double mhz = view->chart()->mapToValue(middle, view->chart()->series().front()).x();
+        const auto nearest = std::min_element(w.ShownRows().begin(), w.ShownRows().end(),
+            [&](const auto& a, const auto& b) { return std::abs(a.mhz - mhz) < std::abs(b.mhz - mhz); });
+        const QString shown = w.statusBar()->currentMessage();
+        QVERIFY2(shown.startsWith(CommaNumber(nearest->mhz, 3) + QStringLiteral(" МГц: КСВ ") +
+                     CommaNumber(nearest->swr, 2) + QStringLiteral(", R ")),
+            qPrintable(shown));
         for (const QString& item : {QStringLiteral("Сохранить CSV"), QStringLiteral("Сохранить колоду NEC")})
             QVERIFY(MenuAction(w, item)->isEnabled());
     }
@@ -360,7 +379,7 @@ private slots:
         QCOMPARE(w.Patterns().ePlane.size(), 3u);
         const QString shots = qEnvironmentVariable("KV_SCREENSHOT");
         if (!shots.isEmpty()) {
-            for (int tab : {1, 4, 0}) {
+            for (int tab : {1, 2, 3, 4, 0}) {
                 w.Tabs()->setCurrentIndex(tab);
                 QTest::qWait(200);
                 QVERIFY(w.grab().save(shots + QStringLiteral("_tab%1.png").arg(tab)));
