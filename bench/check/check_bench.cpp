@@ -40,6 +40,7 @@ const kvnec::Inputs kReadme{"1.4", "75", "11,5", "1", "2", "8"};
 constexpr int kChunk = 2;  // as the window runs it
 
 double firstPoint = 0, complete = 0, floorSeconds = 0, longestGapMs = 0, gapAfterFirstMs = 0;
+int gapsOver50 = 0;
 
 class NoDialogs final : public CheckDialogs {
 public:
@@ -64,12 +65,14 @@ void BM_WindowSweep(benchmark::State& state)
         double first = 0, done = 0, gap = 0, gapAfterFirst = 0;
         QTimer repaint;
         repaint.setInterval(10);
-        int ticks = 0;
+        int ticks = 0, longGaps = 0;
         QObject::connect(&repaint, &QTimer::timeout, [&] {
             const double ms = static_cast<double>(tick.nsecsElapsed()) / 1e6;
             gap = std::max(gap, ms);
             if (first > 0)
                 gapAfterFirst = std::max(gapAfterFirst, ms);
+            if (ms > 50)
+                ++longGaps;
             tick.restart();
             if (++ticks % 5 == 0)
                 w.update();  // 20 repaints a second
@@ -98,6 +101,7 @@ void BM_WindowSweep(benchmark::State& state)
         complete = done;
         longestGapMs = gap;
         gapAfterFirstMs = gapAfterFirst;
+        gapsOver50 = longGaps;
         state.SetIterationTime(done);
     }
     state.counters["first_point_s"] = firstPoint;
@@ -168,8 +172,9 @@ int main(int argc, char** argv)
         std::printf("first point: %.2f s (goal: within 2 s)\n", firstPoint);
         std::printf("complete sweep: %.2f s against the floor %.2f s: %.2fx (goal: within 1.1x)\n", complete,
             floorSeconds, complete / floorSeconds);
-        std::printf("longest gap of the window's thread: %.0f ms, after the first chart %.0f ms (goal: under 50 ms)\n",
-            longestGapMs, gapAfterFirstMs);
+        std::printf("longest gap of the window's thread: %.0f ms, after the first point %.0f ms; %d gaps over 50 ms "
+                    "(goal: under 50 ms)\n",
+            longestGapMs, gapAfterFirstMs, gapsOver50);
     }
     return 0;
 }
