@@ -52,6 +52,9 @@ struct Texts {
     const char* impedance;
     const char* resistance;
     const char* reactance;
+    const char* swrMeasured;
+    const char* resistanceMeasured;
+    const char* reactanceMeasured;
     const char* swrLimit;
     const char* notch;
     const char* gainTitle;
@@ -78,6 +81,9 @@ constexpr Texts kEnglish{
     "R, X, ohm",
     "R, ohm (right)",
     "X, ohm (right)",
+    "SWR, measured",
+    "R, measured (right)",
+    "X, measured (right)",
     "SWR limit %1 on %2 % of the band",
     "notch (SWR above the limit)",
     "forward gain (free space) and front-to-back ratio",
@@ -104,6 +110,9 @@ constexpr Texts kRussian{
     "Rвх, Xвх, Ом",
     "Rвх, Ом (справа)",
     "Xвх, Ом (справа)",
+    "КСВ, измеренный",
+    "Rвх, измеренное (справа)",
+    "Xвх, измеренное (справа)",
     "предел КСВ %1 на %2 % полосы",
     "выброс (КСВ выше предела)",
     "усиление вперёд (свободное пространство) и отношение вперёд/назад",
@@ -419,10 +428,15 @@ QChart* SwrImpedanceChart(const PlotInput& in)
     QChart* chart = NewChart(Title(in, w.Tr(w.text.swrTitle).arg(w.Short(in.referenceOhm, 2))));
     QValueAxis* x = FrequencyAxis(in.rows, w);
     double swrMax = 1, zLo = 0, zHi = 0;
-    for (const SweepRow& r : in.rows) {
-        swrMax = std::max(swrMax, r.swr);
-        zLo = std::min({zLo, r.zin.real(), r.zin.imag()});
-        zHi = std::max({zHi, r.zin.real(), r.zin.imag()});
+    for (const auto* rows : {&in.rows, &in.measured}) {
+        for (const SweepRow& r : *rows) {
+            // A measured point outside the band does not widen the scales.
+            if (r.mhz < x->min() || r.mhz > x->max())
+                continue;
+            swrMax = std::max(swrMax, r.swr);
+            zLo = std::min({zLo, r.zin.real(), r.zin.imag()});
+            zHi = std::max({zHi, r.zin.real(), r.zin.imag()});
+        }
     }
     const double top = std::min(kSwrCeiling, std::max({3.5, c.swrLimit + 1, NiceCeil(swrMax * 1.05, 0.5)}));
     const Scale swrScale(1, top, 6);
@@ -454,6 +468,21 @@ QChart* SwrImpedanceChart(const PlotInput& in)
     Attach(swr, x, swrAxis);
     Attach(r, x, zAxis);
     Attach(xs, x, zAxis);
+    if (!in.measured.empty()) {
+        QLineSeries* mSwr = Line(*chart, w.Tr(w.text.swrMeasured), Qt::black, Qt::DashLine, 1.5);
+        QLineSeries* mR = Line(*chart, w.Tr(w.text.resistanceMeasured), kBand[0], Qt::DashLine, 1.2);
+        QLineSeries* mX = Line(*chart, w.Tr(w.text.reactanceMeasured), kBand[1], Qt::DashLine, 1.2);
+        for (const SweepRow& row : in.measured) {
+            if (row.mhz < x->min() || row.mhz > x->max())
+                continue;
+            mSwr->append(row.mhz, std::min(row.swr, top));
+            mR->append(row.mhz, std::clamp(row.zin.real(), zAxis->min(), zAxis->max()));
+            mX->append(row.mhz, std::clamp(row.zin.imag(), zAxis->min(), zAxis->max()));
+        }
+        Attach(mSwr, x, swrAxis);
+        Attach(mR, x, zAxis);
+        Attach(mX, x, zAxis);
+    }
     Level(*chart, x, swrAxis, c.swrLimit,
         w.Tr(w.text.swrLimit).arg(w.Number(c.swrLimit, 1), w.Short(c.swrShare * 100, 1)), kLimit, Qt::DashLine);
     Notches(*chart, x, swrAxis, in.notches, w);

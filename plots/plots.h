@@ -39,6 +39,10 @@ struct PlotInput {
     PatternCuts patterns;                           // no pattern plots when empty
     PlotLanguage language = PlotLanguage::English;  // titles, axes and legends
     char separator = '.';                           // decimal separator of every number drawn
+    // A measured sweep laid over the simulated SWR and impedance (dashed):
+    // its frequency, input impedance and SWR against referenceOhm; none when
+    // empty.
+    std::vector<SweepRow> measured;
 };
 
 enum class PatternPlane { E, H };

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "calc/number_text.h"
+#include "calc/tau_choice.h"
+#include "solver/table.h"
 
 namespace kvnec {
 
@@ -117,6 +119,25 @@ std::string DescribeCriteriaRu(const Criteria& c)
     const auto limit = [](double v) { return Limit(v, ','); };
     return "КУ ±" + limit(c.gainTolerance) + " дБ, КСВ <= " + limit(c.swrLimit) + " на " + limit(c.swrShare * 100) +
         " % полосы, КЗД >= " + limit(c.fbMedianMin) + " дБ";
+}
+
+std::vector<std::string> OutsidePromiseRu(
+    double rin, double lambdaMin, double lambdaMax, double radiusMm, const PromiseDomain& d)
+{
+    auto text = [](double v) { return kv::GeneralText(v, 4, ','); };
+    std::vector<std::string> out;
+    if (!(rin >= d.rinLow && rin <= d.rinHigh))
+        out.push_back("Rвх " + text(rin) + " Ом: вне " + text(d.rinLow) + "–" + text(d.rinHigh) + " Ом");
+    const double ratio = lambdaMax / lambdaMin;
+    if (!(ratio >= d.ratioLow && ratio <= d.ratioHigh)) {
+        out.push_back("полоса max/min lambda " + text(ratio) + ": вне " + text(d.ratioLow) + "–" + text(d.ratioHigh));
+    }
+    const double slenderness = std::sqrt(lambdaMin * static_cast<double>(kv::kSlendernessScale) * lambdaMax) / radiusMm;
+    const double low = kBlockKeys.front() * d.slendernessLow, high = kBlockKeys.back() * d.slendernessHigh;
+    if (!(slenderness >= low && slenderness <= high)) {
+        out.push_back("тонкость вибраторов " + text(slenderness) + ": вне " + text(low) + "–" + text(high));
+    }
+    return out;
 }
 
 std::string FormatNotches(const std::vector<Notch>& notches, char separator)

@@ -37,6 +37,13 @@ struct PromiseDomain {
 
 inline constexpr PromiseDomain kPromiseDomain{};
 
+// Why a design lies outside the promise's domain, in Russian, one line per
+// reason ("Rвх 40 Ом: вне 50–75 Ом"); empty inside it. The slenderness is the
+// program's estimate (calc/tau_choice.h), bounded by the smallest block's
+// key times slendernessLow and the largest's times slendernessHigh.
+std::vector<std::string> OutsidePromiseRu(
+    double rin, double lambdaMin, double lambdaMax, double radiusMm, const PromiseDomain& d = kPromiseDomain);
+
 // SWR of an impedance on a line of resistance r0.
 double Swr(std::complex<double> z, double r0);
 

@@ -49,6 +49,34 @@ void RunPool(std::size_t tasks, int jobs, const std::function<void(std::size_t)>
         t.join();
 }
 
+// One nec2c run of part of a deck, its failure caught.
+struct PartRun {
+    std::vector<FrequencyResult> results;
+    std::string error;
+    SweepFailure failure = SweepFailure::None;
+    double seconds = 0;
+};
+
+PartRun RunPart(const Deck& deck, int first, int count, const RunOptions& options, StopToken* stop)
+{
+    PartRun p;
+    const auto t0 = std::chrono::steady_clock::now();
+    try {
+        p.results = RunNec(DeckForFrequencies(deck, first, count), "", nullptr, options.timeLimitSeconds, stop);
+    } catch (const SolverStopped& ex) {
+        p.error = ex.what();
+        p.failure = SweepFailure::Stopped;
+    } catch (const SolverNotFound& ex) {
+        p.error = ex.what();
+        p.failure = SweepFailure::NotFound;
+    } catch (const std::exception& ex) {
+        p.error = ex.what();
+        p.failure = SweepFailure::Solver;
+    }
+    p.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return p;
+}
+
 }  // namespace
 
 int DefaultJobs()
@@ -87,6 +115,7 @@ std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const
     std::vector<Task> tasks;
     std::vector<std::vector<std::vector<FrequencyResult>>> parts(decks.size());
     std::vector<std::vector<std::string>> partErrors(decks.size());
+    std::vector<std::vector<SweepFailure>> partFailures(decks.size());
     std::vector<int> partsLeft(decks.size(), 0);
     for (std::size_t i = 0; i < decks.size(); ++i) {
         const auto split = Split(static_cast<int>(decks[i]->frequenciesMHz.size()), options.jobs);
@@ -95,6 +124,7 @@ std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const
         }
         parts[i].resize(split.size());
         partErrors[i].resize(split.size());
+        partFailures[i].resize(split.size());
         partsLeft[i] = static_cast<int>(split.size());
     }
 
@@ -105,26 +135,20 @@ std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const
     std::thread runner([&] {
         RunPool(tasks.size(), options.jobs, [&](std::size_t t) {
             const Task& task = tasks[t];
-            const auto t0 = std::chrono::steady_clock::now();
-            std::vector<FrequencyResult> r;
-            std::string error;
-            try {
-                r = RunNec(DeckForFrequencies(*decks[task.design], task.first, task.count), "", nullptr,
-                    options.timeLimitSeconds);
-            } catch (const std::exception& ex) {
-                error = ex.what();
-            }
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            PartRun run = RunPart(*decks[task.design], task.first, task.count, options, nullptr);
             std::lock_guard<std::mutex> lock(mu);
             SweepOutcome& o = out[task.design];
-            parts[task.design][task.part] = std::move(r);
-            partErrors[task.design][task.part] = error;
-            o.seconds += seconds;
+            parts[task.design][task.part] = std::move(run.results);
+            partErrors[task.design][task.part] = run.error;
+            partFailures[task.design][task.part] = run.failure;
+            o.seconds += run.seconds;
             if (--partsLeft[task.design] > 0)
                 return;
             for (std::size_t p = 0; p < parts[task.design].size(); ++p) {
-                if (!partErrors[task.design][p].empty() && o.error.empty())
+                if (!partErrors[task.design][p].empty() && o.error.empty()) {
                     o.error = partErrors[task.design][p];
+                    o.failure = partFailures[task.design][p];
+                }
                 o.results.insert(o.results.end(), parts[task.design][p].begin(), parts[task.design][p].end());
             }
             finished[task.design] = 1;
@@ -139,6 +163,42 @@ std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const
             done(i, out[i]);
     }
     runner.join();
+    return out;
+}
+
+SweepOutcome RunSweepInChunks(const Deck& deck, const RunOptions& options, int chunk, StopToken* stop,
+    const std::function<void(int, const std::vector<FrequencyResult>&)>& arrived)
+{
+    const int total = static_cast<int>(deck.frequenciesMHz.size());
+    chunk = std::max(chunk, 1);
+    const int runs = (total + chunk - 1) / chunk;
+    std::vector<std::vector<FrequencyResult>> parts(static_cast<std::size_t>(runs));
+    SweepOutcome out;
+    std::mutex mu;
+    std::atomic<bool> failed{false};
+    RunPool(static_cast<std::size_t>(runs), options.jobs, [&](std::size_t i) {
+        if (failed)
+            return;
+        const int first = static_cast<int>(i) * chunk;
+        PartRun run = RunPart(deck, first, std::min(chunk, total - first), options, stop);
+        std::lock_guard<std::mutex> lock(mu);
+        out.seconds += run.seconds;
+        if (run.failure != SweepFailure::None) {
+            // A stop makes every run fail; the first reason is the one to tell.
+            if (!failed.exchange(true)) {
+                out.error = run.error;
+                out.failure = run.failure;
+            }
+            return;
+        }
+        if (arrived)
+            arrived(first, run.results);
+        parts[i] = std::move(run.results);
+    });
+    if (out.failure == SweepFailure::None) {
+        for (auto& p : parts)
+            out.results.insert(out.results.end(), p.begin(), p.end());
+    }
     return out;
 }
 

@@ -25,10 +25,19 @@ struct RunOptions {
 // index `first` on (same log step).
 std::string DeckForFrequencies(const Deck& deck, int first, int count);
 
+// Why a sweep ended without all its results.
+enum class SweepFailure {
+    None,
+    Stopped,   // its StopToken
+    NotFound,  // nec2c is not installed
+    Solver,    // nec2c failed or its printout could not be read
+};
+
 struct SweepOutcome {
     std::vector<FrequencyResult> results;  // in the deck's frequency order
     std::string error;                     // the first failure, if any
-    double seconds = 0;                    // solver time, summed over its parts
+    SweepFailure failure = SweepFailure::None;
+    double seconds = 0;  // solver time, summed over its parts
 };
 
 // Runs the decks' sweeps, each split into up to options.jobs runs of
@@ -37,6 +46,15 @@ struct SweepOutcome {
 // finishes, in the order of `decks`.
 std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const RunOptions& options,
     const std::function<void(std::size_t, const SweepOutcome&)>& done = {});
+
+// One deck's sweep for a person watching it fill in: runs of `chunk`
+// neighbouring frequencies taken in order from one queue by options.jobs
+// workers, so that the first results come after one short run and the
+// processors stay busy to the end. `arrived(first, results)` is called on a
+// worker thread, one call at a time, as each run finishes. After a failure
+// no further run starts; `stop` ends the running ones at once.
+SweepOutcome RunSweepInChunks(const Deck& deck, const RunOptions& options, int chunk, StopToken* stop,
+    const std::function<void(int, const std::vector<FrequencyResult>&)>& arrived);
 
 // One deck's sweep as above; a failure is thrown.
 std::vector<FrequencyResult> RunSweep(const Deck& deck, const RunOptions& options);

@@ -1,5 +1,8 @@
 #include "solver/export.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -112,16 +115,129 @@ std::string SweepJson(const Design& d, const Inputs& typed, std::optional<double
     return all.dump(2) + "\n";
 }
 
+std::complex<double> Reflection(std::complex<double> z, double r0)
+{
+    return (z - r0) / (z + r0);
+}
+
+std::complex<double> ImpedanceOfReflection(std::complex<double> s11, double r0)
+{
+    return r0 * (1.0 + s11) / (1.0 - s11);
+}
+
 std::string TouchstoneS1p(const std::vector<SweepRow>& rows, double referenceOhm, const std::string& comment)
 {
     std::string s = "! " + comment + "\n";
     s += "! S11 of the antenna's input against R = the design's input resistance\n";
     s += "# MHz S RI R " + kv::GeneralText(referenceOhm, 10) + "\n";
     for (const SweepRow& r : rows) {
-        const std::complex<double> g = (r.zin - referenceOhm) / (r.zin + referenceOhm);
+        const std::complex<double> g = Reflection(r.zin, referenceOhm);
         s += kv::FixedText(r.mhz, 6) + " " + kv::FixedText(g.real(), 9) + " " + kv::FixedText(g.imag(), 9) + "\n";
     }
     return s;
+}
+
+namespace {
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::runtime_error TouchstoneError(int line, const std::string& why)
+{
+    return std::runtime_error("Touchstone line " + std::to_string(line) + ": " + why);
+}
+
+}  // namespace
+
+MeasuredSweep ParseTouchstoneS1p(const std::string& text)
+{
+    MeasuredSweep sweep;
+    double toMhz = 1e3;  // GHz unless the option line says otherwise
+    enum class Format { RI, MA, DB } format = Format::MA;
+    bool options = false;
+    const auto lines = SplitLines(text);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const int lineNo = static_cast<int>(n) + 1;
+        std::string line = lines[n];
+        if (const auto bang = line.find('!'); bang != std::string::npos)
+            line.resize(bang);
+        auto w = Words(line);
+        if (w.empty())
+            continue;
+        if (w[0][0] == '#') {
+            // Only the first option line counts (Touchstone 1.1).
+            if (options)
+                continue;
+            options = true;
+            if (w[0].size() > 1)
+                w[0].erase(0, 1);
+            else
+                w.erase(w.begin());
+            for (std::size_t i = 0; i < w.size(); ++i) {
+                const std::string word = Upper(w[i]);
+                if (word == "HZ")
+                    toMhz = 1e-6;
+                else if (word == "KHZ")
+                    toMhz = 1e-3;
+                else if (word == "MHZ")
+                    toMhz = 1;
+                else if (word == "GHZ")
+                    toMhz = 1e3;
+                else if (word == "RI")
+                    format = Format::RI;
+                else if (word == "MA")
+                    format = Format::MA;
+                else if (word == "DB")
+                    format = Format::DB;
+                else if (word == "S")
+                    continue;
+                else if (word == "R" && i + 1 < w.size()) {
+                    const auto r = kv::TryReadDecimal(w[++i]);
+                    if (!r || !(*r > 0) || !std::isfinite(*r))
+                        throw TouchstoneError(lineNo, "the reference resistance is not a positive number");
+                    sweep.referenceOhm = *r;
+                } else if (word == "Y" || word == "Z" || word == "H" || word == "G") {
+                    throw TouchstoneError(lineNo, word + " parameters; only S parameters are read");
+                } else {
+                    throw TouchstoneError(lineNo, "unknown option \"" + w[i].substr(0, 20) + "\"");
+                }
+            }
+            continue;
+        }
+        if (w.size() != 3)
+            throw TouchstoneError(lineNo, "a one-port line holds a frequency and two numbers");
+        double v[3];
+        for (int i = 0; i < 3; ++i) {
+            const auto x = kv::TryReadDecimal(w[static_cast<std::size_t>(i)]);
+            if (!x)
+                throw TouchstoneError(lineNo, "\"" + w[static_cast<std::size_t>(i)].substr(0, 20) + "\" is no number");
+            v[i] = *x;
+        }
+        MeasuredPoint p;
+        p.mhz = v[0] * toMhz;
+        if (!(p.mhz > 0))
+            throw TouchstoneError(lineNo, "the frequency is not positive");
+        const double degToRad = std::acos(-1.0) / 180;
+        switch (format) {
+        case Format::RI:
+            p.s11 = {v[1], v[2]};
+            break;
+        case Format::MA:
+            p.s11 = std::polar(v[1], v[2] * degToRad);
+            break;
+        case Format::DB:
+            p.s11 = std::polar(std::pow(10.0, v[1] / 20), v[2] * degToRad);
+            break;
+        }
+        sweep.points.push_back(p);
+    }
+    if (sweep.points.empty())
+        throw std::runtime_error("the Touchstone file holds no frequency");
+    return sweep;
 }
 
 }  // namespace kvnec

@@ -46,8 +46,38 @@ std::string SweepCsv(const std::vector<SweepRow>& rows);
 std::string SweepJson(const Design& design, const Inputs& inputs, std::optional<double> gainAsked,
     const std::vector<SweepRow>& rows, const BandFigures& band, const Verdict& verdict);
 
+// The reflection coefficient of an impedance on a line of resistance r0,
+// (Z - R) / (Z + R), and the impedance of a reflection coefficient,
+// R (1 + S) / (1 - S).
+std::complex<double> Reflection(std::complex<double> z, double r0);
+std::complex<double> ImpedanceOfReflection(std::complex<double> s11, double r0);
+
 // Touchstone 1.1 one-port file: "# MHz S RI R <referenceOhm>", then
 // "f Re(S11) Im(S11)" per frequency, S11 = (Z - R) / (Z + R).
 std::string TouchstoneS1p(const std::vector<SweepRow>& rows, double referenceOhm, const std::string& comment);
+
+// One port as a Touchstone 1.x file has it, e.g. a hand-held analyser's
+// export: the reference resistance and S11 per frequency (rising or not, as
+// the file lists them).
+struct MeasuredPoint {
+    double mhz = 0;
+    std::complex<double> s11;
+};
+
+struct MeasuredSweep {
+    double referenceOhm = 50;
+    std::vector<MeasuredPoint> points;
+};
+
+// The largest .s1p read: some 100,000 frequencies.
+inline constexpr std::size_t kLargestTouchstoneBytes = 8u << 20;
+
+// Reads a one-port Touchstone file: "!" starts a comment; the option line
+// "# <unit> S <format> R <ohm>" takes its words in any order and case
+// (unit HZ, KHZ, MHZ or GHZ, default GHZ; format RI, MA or DB, default MA;
+// R default 50); then "frequency a b" per line, angles in degrees. Throws
+// std::runtime_error naming the line that does not fit, for parameters
+// other than S, and for a file without points.
+MeasuredSweep ParseTouchstoneS1p(const std::string& text);
 
 }  // namespace kvnec

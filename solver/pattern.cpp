@@ -141,7 +141,7 @@ std::vector<double> PatternFrequencies(const Design& design)
 }
 
 PatternCuts RunPatterns(const Design& design, const SolverSettings& settings, const std::vector<double>& mhz,
-    double timeLimitSeconds, int stepDeg)
+    double timeLimitSeconds, int stepDeg, StopToken* stop)
 {
     const Deck deck = WritePatternDeck(design, settings, mhz, stepDeg);
     std::string dir;
@@ -154,7 +154,7 @@ PatternCuts RunPatterns(const Design& design, const SolverSettings& settings, co
                 std::filesystem::remove_all(*dir, ec);
         }
     } remove{&dir};
-    RunNec(deck.text, "", &dir, timeLimitSeconds);
+    RunNec(deck.text, "", &dir, timeLimitSeconds, stop);
     std::ifstream out(dir + "/lpda.out", std::ios::binary);
     std::ostringstream text;
     text << out.rdbuf();

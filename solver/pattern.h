@@ -7,6 +7,7 @@
 
 #include "solver/deck.h"
 #include "solver/design.h"
+#include "solver/solver.h"
 
 namespace kvnec {
 
@@ -38,8 +39,9 @@ double HalfPowerBeamwidth(const std::vector<double>& angleDeg, const std::vector
 // The band's ends and its geometric middle, MHz.
 std::vector<double> PatternFrequencies(const Design& design);
 
-// Runs nec2c once for the cuts at `mhz`, within the time limit.
+// Runs nec2c once for the cuts at `mhz`, within the time limit; `stop` ends
+// it at once (RunNec).
 PatternCuts RunPatterns(const Design& design, const SolverSettings& settings, const std::vector<double>& mhz,
-    double timeLimitSeconds, int stepDeg = 2);
+    double timeLimitSeconds, int stepDeg = 2, StopToken* stop = nullptr);
 
 }  // namespace kvnec

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -208,6 +209,7 @@ struct Running {
     std::mutex mu;
     bool stopping = false;
     std::set<pid_t> groups;
+    std::map<pid_t, const StopToken*> tokens;  // the groups of runs that can be stopped
     std::set<std::string> folders;
 };
 
@@ -330,6 +332,19 @@ void ReleaseScratchFolder(const std::string& dir)
         r.folders.erase(dir);
 }
 
+void StopToken::Stop()
+{
+    Running& r = Registry();
+    std::lock_guard<std::mutex> lock(r.mu);
+    // Under the lock: a run forks under it too, so it either sees the flag
+    // before it starts nec2c or has its group listed here.
+    stopped_ = true;
+    for (const auto& [group, token] : r.tokens) {
+        if (token == this)
+            ::kill(-group, SIGKILL);
+    }
+}
+
 void StopSolversOnSignals()
 {
     static std::once_flag once;
@@ -376,10 +391,12 @@ void StopSolversOnSignals()
     });
 }
 
-std::vector<FrequencyResult> RunNec(
-    const std::string& deck, const std::string& scratchDir, std::string* keepDir, double timeLimitSeconds)
+std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& scratchDir, std::string* keepDir,
+    double timeLimitSeconds, StopToken* stop)
 {
     CheckSegments(SegmentsOfDeck(deck));
+    if (stop && stop->Stopped())
+        throw SolverStopped();
     const std::string dir = MakeScratchFolder("kvarnis-nec-", scratchDir);
     struct Cleanup {
         std::string dir;
@@ -415,6 +432,8 @@ std::vector<FrequencyResult> RunNec(
             lock.unlock();
             AwaitStop();
         }
+        if (stop && stop->Stopped())
+            throw SolverStopped();
         pid = fork();
         if (pid == 0)
             ExecNec(logPath.c_str(), inArg.c_str(), outArg.c_str());
@@ -423,6 +442,8 @@ std::vector<FrequencyResult> RunNec(
         // Also here, so that the group exists before anyone signals it.
         ::setpgid(pid, pid);
         running.groups.insert(pid);
+        if (stop)
+            running.tokens[pid] = stop;
     }
     // Ends whatever is left of the group, reaps nec2c and forgets it. The
     // group leader is reaped last, so its number names no other group.
@@ -431,6 +452,7 @@ std::vector<FrequencyResult> RunNec(
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
         std::lock_guard<std::mutex> lock(running.mu);
         running.groups.erase(pid);
+        running.tokens.erase(pid);
     };
     // Poll rather than block, so that a solver that hangs (or crawls on a
     // deck far larger than meant) is stopped at the limit.
@@ -460,9 +482,11 @@ std::vector<FrequencyResult> RunNec(
     endGroup(status);
     if (Stopping())
         AwaitStop();
+    if (stop && stop->Stopped())
+        throw SolverStopped();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
-            throw std::runtime_error(
+            throw SolverNotFound(
                 "nec2c failed (exit 127): nec2c not found (install it with 'apt install nec2c'; see 'man "
                 "kvarnis-nec')");
         }

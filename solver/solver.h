@@ -1,8 +1,10 @@
 // Running nec2c on a deck and reading what it prints.
 #pragma once
 
+#include <atomic>
 #include <complex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,31 @@ void CheckSegments(double segments);
 // The segments of an NEC-2 deck: the sum over its GW cards.
 double SegmentsOfDeck(const std::string& deck);
 
+// A stop asked for the runs that carry this token, from any thread: Stop()
+// kills every running nec2c group of these runs at once, and the runs, those
+// still to start too, end with SolverStopped. A window's cancel button holds
+// one per check.
+class StopToken {
+public:
+    void Stop();
+    bool Stopped() const { return stopped_.load(); }
+
+private:
+    std::atomic<bool> stopped_{false};
+};
+
+// A run ended by its StopToken.
+struct SolverStopped : std::runtime_error {
+    SolverStopped()
+        : std::runtime_error("the solver was stopped")
+    { }
+};
+
+// nec2c is not installed (the shell's exit status 127 from exec).
+struct SolverNotFound : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // Writes the deck into a fresh folder under `scratchDir` (the system's
 // temporary folder when empty), runs "nec2c" there and parses its output.
 // A deck above kMaxSegments is refused before nec2c starts. nec2c runs in a
@@ -75,9 +102,10 @@ double SegmentsOfDeck(const std::string& deck);
 // takes longer than timeLimitSeconds is killed with its whole group and
 // reported as an error. The folder is removed afterwards unless keepDir is
 // set, in which case its path is stored there. A
-// failure quotes at most the last few hundred bytes nec2c wrote to stderr.
+// failure quotes at most the last few hundred bytes nec2c wrote to stderr;
+// a missing nec2c throws SolverNotFound, a stop through `stop` SolverStopped.
 std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& scratchDir = "",
-    std::string* keepDir = nullptr, double timeLimitSeconds = kDefaultTimeLimitSeconds);
+    std::string* keepDir = nullptr, double timeLimitSeconds = kDefaultTimeLimitSeconds, StopToken* stop = nullptr);
 
 // A scratch folder "<prefix>XXXXXX" made under the system's temporary
 // folder (or `base`); it is removed too when the tool is stopped by a

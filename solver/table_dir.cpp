@@ -7,7 +7,27 @@
 #include "solver/table.h"
 #include "solver/text_file.h"
 
+#ifndef KVNEC_SOURCE_TABLE
+#define KVNEC_SOURCE_TABLE "data/datebase.txt"
+#endif
+#ifndef KVNEC_TABLE_FROM_BIN
+#define KVNEC_TABLE_FROM_BIN "../lib/kvarnis/datebase.txt"
+#endif
+
 namespace kvnec {
+
+std::string DefaultTable()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = (exe.parent_path() / KVNEC_TABLE_FROM_BIN).lexically_normal();
+        if (fs::exists(installed, ec))
+            return installed.string();
+    }
+    return KVNEC_SOURCE_TABLE;
+}
 
 namespace fs = std::filesystem;
 

@@ -11,6 +11,11 @@ namespace kvnec {
 // The largest design table read: the table's 144 lines take a few KiB.
 inline constexpr std::size_t kLargestTableBytes = 1u << 20;
 
+// The design table an installed program (kvarnis-nec, kvarnis-check, in the
+// same folder) finds beside the program's own installation; a copy in the
+// build tree uses the source tree's.
+std::string DefaultTable();
+
 class TableDir {
 public:
     // The folder of `file` when it is named datebase.txt, else a scratch

@@ -54,7 +54,8 @@ app_id=io.github.kvarnis.Kvarnis
 for f in usr/bin/kvarnis usr/lib/kvarnis/kvarnis usr/lib/kvarnis/datebase.txt \
          "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
          "usr/share/icons/hicolor/scalable/apps/$app_id.svg" usr/share/man/man1/kvarnis.1.gz \
-         usr/bin/kvarnis-nec usr/share/man/man1/kvarnis-nec.1.gz usr/share/doc/kvarnis/copyright; do
+         usr/bin/kvarnis-nec usr/share/man/man1/kvarnis-nec.1.gz \
+         usr/bin/kvarnis-check usr/share/man/man1/kvarnis-check.1.gz usr/share/doc/kvarnis/copyright; do
   [ -f "$root/$f" ] || fail "$f is not in the package"
 done
 cmp "$root/usr/lib/kvarnis/datebase.txt" "$(dirname "$0")/../../data/datebase.txt" || fail "datebase.txt differs"

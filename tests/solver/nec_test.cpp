@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "calc/design_table.h"
 #include "calc/number_text.h"
@@ -472,18 +473,40 @@ TEST(Solver, APlanarModelsHalfSphereGivesTheWholeSpheresFigures)
     }
 }
 
+namespace {
+
+// A stand-in "nec2c" that hangs, first on PATH while this lives.
+class HangingSolver {
+public:
+    explicit HangingSolver(const std::string& name)
+        : dir_(fs::temp_directory_path() / (name + std::to_string(getpid()))),
+          oldPath_(std::getenv("PATH"))
+    {
+        fs::create_directories(dir_);
+        {
+            std::ofstream f(dir_ / "nec2c");
+            f << "#!/bin/sh\nexec sleep 60\n";
+        }
+        fs::permissions(dir_ / "nec2c", fs::perms::owner_all);
+        setenv("PATH", (dir_.string() + ":" + oldPath_).c_str(), 1);
+    }
+    ~HangingSolver()
+    {
+        setenv("PATH", oldPath_.c_str(), 1);
+        fs::remove_all(dir_);
+    }
+    const fs::path& Dir() const { return dir_; }
+
+private:
+    fs::path dir_;
+    std::string oldPath_;
+};
+
+}  // namespace
+
 TEST(Solver, ARunOverItsTimeLimitIsStoppedWithAClearError)
 {
-    // A stand-in "nec2c" that hangs, found first on PATH.
-    const fs::path dir = fs::temp_directory_path() / ("kvarnis-nec-hang-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    {
-        std::ofstream f(dir / "nec2c");
-        f << "#!/bin/sh\nexec sleep 60\n";
-    }
-    fs::permissions(dir / "nec2c", fs::perms::owner_all);
-    const std::string oldPath = std::getenv("PATH");
-    setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+    const HangingSolver hanging("kvarnis-nec-hang-");
     const auto t0 = std::chrono::steady_clock::now();
     std::string message;
     try {
@@ -492,12 +515,68 @@ TEST(Solver, ARunOverItsTimeLimitIsStoppedWithAClearError)
         message = e.what();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    setenv("PATH", oldPath.c_str(), 1);
     EXPECT_NE(message.find("did not finish within the time limit of 0.3 s"), std::string::npos) << message;
     EXPECT_LT(seconds, 10);
     // Nothing of the stopped run stays unless it was asked to be kept.
     EXPECT_EQ(message.find("kept in "), std::string::npos) << message;
-    fs::remove_all(dir);
+}
+
+TEST(Solver, AStopTokenEndsEveryRunningChunkAtOnceAndLeavesNoFolder)
+{
+    TableFolder sweep(SweepTableLines());
+    SolverSettings s;
+    s.frequencies = 21;
+    const Deck deck = WriteDeck(ExampleDesign(sweep), s, "stopped");
+    // Scratch folders under a folder of the test's own.
+    const HangingSolver hanging("kvarnis-nec-stop-");
+    const fs::path scratch = hanging.Dir() / "tmp";
+    fs::create_directories(scratch);
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string oldTmpDir = oldTmp ? oldTmp : "";
+    setenv("TMPDIR", scratch.c_str(), 1);
+    RunOptions two;
+    two.jobs = 2;
+    StopToken stop;
+    int arrived = 0;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop.Stop();
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    const SweepOutcome o =
+        RunSweepInChunks(deck, two, 3, &stop, [&](int, const std::vector<FrequencyResult>&) { ++arrived; });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    stopper.join();
+    if (oldTmp)
+        setenv("TMPDIR", oldTmpDir.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_EQ(o.failure, SweepFailure::Stopped) << o.error;
+    EXPECT_EQ(arrived, 0);
+    EXPECT_TRUE(o.results.empty());
+    EXPECT_LT(seconds, 10);
+    EXPECT_TRUE(fs::is_empty(scratch));
+}
+
+TEST(Solver, ChunksArriveOnceEachAndMakeTheWholeSweep)
+{
+    TableFolder sweep(SweepTableLines());
+    SolverSettings s;
+    s.frequencies = 21;
+    const Deck deck = WriteDeck(ExampleDesign(sweep), s, "chunks");
+    RunOptions two;
+    two.jobs = 2;
+    std::vector<int> seen(21, 0);
+    const SweepOutcome o =
+        RunSweepInChunks(deck, two, 4, nullptr, [&](int first, const std::vector<FrequencyResult>& r) {
+            for (std::size_t i = 0; i < r.size(); ++i)
+                ++seen[static_cast<std::size_t>(first) + i];
+        });
+    ASSERT_EQ(o.failure, SweepFailure::None) << o.error;
+    EXPECT_EQ(seen, std::vector<int>(21, 1));
+    ASSERT_EQ(o.results.size(), 21u);
+    for (std::size_t i = 0; i < 21; ++i)
+        EXPECT_NEAR(o.results[i].mhz, deck.frequenciesMHz[i], 0.01 * deck.frequenciesMHz[i]) << i;
 }
 
 TEST(Deck, FrequencyCardCutIntoNeighbouringParts)

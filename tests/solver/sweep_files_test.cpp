@@ -179,36 +179,64 @@ std::vector<SweepRow> SomeRows()
 TEST(Exports, TouchstoneReadsBackToTheImpedances)
 {
     const auto rows = SomeRows();
-    const std::string text = TouchstoneS1p(rows, 75, "test sweep");
-    // A reader of Touchstone 1.1: "!" comments, one option line, then data.
-    double r0 = 0;
-    std::vector<std::complex<double>> z;
-    std::vector<double> f;
-    bool options = false;
-    for (const std::string& line : SplitLines(text)) {
-        if (line.empty() || line[0] == '!')
-            continue;
-        std::istringstream in(line);
-        if (line[0] == '#') {
-            std::string hash, unit, param, format, r;
-            in >> hash >> unit >> param >> format >> r >> r0;
-            EXPECT_EQ(unit + param + format + r, "MHzSRIR");
-            options = true;
-            continue;
-        }
-        ASSERT_TRUE(options) << "data before the option line";
-        double mhz = 0, re = 0, im = 0;
-        ASSERT_TRUE(in >> mhz >> re >> im) << line;
-        const std::complex<double> s(re, im);
-        f.push_back(mhz);
-        z.push_back(r0 * (1.0 + s) / (1.0 - s));
-    }
-    EXPECT_EQ(r0, 75);
-    ASSERT_EQ(z.size(), rows.size());
+    const MeasuredSweep back = ParseTouchstoneS1p(TouchstoneS1p(rows, 75, "test sweep"));
+    EXPECT_EQ(back.referenceOhm, 75);
+    ASSERT_EQ(back.points.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_NEAR(f[i], rows[i].mhz, 1e-6);
-        EXPECT_NEAR(z[i].real(), rows[i].zin.real(), 1e-5 * std::abs(rows[i].zin) + 1e-6) << i;
-        EXPECT_NEAR(z[i].imag(), rows[i].zin.imag(), 1e-5 * std::abs(rows[i].zin) + 1e-6) << i;
+        const std::complex<double> z = ImpedanceOfReflection(back.points[i].s11, back.referenceOhm);
+        EXPECT_NEAR(back.points[i].mhz, rows[i].mhz, 1e-6);
+        EXPECT_NEAR(z.real(), rows[i].zin.real(), 1e-5 * std::abs(rows[i].zin) + 1e-6) << i;
+        EXPECT_NEAR(z.imag(), rows[i].zin.imag(), 1e-5 * std::abs(rows[i].zin) + 1e-6) << i;
+    }
+}
+
+TEST(Touchstone, ReadsEachUnitAndFormatAnAnalyserWrites)
+{
+    // S11 = 0.5 at -90 degrees, i.e. 0 - 0.5j, at 145 MHz, as each format
+    // writes it (DB: 20 lg 0.5 = -6.0206).
+    struct Case {
+        const char* text;
+        double referenceOhm;
+    } cases[] = {
+        {"! analyser export\n# MHZ S RI R 50\n145 0 -0.5\n", 50},
+        {"# mhz s ri r 75\n145.000 0.0 -0.5 ! trailing comment\n", 75}, {"# HZ S MA R 50\n145000000 0.5 -90\n", 50},
+        {"# KHZ S MA R 50\n145000 0.5 -90\n", 50}, {"# GHZ S DB R 50\n0.145 -6.020599913 -90\n", 50},
+        {"#GHZ S DB R 50\n0.145\t-6.020599913\t-90\n", 50}, {"# R 50 MA S MHZ\r\n145 0.5 -90\r\n", 50},
+        {"0.145 0.5 -90\n", 50},                                 // no option line: GHz, MA, 50 ohm
+        {"# MHZ S RI R 50\n145 0 -0.5\n# GHZ S DB R 75\n", 50},  // a second option line is ignored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const MeasuredSweep m = ParseTouchstoneS1p(c.text);
+        EXPECT_EQ(m.referenceOhm, c.referenceOhm);
+        ASSERT_EQ(m.points.size(), 1u);
+        EXPECT_NEAR(m.points[0].mhz, 145, 1e-9);
+        EXPECT_NEAR(m.points[0].s11.real(), 0, 1e-9);
+        EXPECT_NEAR(m.points[0].s11.imag(), -0.5, 1e-9);
+    }
+}
+
+TEST(Touchstone, RefusesWhatIsNoOnePortSweepNamingTheLine)
+{
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"# MHZ Z RI R 50\n145 1 2\n", "line 1: Z parameters"},
+        {"# MHZ S RI R 50\n145 1 2 3 4 5 6 7 8\n", "line 2: a one-port line"},
+        {"# MHZ S RI R 50\n145 x 2\n", "line 2: \"x\" is no number"},
+        {"# MHZ S RI R -5\n", "line 1: the reference resistance"},
+        {"# MHZ S XY R 50\n", "line 1: unknown option \"XY\""},
+        {"! nothing but comments\n", "holds no frequency"},
+        {"# MHZ S RI R 50\n0 0 0\n", "line 2: the frequency is not positive"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseTouchstoneS1p(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
     }
 }
 

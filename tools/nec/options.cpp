@@ -5,13 +5,7 @@
 #include "calc/number_text.h"
 #include "solver/criteria.h"
 #include "solver/solver.h"
-
-#ifndef KVNEC_SOURCE_TABLE
-#define KVNEC_SOURCE_TABLE "data/datebase.txt"
-#endif
-#ifndef KVNEC_TABLE_FROM_BIN
-#define KVNEC_TABLE_FROM_BIN "../lib/kvarnis/datebase.txt"
-#endif
+#include "solver/table_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -65,18 +59,6 @@ CLI::Validator Number()
 
 // <prefix>/bin/kvarnis-nec -> <prefix>/lib/kvarnis/datebase.txt, where the
 // program installs it.
-std::string DefaultTable()
-{
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path installed = (exe.parent_path() / KVNEC_TABLE_FROM_BIN).lexically_normal();
-        if (fs::exists(installed, ec))
-            return installed.string();
-    }
-    return KVNEC_SOURCE_TABLE;
-}
-
 void AddTableOption(CLI::App& command, std::string& table)
 {
     table = DefaultTable();

@@ -16,6 +16,7 @@
 #include "solver/calibrate.h"
 #include "solver/deck.h"
 #include "solver/evaluate.h"
+#include "solver/table_dir.h"
 #include "solver/verify.h"
 
 namespace kvnec::cli {
@@ -81,10 +82,6 @@ void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& r
 
 // --table, the design table read: by default the installed one.
 void AddTableOption(CLI::App& command, std::string& table);
-
-// The table an installed copy finds beside the program's own installation;
-// a copy in the build tree uses the source tree's.
-std::string DefaultTable();
 
 // A whole number from `min` up to a million (more is a typing error), read
 // as any number of the tool ("1e3", "21,0"); added with ->transform(), as

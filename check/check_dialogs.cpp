@@ -1,0 +1,26 @@
+#include "check/check_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+std::optional<QString> QtCheckDialogs::OpenFileName(QWidget* parent, const QString& caption, const QString& filter)
+{
+    const QString name = QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> QtCheckDialogs::SaveFileName(
+    QWidget* parent, const QString& caption, const QString& suggested, const QString& filter)
+{
+    const QString name = QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+void QtCheckDialogs::ErrorBox(QWidget* parent, const QString& text)
+{
+    QMessageBox::critical(parent, parent ? parent->windowTitle() : QString(), text);
+}

@@ -1,0 +1,636 @@
+#include "check/check_window.h"
+
+#include <QAction>
+#include <QChartView>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "calc/number_text.h"
+#include "calc/numbers.h"
+#include "check/check_dialogs.h"
+#include "check/smith_chart.h"
+#include "check/verdict_text.h"
+#include "command/command.h"
+#include "plots/plots.h"
+#include "solver/maa.h"
+#include "solver/table_dir.h"
+#include "solver/text_file.h"
+
+namespace {
+
+// Frequencies per nec2c run: a frequency of a large design takes a few
+// tenths of a second, so the first points come within a second, while the
+// start of a process (a few milliseconds) stays small beside it and the
+// shared queue keeps every processor busy to the end.
+constexpr int kChunkFrequencies = 2;
+
+// The chart in sight is built afresh at most this often while points
+// arrive: often enough to watch the curves grow, seldom enough that
+// building it takes little from the solver's processors.
+constexpr int kRefreshMs = 400;
+
+// A chart view that tells the frequency under the pointer.
+class PointingChartView : public QChartView {
+public:
+    explicit PointingChartView(std::function<void(double)> pointed)
+        : pointed_(std::move(pointed))
+    {
+        setRenderHint(QPainter::Antialiasing);
+        setMouseTracking(true);
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        QChartView::mouseMoveEvent(event);
+        if (!chart() || chart()->series().isEmpty())
+            return;
+        const QPointF inChart = chart()->mapFromScene(mapToScene(event->position().toPoint()));
+        if (chart()->plotArea().contains(inChart))
+            pointed_(chart()->mapToValue(inChart, chart()->series().front()).x());
+    }
+
+private:
+    std::function<void(double)> pointed_;
+};
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// Replaces the chart a view shows, deleting the previous one.
+void Show(QChartView* view, QChart* chart)
+{
+    QChart* old = view->chart();
+    view->setChart(chart);
+    delete old;
+}
+
+}  // namespace
+
+CheckWindow::CheckWindow(CheckDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      dialogs_(dialogs)
+{
+    setWindowTitle(kCheckWindowTitle);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(BuildInputs());
+
+    auto* row = new QHBoxLayout;
+    checkButton_ = new QPushButton(QStringLiteral("Проверить"), central);
+    cancelButton_ = new QPushButton(QStringLiteral("Отменить"), central);
+    cancelButton_->setEnabled(false);
+    progress_ = new QProgressBar(central);
+    progress_->setRange(0, settings_.frequencies);
+    progress_->setValue(0);
+    progress_->setFormat(QStringLiteral("%v из %m частот"));
+    row->addWidget(checkButton_);
+    row->addWidget(cancelButton_);
+    row->addWidget(progress_, 1);
+    layout->addLayout(row);
+    connect(checkButton_, &QPushButton::clicked, this, &CheckWindow::StartCheck);
+    connect(cancelButton_, &QPushButton::clicked, this, &CheckWindow::CancelCheck);
+
+    source_ = new QLabel(central);
+    source_->setWordWrap(true);
+    message_ = new QLabel(central);
+    message_->setWordWrap(true);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    domain_ = new QLabel(central);
+    domain_->setWordWrap(true);
+    domain_->setStyleSheet(QStringLiteral("QLabel { color: #a01010; font-weight: bold; }"));
+    domain_->hide();
+    layout->addWidget(source_);
+    layout->addWidget(message_);
+    layout->addWidget(domain_);
+
+    // Room for more tabs (a drawing of the antenna) after these.
+    tabs_ = new QTabWidget(central);
+    verdict_ = new QPlainTextEdit(tabs_);
+    verdict_->setReadOnly(true);
+    tabs_->addTab(verdict_, QStringLiteral("Вывод"));
+    auto pointed = [this](double mhz) { ShowPointed(mhz, false); };
+    swrView_ = new PointingChartView(pointed);
+    gainView_ = new PointingChartView(pointed);
+    tabs_->addTab(swrView_, QStringLiteral("КСВ и импеданс"));
+    tabs_->addTab(gainView_, QStringLiteral("Усиление и F/B"));
+    auto* patterns = new QWidget(tabs_);
+    auto* patternRow = new QHBoxLayout(patterns);
+    eView_ = new QChartView(patterns);
+    hView_ = new QChartView(patterns);
+    eView_->setRenderHint(QPainter::Antialiasing);
+    hView_->setRenderHint(QPainter::Antialiasing);
+    patternRow->addWidget(eView_);
+    patternRow->addWidget(hView_);
+    tabs_->addTab(patterns, QStringLiteral("Диаграммы направленности"));
+    smith_ = new SmithChart(tabs_);
+    smith_->SetSwrLimit(kvnec::kPromise.swrLimit);
+    connect(smith_, &SmithChart::Pointed, this, &CheckWindow::ShowPointed);
+    tabs_->addTab(smith_, QStringLiteral("Диаграмма Смита"));
+    layout->addWidget(tabs_, 1);
+    connect(tabs_, &QTabWidget::currentChanged, this, &CheckWindow::BuildVisibleChart);
+    setCentralWidget(central);
+
+    refresh_ = new QTimer(this);
+    refresh_->setSingleShot(true);
+    refresh_->setInterval(kRefreshMs);
+    connect(refresh_, &QTimer::timeout, this, &CheckWindow::RefreshCharts);
+
+    BuildMenus();
+    statusBar()->showMessage(QStringLiteral("Наведите указатель на кривую, чтобы увидеть её значения."));
+    resize(1100, 800);
+}
+
+CheckWindow::~CheckWindow()
+{
+    if (stop_)
+        stop_->Stop();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+QWidget* CheckWindow::BuildInputs()
+{
+    auto* box = new QWidget(this);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 6; ++i) {
+        const std::string_view caption = kv::kInputCaptions[static_cast<std::size_t>(i)].caption;
+        auto* label = new QLabel(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), box);
+        fields_[i] = new QLineEdit(box);
+        fields_[i]->setObjectName(QStringLiteral("Field%1").arg(i));
+        label->setBuddy(fields_[i]);
+        grid->addWidget(label, 0, i);
+        grid->addWidget(fields_[i], 1, i);
+        // A typed design replaces an opened model.
+        connect(fields_[i], &QLineEdit::textEdited, this, [this] {
+            modelDesign_.reset();
+            modelName_.clear();
+        });
+    }
+    return box;
+}
+
+void CheckWindow::BuildMenus()
+{
+    fileMenu_ = menuBar()->addMenu(QStringLiteral("Файл"));
+    fileMenu_->addAction(QStringLiteral("Открыть модель (.maa)…"), this, [this] {
+        if (const auto name = dialogs_.OpenFileName(
+                this, QStringLiteral("Открыть модель"), QStringLiteral("Модели MMANA (*.maa);;Все файлы (*)")))
+            OpenModel(*name);
+    });
+    fileMenu_->addAction(QStringLiteral("Открыть измерение (.s1p)…"), this, [this] {
+        if (const auto name = dialogs_.OpenFileName(
+                this, QStringLiteral("Открыть измерение"), QStringLiteral("Touchstone (*.s1p);;Все файлы (*)")))
+            OpenMeasured(*name);
+    });
+    fileMenu_->addSeparator();
+    auto addExport = [this](const QString& text, const std::function<void()>& what) {
+        QAction* a = fileMenu_->addAction(text, this, what);
+        a->setEnabled(false);
+        exports_ << a;
+    };
+    addExport(QStringLiteral("Сохранить колоду NEC…"), [this] {
+        ExportText(QStringLiteral("Сохранить колоду NEC"), QStringLiteral("lpda.nec"),
+            QStringLiteral("Колода NEC-2 (*.nec)"), [this] {
+                return kvnec::WriteDeck(*design_, settings_, title_.toStdString(), kvnec::DeckUse::Viewer).text;
+            });
+    });
+    addExport(QStringLiteral("Сохранить CSV…"), [this] {
+        ExportText(QStringLiteral("Сохранить CSV"), QStringLiteral("sweep.csv"), QStringLiteral("CSV (*.csv)"),
+            [this] { return kvnec::SweepCsv(shownRows_); });
+    });
+    addExport(QStringLiteral("Сохранить JSON…"), [this] {
+        ExportText(QStringLiteral("Сохранить JSON"), QStringLiteral("sweep.json"), QStringLiteral("JSON (*.json)"),
+            [this] { return kvnec::SweepJson(*design_, inputs_, gainAsked_, shownRows_, figures_, verdictOf_); });
+    });
+    addExport(QStringLiteral("Сохранить Touchstone…"), [this] {
+        ExportText(QStringLiteral("Сохранить Touchstone"), QStringLiteral("lpda.s1p"),
+            QStringLiteral("Touchstone (*.s1p)"),
+            [this] { return kvnec::TouchstoneS1p(shownRows_, design_->rin, title_.toStdString()); });
+    });
+    fileMenu_->addSeparator();
+    addExport(QStringLiteral("Сохранить график КСВ и импеданса…"), [this] {
+        ExportChart(QStringLiteral("Сохранить график"), QStringLiteral("swr_impedance.svg"),
+            [this] { return kvnec::SwrImpedanceChart(CurrentPlot()); });
+    });
+    addExport(QStringLiteral("Сохранить график усиления и F/B…"), [this] {
+        ExportChart(QStringLiteral("Сохранить график"), QStringLiteral("gain_fb.svg"),
+            [this] { return kvnec::GainFbChart(CurrentPlot()); });
+    });
+    addExport(QStringLiteral("Сохранить диаграмму в плоскости E…"), [this] {
+        ExportChart(QStringLiteral("Сохранить диаграмму"), QStringLiteral("pattern_e_plane.svg"),
+            [this] { return kvnec::PatternChart(CurrentPlot(), kvnec::PatternPlane::E); });
+    });
+    addExport(QStringLiteral("Сохранить диаграмму в плоскости H…"), [this] {
+        ExportChart(QStringLiteral("Сохранить диаграмму"), QStringLiteral("pattern_h_plane.svg"),
+            [this] { return kvnec::PatternChart(CurrentPlot(), kvnec::PatternPlane::H); });
+    });
+    // Room for the build sheet's save after the exports.
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(QStringLiteral("Выход"), this, &QWidget::close);
+}
+
+void CheckWindow::SetInputs(const kvnec::Inputs& in)
+{
+    const std::string* values[] = {
+        &in.radius, &in.inputResistance, &in.gain, &in.lambdaMin, &in.lambdaMax, &in.tubeDiameter};
+    for (int i = 0; i < 6; ++i)
+        fields_[i]->setText(Q(*values[i]));
+    modelDesign_.reset();
+    modelName_.clear();
+}
+
+bool CheckWindow::OpenModel(const QString& path)
+{
+    try {
+        const kvnec::MaaModel model =
+            kvnec::ParseMaa(kvnec::ReadTextFile(path.toStdString(), kvnec::kMaaLargestBytes, "the model"));
+        const kvnec::Design d = kvnec::DesignOfSavedModel(model);
+        // The fields show the model's design; the gain it was made for is
+        // not in the file.
+        const double values[] = {d.radiusMm, d.rin, 0, d.lambdaMin, d.lambdaMax, d.tubeMm};
+        for (int i = 0; i < 6; ++i)
+            fields_[i]->setText(i == 2 ? QString() : CommaNumber(values[i], 4).remove(QRegularExpression(",?0+$")));
+        modelDesign_ = d;
+        modelName_ = QFileInfo(path).fileName();
+        source_->setText(QStringLiteral("Модель %1: %2 вибраторов, tau %3 (заданное усиление в файле не хранится)")
+                             .arg(modelName_)
+                             .arg(d.dipoles.size())
+                             .arg(CommaNumber(d.tauShown, 5)));
+        ShowMessage(QString(), false);
+        return true;
+    } catch (const std::exception& e) {
+        ShowMessage(QStringLiteral("Модель %1 не прочитана: %2").arg(path, Q(e.what())), true);
+        return false;
+    }
+}
+
+bool CheckWindow::OpenMeasured(const QString& path)
+{
+    try {
+        const kvnec::MeasuredSweep m = kvnec::ParseTouchstoneS1p(
+            kvnec::ReadTextFile(path.toStdString(), kvnec::kLargestTouchstoneBytes, "the measured sweep"));
+        // Against the design's Rвх once there is a design, else the file's.
+        const double r0 = design_ ? design_->rin : m.referenceOhm;
+        measured_.clear();
+        std::vector<SmithChart::Point> smith;
+        for (const kvnec::MeasuredPoint& p : m.points) {
+            kvnec::SweepRow row;
+            row.mhz = p.mhz;
+            row.zin = kvnec::ImpedanceOfReflection(p.s11, m.referenceOhm);
+            row.swr = kvnec::Swr(row.zin, r0);
+            measured_.push_back(row);
+            smith.push_back({row.mhz, kvnec::Reflection(row.zin, r0)});
+        }
+        std::sort(measured_.begin(), measured_.end(), [](const auto& a, const auto& b) { return a.mhz < b.mhz; });
+        smith_->SetMeasured(std::move(smith));
+        statusBar()->showMessage(
+            QStringLiteral("Измерение %1: %2 частот").arg(QFileInfo(path).fileName()).arg(measured_.size()));
+        RefreshCharts();
+        return true;
+    } catch (const std::exception& e) {
+        dialogs_.ErrorBox(this, QStringLiteral("Измерение %1 не прочитано: %2").arg(path, Q(e.what())));
+        return false;
+    }
+}
+
+std::optional<kvnec::Design> CheckWindow::PrepareDesign(std::optional<double>& gainAsked)
+{
+    gainAsked.reset();
+    inputs_ = {};
+    if (modelDesign_) {
+        title_ = QStringLiteral("%1: tau %2, N %3")
+                     .arg(modelName_, CommaNumber(modelDesign_->tauShown, 5))
+                     .arg(modelDesign_->dipoles.size());
+        return modelDesign_;
+    }
+    kvnec::Inputs in;
+    std::string* values[] = {&in.radius, &in.inputResistance, &in.gain, &in.lambdaMin, &in.lambdaMax, &in.tubeDiameter};
+    for (int i = 0; i < 6; ++i)
+        *values[i] = fields_[i]->text().toStdString();
+    try {
+        const kvnec::TableDir table(kvnec::DefaultTable());
+        const kvnec::Design d = kvnec::MakeDesign(in, table.dir);
+        // The gain asked, as the command read it.
+        gainAsked = static_cast<double>(kv::ParseNumber(kv::ReplaceAll(in.gain, ",", "."), '.'));
+        title_ = Q("a " + in.radius + " mm, Rвх " + in.inputResistance + " ohm, gain " + in.gain + " dB, λ " +
+                     in.lambdaMin + "…" + in.lambdaMax + " m, d " + in.tubeDiameter + " mm: ") +
+            QStringLiteral("tau %1, N %2").arg(Q(kv::GeneralText(d.tauShown, 5))).arg(d.dipoles.size());
+        source_->setText(QStringLiteral("Конструкция: tau %1, %2 вибраторов, длина %3 м, W %4 Ом")
+                             .arg(CommaNumber(d.tauShown, 5))
+                             .arg(d.dipoles.size())
+                             .arg(CommaNumber(d.lengthM, 3), CommaNumber(d.wShown, 0)));
+        inputs_ = in;
+        return d;
+    } catch (const std::exception& e) {
+        ShowMessage(Q(e.what()), true);
+        return std::nullopt;
+    }
+}
+
+void CheckWindow::StartCheck()
+{
+    if (Running())
+        return;
+    const std::optional<kvnec::Design> d = PrepareDesign(gainAsked_);
+    if (!d)
+        return;
+    design_ = d;
+    deck_ = kvnec::WriteDeck(*design_, settings_, title_.toStdString());
+    rows_.assign(deck_.frequenciesMHz.size(), std::nullopt);
+    results_.clear();
+    shownRows_.clear();
+    patterns_ = {};
+    complete_ = false;
+    verdict_->setPlainText(QStringLiteral("Идёт расчёт…"));
+    const QString domain = DomainWarning(*design_);
+    domain_->setText(domain);
+    domain_->setVisible(!domain.isEmpty());
+    progress_->setRange(0, static_cast<int>(deck_.frequenciesMHz.size()));
+    progress_->setValue(0);
+    for (QChartView* v : {swrView_, gainView_, eView_, hView_})
+        Show(v, new QChart);
+    smith_->SetSimulated({});
+    // A measured sweep is shown against this design's Rвх.
+    if (!measured_.empty()) {
+        std::vector<SmithChart::Point> smith;
+        for (kvnec::SweepRow& row : measured_) {
+            row.swr = kvnec::Swr(row.zin, design_->rin);
+            smith.push_back({row.mhz, kvnec::Reflection(row.zin, design_->rin)});
+        }
+        smith_->SetMeasured(std::move(smith));
+    }
+    ShowMessage(QStringLiteral("Расчёт идёт: nec2c на %1 ядрах").arg(kvnec::DefaultJobs()), false);
+    SetRunning(true);
+
+    const unsigned run = ++run_;
+    stop_ = std::make_shared<kvnec::StopToken>();
+    kvnec::RunOptions options;
+    options.jobs = kvnec::DefaultJobs();
+    worker_ = std::thread([this, run, stop = stop_, deck = deck_, design = *design_, settings = settings_, options] {
+        const kvnec::SweepOutcome outcome = kvnec::RunSweepInChunks(
+            deck, options, kChunkFrequencies, stop.get(), [&](int first, const std::vector<kvnec::FrequencyResult>& r) {
+                QMetaObject::invokeMethod(
+                    this, [this, run, first, r] { ChunkArrived(run, first, r); }, Qt::QueuedConnection);
+            });
+        QMetaObject::invokeMethod(
+            this, [this, run, outcome] { SweepEnded(run, outcome); }, Qt::QueuedConnection);
+        if (outcome.failure == kvnec::SweepFailure::None) {
+            kvnec::PatternCuts cuts;
+            QString error;
+            try {
+                cuts = kvnec::RunPatterns(
+                    design, settings, kvnec::PatternFrequencies(design), options.timeLimitSeconds, 2, stop.get());
+            } catch (const kvnec::SolverStopped&) {
+                error = SweepFailureText(kvnec::SweepFailure::Stopped, {});
+            } catch (const std::exception& e) {
+                error = QStringLiteral("Диаграммы направленности не рассчитаны: ") + Q(e.what());
+            }
+            QMetaObject::invokeMethod(
+                this, [this, run, cuts, error] { PatternsArrived(run, cuts, error); }, Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(
+            this, [this, run] { WorkerDone(run); }, Qt::QueuedConnection);
+    });
+}
+
+void CheckWindow::CancelCheck()
+{
+    if (stop_)
+        stop_->Stop();
+    cancelButton_->setEnabled(false);
+}
+
+void CheckWindow::SetRunning(bool running)
+{
+    checkButton_->setEnabled(!running);
+    cancelButton_->setEnabled(running);
+    for (QLineEdit* f : fields_)
+        f->setReadOnly(running);
+    for (QAction* a : exports_)
+        a->setEnabled(!running && complete_);
+}
+
+int CheckWindow::PointsDone() const
+{
+    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const auto& r) { return r.has_value(); }));
+}
+
+void CheckWindow::ChunkArrived(unsigned run, int first, const std::vector<kvnec::FrequencyResult>& results)
+{
+    if (run != run_)
+        return;
+    // The rows of these frequencies alone: the deck's frequencies from
+    // `first` on (nec2c prints only five digits of them).
+    kvnec::Deck part;
+    for (std::size_t i = 0; i < results.size() && first + i < deck_.frequenciesMHz.size(); ++i)
+        part.frequenciesMHz.push_back(deck_.frequenciesMHz[first + i]);
+    const auto rows = kvnec::SweepRows(part, results, design_->rin);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows_[first + i] = rows[i];
+    const int done = PointsDone();
+    progress_->setValue(done);
+    // The first points show at once, the rest at the refresh's pace.
+    if (shownRows_.size() < 2)
+        RefreshCharts();
+    else if (!refresh_->isActive())
+        refresh_->start();
+    emit PointsArrived(done);
+}
+
+void CheckWindow::SweepEnded(unsigned run, const kvnec::SweepOutcome& outcome)
+{
+    if (run != run_)
+        return;
+    if (outcome.failure != kvnec::SweepFailure::None) {
+        ShowMessage(SweepFailureText(outcome.failure, outcome.error), outcome.failure != kvnec::SweepFailure::Stopped);
+        verdict_->setPlainText(SweepFailureText(outcome.failure, outcome.error));
+        RefreshCharts();
+        return;
+    }
+    results_ = outcome.results;
+    shownRows_ = kvnec::SweepRows(deck_, results_, design_->rin);
+    figures_ = kvnec::Summarise(results_, design_->rin);
+    verdictOf_ = kvnec::Judge(figures_, gainAsked_);
+    complete_ = true;
+    verdict_->setPlainText(VerdictText(figures_, verdictOf_, gainAsked_));
+    ShowMessage(QStringLiteral("Расчёт закончен за %1 с; идёт расчёт диаграмм направленности…")
+                    .arg(CommaNumber(outcome.seconds / std::max(1, kvnec::DefaultJobs()), 1)),
+        false);
+    refresh_->stop();
+    RefreshCharts();
+}
+
+void CheckWindow::PatternsArrived(unsigned run, const kvnec::PatternCuts& cuts, const QString& error)
+{
+    if (run != run_)
+        return;
+    if (!error.isEmpty()) {
+        ShowMessage(error, true);
+        return;
+    }
+    patterns_ = cuts;
+    const kvnec::PlotInput in = CurrentPlot();
+    Show(eView_, kvnec::PatternChart(in, kvnec::PatternPlane::E));
+    Show(hView_, kvnec::PatternChart(in, kvnec::PatternPlane::H));
+    ShowMessage(QStringLiteral("Расчёт закончен."), false);
+}
+
+void CheckWindow::WorkerDone(unsigned run)
+{
+    if (worker_.joinable())
+        worker_.join();
+    SetRunning(false);
+    if (run == run_)
+        emit CheckFinished();
+}
+
+kvnec::PlotInput CheckWindow::CurrentPlot() const
+{
+    kvnec::PlotInput in;
+    // The window speaks Russian and writes its numbers with the comma.
+    in.language = kvnec::PlotLanguage::Russian;
+    in.separator = ',';
+    in.title = title_.toStdString();
+    in.referenceOhm = design_ ? design_->rin : 0;
+    in.gainAsked = gainAsked_;
+    if (complete_) {
+        in.rows = shownRows_;
+        in.notches = figures_.notches;
+        in.gainMean = figures_.gainMean;
+    } else {
+        for (const auto& r : rows_) {
+            if (r)
+                in.rows.push_back(*r);
+        }
+    }
+    in.measured = measured_;
+    in.patterns = patterns_;
+    return in;
+}
+
+void CheckWindow::RefreshCharts()
+{
+    const kvnec::PlotInput in = CurrentPlot();
+    if (!complete_)
+        shownRows_ = in.rows;
+    std::vector<SmithChart::Point> smith;
+    for (const kvnec::SweepRow& r : in.rows)
+        smith.push_back({r.mhz, kvnec::Reflection(r.zin, in.referenceOhm)});
+    smith_->SetSimulated(std::move(smith));
+    // Only the chart in sight is built while points arrive; another one is
+    // built when its tab is opened.
+    swrStale_ = gainStale_ = in.rows.size() >= 2;
+    BuildVisibleChart();
+}
+
+void CheckWindow::BuildVisibleChart()
+{
+    if (swrStale_ && tabs_->currentWidget() == swrView_) {
+        Show(swrView_, kvnec::SwrImpedanceChart(CurrentPlot()));
+        swrStale_ = false;
+    }
+    if (gainStale_ && tabs_->currentWidget() == gainView_) {
+        Show(gainView_, kvnec::GainFbChart(CurrentPlot()));
+        gainStale_ = false;
+    }
+}
+
+QChart* CheckWindow::SwrChart()
+{
+    if (swrStale_) {
+        Show(swrView_, kvnec::SwrImpedanceChart(CurrentPlot()));
+        swrStale_ = false;
+    }
+    return swrView_->chart();
+}
+
+QString CheckWindow::Message() const
+{
+    return message_->text();
+}
+
+QString CheckWindow::DomainShown() const
+{
+    return domain_->isHidden() ? QString() : domain_->text();
+}
+
+QString CheckWindow::Verdict() const
+{
+    return verdict_->toPlainText();
+}
+
+void CheckWindow::ShowMessage(const QString& text, bool failure)
+{
+    message_->setText(text);
+    message_->setStyleSheet(failure ? QStringLiteral("QLabel { color: #a01010; }") : QString());
+}
+
+void CheckWindow::ShowPointed(double mhz, bool measured)
+{
+    const std::vector<kvnec::SweepRow>& rows = measured ? measured_ : shownRows_;
+    if (rows.empty())
+        return;
+    const auto nearest = std::min_element(rows.begin(), rows.end(),
+        [mhz](const auto& a, const auto& b) { return std::fabs(a.mhz - mhz) < std::fabs(b.mhz - mhz); });
+    const kvnec::SweepRow& r = *nearest;
+    QString text =
+        QStringLiteral("%1%2 МГц: КСВ %3, R %4 Ом, X %5 Ом")
+            .arg(measured ? QStringLiteral("измерение, ") : QString(), CommaNumber(r.mhz, 3),
+                CommaNumber(std::min(r.swr, 999.99), 2), CommaNumber(r.zin.real(), 1), CommaNumber(r.zin.imag(), 1));
+    if (!measured) {
+        text += QStringLiteral(", усиление %1 дБи, F/B %2 дБ").arg(CommaNumber(r.gainDbi, 2), CommaNumber(r.fbDb, 1));
+    }
+    statusBar()->showMessage(text);
+}
+
+bool CheckWindow::ExportText(
+    const QString& caption, const QString& suggested, const QString& filter, const std::function<std::string()>& text)
+{
+    const auto name = dialogs_.SaveFileName(this, caption, suggested, filter);
+    if (!name)
+        return false;
+    try {
+        kvnec::WriteTextFile(name->toStdString(), text());
+        statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(*name));
+        return true;
+    } catch (const std::exception& e) {
+        dialogs_.ErrorBox(this, QStringLiteral("Файл %1 не записан: %2").arg(*name, Q(e.what())));
+        return false;
+    }
+}
+
+void CheckWindow::ExportChart(const QString& caption, const QString& suggested, const std::function<QChart*()>& chart)
+{
+    const auto name = dialogs_.SaveFileName(this, caption, suggested, QStringLiteral("SVG (*.svg);;PNG (*.png)"));
+    if (!name)
+        return;
+    const kvnec::PlotFormat format =
+        name->endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? kvnec::PlotFormat::Png : kvnec::PlotFormat::Svg;
+    try {
+        kvnec::SaveChart(chart(), name->toStdString(), format);
+        statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(*name));
+    } catch (const std::exception& e) {
+        dialogs_.ErrorBox(this, QStringLiteral("Файл %1 не записан: %2").arg(*name, Q(e.what())));
+    }
+}

@@ -1,0 +1,136 @@
+// kvarnis-check's window: a design from the six values or a saved model,
+// checked with nec2c (the sweep of `kvarnis-nec check`) without holding the
+// window up, shown as a verdict in words and as charts, with a measured
+// sweep laid over and every export of the command line.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "plots/plots.h"
+#include "solver/criteria.h"
+#include "solver/deck.h"
+#include "solver/design.h"
+#include "solver/evaluate.h"
+#include "solver/export.h"
+#include "solver/pattern.h"
+
+class CheckDialogs;
+class QChart;
+class QChartView;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class SmithChart;
+
+inline const QString kCheckWindowTitle = QStringLiteral("Кварнис — проверка и чертёж");
+
+class CheckWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CheckWindow(CheckDialogs& dialogs, QWidget* parent = nullptr);
+    ~CheckWindow() override;
+
+    // Fills the six fields (as typed, either decimal separator).
+    void SetInputs(const kvnec::Inputs& inputs);
+    // Opens a model the program saved; its design is checked until a field
+    // is edited. False (with the reason shown) when it cannot be read.
+    bool OpenModel(const QString& path);
+    // Lays a measured sweep (Touchstone .s1p) over the simulated one.
+    bool OpenMeasured(const QString& path);
+
+    // "Проверить" and "Отменить".
+    void StartCheck();
+    void CancelCheck();
+    bool Running() const { return worker_.joinable(); }
+
+    // What the window holds and shows, for the tests and the benchmark.
+    std::optional<kvnec::Design> Design() const { return design_; }
+    int PointsDone() const;
+    const std::vector<kvnec::SweepRow>& ShownRows() const { return shownRows_; }
+    const std::vector<kvnec::SweepRow>& MeasuredRows() const { return measured_; }
+    QString Message() const;
+    QString Verdict() const;
+    QString DomainShown() const;  // empty when hidden
+    QProgressBar* Progress() const { return progress_; }
+    QTabWidget* Tabs() const { return tabs_; }
+    QMenu* FileMenu() const { return fileMenu_; }
+    SmithChart* Smith() const { return smith_; }
+    QChart* SwrChart();  // built now when stale
+    const kvnec::PatternCuts& Patterns() const { return patterns_; }
+
+signals:
+    // A run of frequencies arrived; the sweep ended (complete, failed or
+    // stopped) and the worker is joined.
+    void PointsArrived(int done);
+    void CheckFinished();
+
+private:
+    void BuildMenus();
+    QWidget* BuildInputs();
+    std::optional<kvnec::Design> PrepareDesign(std::optional<double>& gainAsked);
+    void ChunkArrived(unsigned run, int first, const std::vector<kvnec::FrequencyResult>& results);
+    void SweepEnded(unsigned run, const kvnec::SweepOutcome& outcome);
+    void PatternsArrived(unsigned run, const kvnec::PatternCuts& cuts, const QString& error);
+    void WorkerDone(unsigned run);
+    void RefreshCharts();
+    void BuildVisibleChart();
+    void ShowPointed(double mhz, bool measured);
+    void ShowMessage(const QString& text, bool failure);
+    void SetRunning(bool running);
+    kvnec::PlotInput CurrentPlot() const;
+    bool ExportText(const QString& caption, const QString& suggested, const QString& filter,
+        const std::function<std::string()>& text);
+    void ExportChart(const QString& caption, const QString& suggested, const std::function<QChart*()>& chart);
+
+    CheckDialogs& dialogs_;
+    QLineEdit* fields_[6] = {};
+    QPushButton* checkButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* source_ = nullptr;
+    QLabel* message_ = nullptr;
+    QLabel* domain_ = nullptr;
+    QPlainTextEdit* verdict_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QChartView* swrView_ = nullptr;
+    QChartView* gainView_ = nullptr;
+    QChartView* eView_ = nullptr;
+    QChartView* hView_ = nullptr;
+    SmithChart* smith_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QList<QAction*> exports_;  // enabled once a sweep is complete
+    QTimer* refresh_ = nullptr;
+
+    std::optional<kvnec::Design> modelDesign_;  // of an opened .maa, until a field is edited
+    QString modelName_;
+    std::optional<kvnec::Design> design_;  // of the last check
+    std::optional<double> gainAsked_;
+    kvnec::Inputs inputs_;  // as typed for the last check; empty for a saved model
+    QString title_;
+    kvnec::SolverSettings settings_;
+    kvnec::Deck deck_;
+    std::vector<std::optional<kvnec::SweepRow>> rows_;  // per frequency, as they arrive
+    std::vector<kvnec::FrequencyResult> results_;       // of a complete sweep
+    std::vector<kvnec::SweepRow> shownRows_;
+    std::vector<kvnec::SweepRow> measured_;
+    kvnec::BandFigures figures_;
+    kvnec::Verdict verdictOf_;
+    kvnec::PatternCuts patterns_;
+    bool complete_ = false;
+    bool swrStale_ = false, gainStale_ = false;  // charts behind the rows
+
+    unsigned run_ = 0;  // the check whose results count; earlier ones' are dropped
+    std::shared_ptr<kvnec::StopToken> stop_;
+    std::thread worker_;
+};

@@ -1,0 +1,134 @@
+#include "check/smith_chart.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace {
+
+const QColor kSimulated(0, 0, 0);
+const QColor kMeasured(31, 119, 180);
+const QColor kLimit(200, 30, 30);
+const QColor kGrid(200, 200, 200);
+
+// The reflection coefficient of a normalised impedance.
+std::complex<double> Gamma(std::complex<double> z)
+{
+    return (z - 1.0) / (z + 1.0);
+}
+
+}  // namespace
+
+SmithChart::SmithChart(QWidget* parent)
+    : QWidget(parent)
+{
+    setMouseTracking(true);
+    setMinimumSize(300, 300);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+}
+
+void SmithChart::SetSimulated(std::vector<Point> points)
+{
+    simulated_ = std::move(points);
+    update();
+}
+
+void SmithChart::SetMeasured(std::vector<Point> points)
+{
+    measured_ = std::move(points);
+    update();
+}
+
+void SmithChart::SetSwrLimit(double swr)
+{
+    swrLimit_ = swr;
+    update();
+}
+
+QPointF SmithChart::ToWidget(std::complex<double> gamma) const
+{
+    const double radius = 0.45 * std::min(width(), height());
+    return {width() / 2.0 + radius * gamma.real(), height() / 2.0 - radius * gamma.imag()};
+}
+
+std::complex<double> SmithChart::FromWidget(QPointF p) const
+{
+    const double radius = 0.45 * std::min(width(), height());
+    return {(p.x() - width() / 2.0) / radius, (height() / 2.0 - p.y()) / radius};
+}
+
+void SmithChart::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double radius = 0.45 * std::min(width(), height());
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    auto circle = [&](std::complex<double> c, double r) { p.drawEllipse(ToWidget(c), r * radius, r * radius); };
+    // Constant resistance: circles centred r/(1+r) with radius 1/(1+r);
+    // constant reactance: arcs of circles centred 1 + j/x, radius 1/|x|,
+    // clipped to the unit circle.
+    p.setPen(QPen(kGrid, 1));
+    QPainterPath unit;
+    unit.addEllipse(centre, radius, radius);
+    p.setClipPath(unit);
+    for (double r : {0.2, 0.5, 1.0, 2.0, 5.0})
+        circle({r / (1 + r), 0}, 1 / (1 + r));
+    for (double x : {0.2, 0.5, 1.0, 2.0, 5.0}) {
+        for (double sign : {1.0, -1.0})
+            circle({1, sign / x}, 1 / x);
+    }
+    p.drawLine(ToWidget({-1, 0}), ToWidget({1, 0}));
+    p.setClipping(false);
+    p.setPen(QPen(Qt::darkGray, 1.5));
+    circle({0, 0}, 1);
+    p.setPen(QPen(kGrid.darker(160)));
+    for (double r : {0.2, 0.5, 1.0, 2.0, 5.0}) {
+        const QPointF at = ToWidget(Gamma({r, 0}));
+        p.drawText(at + QPointF(2, -3), QString::number(r));
+    }
+    // The SWR limit: |gamma| = (s - 1) / (s + 1).
+    p.setPen(QPen(kLimit, 1.5, Qt::DashLine));
+    circle({0, 0}, (swrLimit_ - 1) / (swrLimit_ + 1));
+    p.drawText(ToWidget({0, (swrLimit_ - 1) / (swrLimit_ + 1)}) + QPointF(4, -4),
+        QStringLiteral("КСВ %1").arg(QString::number(swrLimit_).replace(QLatin1Char('.'), QLatin1Char(','))));
+    auto trace = [&](const std::vector<Point>& points, const QPen& pen) {
+        if (points.empty())
+            return;
+        QPainterPath path(ToWidget(points.front().gamma));
+        for (const Point& pt : points)
+            path.lineTo(ToWidget(pt.gamma));
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+        p.setBrush(pen.color());
+        p.drawEllipse(ToWidget(points.front().gamma), 3, 3);  // the band's lowest frequency
+    };
+    trace(measured_, QPen(kMeasured, 1.5, Qt::DashLine));
+    trace(simulated_, QPen(kSimulated, 2));
+    p.setPen(Qt::black);
+    p.drawText(QRectF(4, 4, width() - 8, 40), Qt::AlignLeft | Qt::AlignTop,
+        QStringLiteral("Входное сопротивление, нормированное к Rвх (точка: нижняя частота)"));
+}
+
+void SmithChart::mouseMoveEvent(QMouseEvent* event)
+{
+    const std::complex<double> at = FromWidget(event->position());
+    double best = 1e9, mhz = 0;
+    bool measured = false;
+    for (const auto* points : {&simulated_, &measured_}) {
+        for (const Point& pt : *points) {
+            const double d = std::abs(pt.gamma - at);
+            if (d < best) {
+                best = d;
+                mhz = pt.mhz;
+                measured = points == &measured_;
+            }
+        }
+    }
+    if (best < 0.05)
+        emit Pointed(mhz, measured);
+}

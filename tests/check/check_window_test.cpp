@@ -1,0 +1,392 @@
+// The check window, offscreen, with a stand-in for nec2c first on PATH that
+// replays a recorded run of a small design (data/), and once with the real
+// nec2c on the README's example (label solver).
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtTest>
+#include <csignal>
+#include <fstream>
+#include <set>
+
+#include "check/check_dialogs.h"
+#include "check/check_window.h"
+#include "check/command_line.h"
+#include "check/smith_chart.h"
+#include "check/verdict_text.h"
+#include "output/model_text.h"
+#include "solver/design.h"
+#include "solver/table_dir.h"
+
+namespace {
+
+// Answers the file dialogs from a script and records the boxes.
+class ScriptedDialogs final : public CheckDialogs {
+public:
+    QStringList answers;  // one per file dialog, in order; an empty one cancels
+    QStringList errors;
+
+    std::optional<QString> OpenFileName(QWidget*, const QString&, const QString&) override { return Next(); }
+    std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return Next();
+    }
+    void ErrorBox(QWidget*, const QString& text) override { errors << text; }
+
+private:
+    std::optional<QString> Next()
+    {
+        if (answers.isEmpty() || answers.front().isEmpty()) {
+            if (!answers.isEmpty())
+                answers.removeFirst();
+            return std::nullopt;
+        }
+        return answers.takeFirst();
+    }
+};
+
+// The test design of the recorded run: 12 dipoles, two notches.
+const kvnec::Inputs kSmall{"1", "50", "9,6", "1", "1.6", "6"};
+const kvnec::Inputs kReadme{"1.4", "75", "11,5", "1", "2", "8"};
+
+// The process groups still alive whose leader's number is listed.
+int LiveGroups(const std::set<int>& leaders)
+{
+    int live = 0;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs)) {
+        bool number = false;
+        entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(proc.filePath(entry) + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid pgrp ...: after the last ')'.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[0] != "Z" && leaders.count(fields[2].toInt()))
+            ++live;
+    }
+    return live;
+}
+
+QAction* MenuAction(CheckWindow& w, const QString& text)
+{
+    for (QAction* a : w.FileMenu()->actions()) {
+        if (a->text().startsWith(text))
+            return a;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class CheckWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir bin_, scratch_;
+    QByteArray path_;
+
+    // The stand-in as "nec2c", first on PATH; scratch folders in a folder of
+    // the test's own, empty before each test.
+    void UseStandIn(const QByteArray& delay, const QByteArray& fail = {}, const QByteArray& pids = {})
+    {
+        qputenv("PATH", bin_.path().toUtf8() + ":" + path_);
+        qputenv("KVS_DELAY", delay);
+        qputenv("KVS_FAIL", fail);
+        if (fail.isEmpty())
+            qunsetenv("KVS_FAIL");
+        qputenv("KVS_PIDS", pids);
+        if (pids.isEmpty())
+            qunsetenv("KVS_PIDS");
+    }
+
+    static bool RunToEnd(CheckWindow& w, int seconds)
+    {
+        QSignalSpy finished(&w, &CheckWindow::CheckFinished);
+        w.StartCheck();
+        return finished.wait(seconds * 1000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(bin_.isValid() && scratch_.isValid());
+        QVERIFY(QFile::link(QStringLiteral(KV_STANDIN), bin_.filePath(QStringLiteral("nec2c"))));
+        qputenv("KVS_DATA", KV_CHECK_DATA);
+        qputenv("TMPDIR", scratch_.path().toUtf8());
+        path_ = qgetenv("PATH");
+    }
+
+    void cleanup()
+    {
+        qputenv("PATH", path_);
+        QCOMPARE(QDir(scratch_.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+
+    void theProgressMovesAndTheCurvesHoldThePoints()
+    {
+        UseStandIn("0.02");
+        ScriptedDialogs dialogs;
+        CheckWindow w(dialogs);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Кварнис — проверка и чертёж"));
+        w.SetInputs(kSmall);
+        QList<int> progress;
+        connect(&w, &CheckWindow::PointsArrived, this, [&](int) { progress << w.Progress()->value(); });
+        QVERIFY(RunToEnd(w, 60));
+        QVERIFY2(progress.size() >= 20, qPrintable(QString::number(progress.size())));  // 34 runs of 3
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+        QVERIFY(progress.front() < 10);
+        QCOMPARE(progress.back(), 101);
+        QCOMPARE(w.ShownRows().size(), 101u);
+        int swrPoints = 0;
+        for (QAbstractSeries* s : w.SwrChart()->series()) {
+            if (s->name() == QStringLiteral("КСВ"))
+                swrPoints = static_cast<int>(static_cast<QLineSeries*>(s)->count());
+        }
+        QCOMPARE(swrPoints, 101);
+        QCOMPARE(w.Smith()->Simulated().size(), 101u);
+        QCOMPARE(w.Patterns().ePlane.size(), 3u);
+        QCOMPARE(w.Patterns().hPlane.size(), 3u);
+        QVERIFY(w.DomainShown().isEmpty());
+        // Pointing at the middle of the SWR chart tells that frequency's values.
+        w.show();
+        w.Tabs()->setCurrentIndex(1);
+        auto* view = qobject_cast<QChartView*>(w.Tabs()->currentWidget());
+        QVERIFY(view);
+        QTRY_VERIFY(view->chart()->plotArea().width() > 0);
+        const QPointF middle = view->chart()->plotArea().center();
+        const QPoint at = view->mapFromScene(view->chart()->mapToScene(middle));
+        QTest::mouseMove(view->viewport(), at);
+        const double mhz = view->chart()->mapToValue(middle, view->chart()->series().front()).x();
+        const auto nearest = std::min_element(w.ShownRows().begin(), w.ShownRows().end(),
+            [&](const auto& a, const auto& b) { return std::abs(a.mhz - mhz) < std::abs(b.mhz - mhz); });
+        const QString shown = w.statusBar()->currentMessage();
+        QVERIFY2(shown.startsWith(CommaNumber(nearest->mhz, 3) + QStringLiteral(" МГц: КСВ ") +
+                     CommaNumber(nearest->swr, 2) + QStringLiteral(", R ")),
+            qPrintable(shown));
+        for (const QString& item : {QStringLiteral("Сохранить CSV"), QStringLiteral("Сохранить колоду NEC")})
+            QVERIFY(MenuAction(w, item)->isEnabled());
+    }
+
+    void theVerdictSaysEachCriterionInRussian()
+    {
+        UseStandIn("0");
+        ScriptedDialogs dialogs;
+        CheckWindow w(dialogs);
+        w.SetInputs(kSmall);
+        QVERIFY(RunToEnd(w, 60));
+        const QString v = w.Verdict();
+        for (const char* line : {"Обещание таблицы выполнено.",
+                 "✓ Усиление вперёд в среднем по полосе 9,52 дБи при заданном 9,60 дБ (отклонение -0,08 дБ",
+                 "✓ КСВ ≤ 2,5 на 93 % полосы (нужно не меньше 90 %).", "Наибольший КСВ 6,61 на 225,06 МГц.",
+                 "• 222,96–226,13 МГц, пик КСВ 6,61 на 225,06 МГц", "• 264,06–266,56 МГц, пик КСВ 3,60 на 265,31 МГц",
+                 "✓ Отношение вперёд/назад (медиана) 22,1 дБ", "✓ Проверка мощности"}) {
+            QVERIFY2(v.contains(QString::fromUtf8(line)), qPrintable(line + QStringLiteral("\n---\n") + v));
+        }
+    }
+
+    void cancelStopsEveryStandInAndLeavesNoFolder()
+    {
+        QTemporaryDir pids;
+        UseStandIn("5", {}, pids.path().toUtf8());
+        ScriptedDialogs dialogs;
+        CheckWindow w(dialogs);
+        w.SetInputs(kSmall);
+        QSignalSpy finished(&w, &CheckWindow::CheckFinished);
+        w.StartCheck();
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(pids.path()).entryList(QDir::Files).size() >= 2, 10000);
+        std::set<int> leaders;
+        for (const QString& name : QDir(pids.path()).entryList(QDir::Files))
+            leaders.insert(name.toInt());
+        // Each a shell and, once it has started it, its sleep.
+        QTRY_COMPARE_WITH_TIMEOUT(LiveGroups(leaders), static_cast<int>(leaders.size()) * 2, 5000);
+        w.CancelCheck();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(!w.Running());
+        QCOMPARE(w.Message(), QStringLiteral("Проверка отменена."));
+        QCOMPARE(w.PointsDone(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(LiveGroups(leaders), 0, 5000);
+        QCOMPARE(QDir(pids.path()).entryList(QDir::Files).size(), leaders.size());  // no run started after
+    }
+
+    void aMissingOrFailingSolverIsToldInRussian_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << true
+                                 << QStringLiteral(
+                                        "Программа nec2c не найдена. Установите пакет nec2c: sudo apt install nec2c");
+        QTest::newRow("failing") << false
+                                 << QStringLiteral("Решатель nec2c завершился с ошибкой: nec2c failed (exit 3): "
+                                                   "GW card 3: segment count out of range");
+    }
+
+    void aMissingOrFailingSolverIsToldInRussian()
+    {
+        QFETCH(bool, missing);
+        QFETCH(QString, message);
+        QTemporaryDir empty;
+        if (missing)
+            qputenv("PATH", empty.path().toUtf8());
+        else
+            UseStandIn("0", "GW card 3: segment count out of range");
+        ScriptedDialogs dialogs;
+        CheckWindow w(dialogs);
+        w.SetInputs(kSmall);
+        QVERIFY(RunToEnd(w, 30));
+        QCOMPARE(w.Message(), message);
+        QCOMPARE(w.Verdict(), message);
+        QVERIFY(!MenuAction(w, QStringLiteral("Сохранить CSV"))->isEnabled());
+    }
+
+    void theCommandsStopsAndTheDomainAreShown()
+    {
+        UseStandIn("0");
+        ScriptedDialogs dialogs;
+        CheckWindow w(dialogs);
+        kvnec::Inputs badGain = kSmall;
+        badGain.gain = "7";
+        w.SetInputs(badGain);
+        w.StartCheck();
+        QVERIFY(!w.Running());
+        QVERIFY2(w.Message().startsWith(QStringLiteral("Попробуйте выбрать КУ в пределах")), qPrintable(w.Message()));
+        // Rвх 100 ohm: the table promises nothing there.
+        kvnec::Inputs high = kSmall;
+        high.inputResistance = "100";
+        w.SetInputs(high);
+        QVERIFY(RunToEnd(w, 60));
+        QVERIFY2(w.DomainShown().contains(QStringLiteral("Rвх 100 Ом: вне 50–75 Ом")), qPrintable(w.DomainShown()));
+    }
+
+    void exportsGoThroughTheWritersAndAMeasuredSweepLiesOver()
+    {
+        UseStandIn("0");
+        QTemporaryDir out;
+        ScriptedDialogs dialogs;
+        CheckWindow w(dialogs);
+        w.SetInputs(kSmall);
+        QVERIFY(RunToEnd(w, 60));
+        const struct {
+            const char* item;
+            const char* file;
+            QByteArray start;
+        } exports[] = {
+            {"Сохранить колоду NEC", "lpda.nec", "CM "},
+            {"Сохранить CSV", "sweep.csv", "f_MHz,gain_dBi,FB_dB,R_ohm,X_ohm,SWR,power\n"},
+            {"Сохранить JSON", "sweep.json", "{"},
+            {"Сохранить Touchstone", "sim.s1p", "! "},
+            {"Сохранить график КСВ", "swr.svg", "<?xml"},
+            {"Сохранить диаграмму в плоскости E", "e.png", "\x89PNG"},
+        };
+        for (const auto& e : exports) {
+            dialogs.answers << out.filePath(QString::fromUtf8(e.file));
+            MenuAction(w, QString::fromUtf8(e.item))->trigger();
+            QFile f(out.filePath(QString::fromUtf8(e.file)));
+            QVERIFY2(f.open(QIODevice::ReadOnly), e.file);
+            QVERIFY2(f.readAll().startsWith(e.start), e.file);
+        }
+        QVERIFY(dialogs.errors.isEmpty());
+        // The simulated sweep read back as a measured one lies on it.
+        dialogs.answers << out.filePath(QStringLiteral("sim.s1p"));
+        MenuAction(w, QStringLiteral("Открыть измерение"))->trigger();
+        QCOMPARE(w.MeasuredRows().size(), 101u);
+        for (std::size_t i = 0; i < 101; ++i) {
+            QVERIFY(std::abs(w.MeasuredRows()[i].zin - w.ShownRows()[i].zin) < 1e-3 * std::abs(w.ShownRows()[i].zin));
+            QVERIFY(std::abs(w.MeasuredRows()[i].swr - w.ShownRows()[i].swr) < 1e-3 * w.ShownRows()[i].swr);
+        }
+        QCOMPARE(w.Smith()->Measured().size(), 101u);
+        QStringList names;
+        for (QAbstractSeries* s : w.SwrChart()->series())
+            names << s->name();
+        QVERIFY2(names.contains(QStringLiteral("КСВ, измеренный")), qPrintable(names.join(", ")));
+        // A file that is no Touchstone is refused by line.
+        QFile bad(out.filePath(QStringLiteral("bad.s1p")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("# MHZ Z RI R 50\n145 1 2\n");
+        bad.close();
+        QVERIFY(!w.OpenMeasured(bad.fileName()));
+        QCOMPARE(dialogs.errors.size(), 1);
+        QVERIFY(dialogs.errors[0].contains(QStringLiteral("line 1: Z parameters")));
+    }
+
+    void aSavedModelAndTheSixOptionsGiveTheSameDesign()
+    {
+        UseStandIn("0");
+        const CheckStart start = ParseCheckArguments(
+            {"--radius", "1", "--rin", "50", "--gain", "9,6", "--lambda-min=1", "--lambda-max", "1.6", "--tube", "6"});
+        QVERIFY(start.error.isEmpty());
+        QVERIFY(start.hasInputs);
+        // The model the program saves for the same six values.
+        const kvnec::TableDir table(kvnec::DefaultTable());
+        QTemporaryDir dir;
+        const QString maa = dir.filePath(QStringLiteral("lpda.maa"));
+        {
+            std::ofstream f(maa.toStdString(), std::ios::binary);
+            f << kv::ModelSavedForm(kvnec::Calculate(kSmall, table.dir).modelLines);
+        }
+        const CheckStart byFile = ParseCheckArguments({maa});
+        QCOMPARE(byFile.maaFile, maa);
+        ScriptedDialogs dialogs;
+        CheckWindow typed(dialogs), opened(dialogs);
+        typed.SetInputs(start.inputs);
+        QVERIFY(opened.OpenModel(byFile.maaFile));
+        QVERIFY(RunToEnd(typed, 60));
+        QVERIFY(RunToEnd(opened, 60));
+        const kvnec::Design a = *typed.Design(), b = *opened.Design();
+        QCOMPARE(b.dipoles.size(), a.dipoles.size());
+        for (std::size_t k = 0; k < a.dipoles.size(); ++k) {
+            QCOMPARE(b.dipoles[k].halfLength, a.dipoles[k].halfLength);
+            QCOMPARE(b.dipoles[k].x, a.dipoles[k].x);
+        }
+        QCOMPARE(b.rin, a.rin);
+        QVERIFY(std::abs(b.lineZ - a.lineZ) < 1e-6 * a.lineZ);
+        QCOMPARE(opened.ShownRows().size(), typed.ShownRows().size());
+        // Without the gain asked, the gain is not judged.
+        QVERIFY(opened.Verdict().contains(QStringLiteral("критерий не проверяется")));
+
+        for (const QStringList& bad : {QStringList{"--radius", "1"}, QStringList{"--colour", "red"},
+                 QStringList{"a.maa", "b.maa"}, QStringList{"--tube"}}) {
+            QVERIFY2(!ParseCheckArguments(bad).error.isEmpty(), qPrintable(bad.join(' ')));
+        }
+    }
+
+    // The README's example with the real nec2c; leaves a screenshot of the
+    // window when KV_SCREENSHOT is set.
+    void theReadmeExampleWithTheRealSolver()
+    {
+        if (!qEnvironmentVariableIsSet("KV_REAL_SOLVER"))
+            QSKIP("the real solver runs in its own ctest entry");
+        ScriptedDialogs dialogs;
+        CheckWindow w(dialogs);
+        w.SetInputs(kReadme);
+        w.resize(1200, 860);
+        w.show();
+        QVERIFY(RunToEnd(w, 600));
+        QVERIFY2(w.Verdict().startsWith(QStringLiteral("Обещание таблицы выполнено.")), qPrintable(w.Verdict()));
+        QVERIFY(w.Verdict().contains(QStringLiteral("Наибольший КСВ 1,19 на 279,72 МГц.")));
+        QCOMPARE(w.Patterns().ePlane.size(), 3u);
+        const QString shots = qEnvironmentVariable("KV_SCREENSHOT");
+        if (!shots.isEmpty()) {
+            for (int tab : {1, 2, 3, 4, 0}) {
+                w.Tabs()->setCurrentIndex(tab);
+                QTest::qWait(200);
+                QVERIFY(w.grab().save(shots + QStringLiteral("_tab%1.png").arg(tab)));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(CheckWindowTest)
+#include "check_window_test.moc"

@@ -1,0 +1,35 @@
+#!/bin/sh
+# A stand-in for nec2c in the window tests: it answers a deck with the
+# printout a real nec2c run gave for the test design, after a delay, so that
+# the tests see a sweep arrive, fail or be stopped without the solver's time.
+#   KVS_DATA   folder of the recorded printouts (nec2c_sweep.out, nec2c_patterns.out)
+#   KVS_DELAY  seconds per frequency (default 0)
+#   KVS_FAIL   when set, printed on stderr before failing with exit status 3
+#   KVS_PIDS   when set, a folder where each run leaves a file named by its process id
+in= out=
+for arg in "$@"; do
+    case "$arg" in
+        -i*) in=${arg#-i} ;;
+        -o*) out=${arg#-o} ;;
+    esac
+done
+[ -n "$KVS_PIDS" ] && : > "$KVS_PIDS/$$"
+if [ -n "$KVS_FAIL" ]; then
+    echo "$KVS_FAIL" >&2
+    exit 3
+fi
+cards=$(grep -c '^FR ' "$in")
+if [ "$cards" -gt 1 ]; then
+    # The pattern cuts: one deck of the test design, replayed whole.
+    sleep "${KVS_DELAY:-0}"
+    cp "$KVS_DATA/nec2c_patterns.out" "$out"
+    exit 0
+fi
+set -- $(grep '^FR ' "$in")
+count=$3 start=$6
+sleep "$(awk -v n="$count" -v d="${KVS_DELAY:-0}" 'BEGIN { print n * d }')"
+# The recorded blocks from the one whose frequency is nearest the start.
+awk -v start="$start" -v count="$count" '
+    /FREQUENCY :/ { f = $3 + 0; block++; if (!found && (f - start) * (f - start) < 0.01) { found = 1; first = block } }
+    found && block >= first && block < first + count { print }
+' "$KVS_DATA/nec2c_sweep.out" > "$out"
