@@ -55,15 +55,25 @@ QRectF AntennaView::DrawingRect() const
     return zoomed;
 }
 
+DrawingStyle AntennaView::Style() const
+{
+    DrawingStyle style;
+    style.fontPx = QFontInfo(font()).pixelSize();
+    return style;
+}
+
+QTransform AntennaView::PlanTransform() const
+{
+    return PlanToTarget(DrawingRect(), geometry_, Style());
+}
+
 void AntennaView::ZoomAt(double factor, QPointF anchor)
 {
-    const double zoom = std::clamp(zoom_ * factor, kZoomMin, kZoomMax);
-    const double applied = zoom / zoom_;
-    // Keeps the plan point under `anchor` there: the rect's centre moves away
-    // from the anchor by the same factor.
-    const QPointF centre = QRectF(rect()).center() + pan_;
-    pan_ = anchor + (centre - anchor) * applied - QRectF(rect()).center();
-    zoom_ = zoom;
+    // The plan point under `anchor` stays there: a pan moves the drawing
+    // without changing its scale, so the new zoom's offset is made up by it.
+    const QPointF planPoint = PlanTransform().inverted().map(anchor);
+    zoom_ = std::clamp(zoom_ * factor, kZoomMin, kZoomMax);
+    pan_ += anchor - PlanTransform().map(planPoint);
     update();
 }
 
@@ -75,9 +85,7 @@ void AntennaView::paintEvent(QPaintEvent*)
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Нет расчёта"));
         return;
     }
-    DrawingStyle style;
-    style.fontPx = std::max(font().pixelSize(), QFontInfo(font()).pixelSize());
-    DrawAntenna(p, DrawingRect(), geometry_, style);
+    DrawAntenna(p, DrawingRect(), geometry_, Style());
 }
 
 void AntennaView::wheelEvent(QWheelEvent* event)

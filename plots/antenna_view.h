@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QPointF>
+#include <QTransform>
 #include <QWidget>
 
+#include "plots/antenna_drawing.h"
 #include "solver/build_sheet.h"
 
 namespace kvnec {
@@ -18,7 +20,8 @@ public:
     const AntennaGeometry& Geometry() const { return geometry_; }
 
     double Zoom() const { return zoom_; }
-    QPointF Pan() const { return pan_; }
+    // The plan (mm) to this widget's pixels as now zoomed and panned.
+    QTransform PlanTransform() const;
     // Zooms by `factor` keeping the point `anchor` (widget pixels) in place.
     void ZoomAt(double factor, QPointF anchor);
     void ShowWhole();
@@ -33,6 +36,7 @@ protected:
 
 private:
     QRectF DrawingRect() const;
+    DrawingStyle Style() const;
 
     AntennaGeometry geometry_;
     bool hasGeometry_ = false;

@@ -5,12 +5,16 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <cstdio>
 #include <memory>
 
 #include "calc/number_text.h"
 #include "plots/antenna_drawing.h"
+#include "plots/antenna_view.h"
 #include "plots/build_sheet_file.h"
 #include "tests/fixture_table.h"
 #include "tests/test_support.h"
@@ -180,4 +184,47 @@ TEST(BuildSheetFile, SvgNamesItsFontInPixelsAndRendersWithRsvg)
     EXPECT_EQ(std::system(("rsvg-convert -o '" + png + "' '" + path + "'").c_str()), 0);
     QImage image(QString::fromStdString(png));
     EXPECT_FALSE(image.isNull());
+}
+
+TEST(AntennaView, ZoomKeepsThePointUnderThePointerAndDragPans)
+{
+    EnsureApplication();
+    AntennaView view;
+    view.resize(800, 500);
+    view.SetGeometry(MakeBuildSheet(ExampleDesign()).geometry);
+    const QPointF pointer(600, 300);
+    const QPointF planPoint = view.PlanTransform().inverted().map(pointer);
+    const double scale = view.PlanTransform().m11();
+
+    QWheelEvent wheel(pointer, view.mapToGlobal(pointer), {}, QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &wheel);
+    EXPECT_GT(view.Zoom(), 1.5);
+    EXPECT_GT(view.PlanTransform().m11(), 1.5 * scale);
+    const QPointF after = view.PlanTransform().map(planPoint);
+    EXPECT_NEAR(after.x(), pointer.x(), 1e-6);
+    EXPECT_NEAR(after.y(), pointer.y(), 1e-6);
+
+    const QPointF before = view.PlanTransform().map(QPointF(0, 0));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 100), view.mapToGlobal(QPointF(100, 100)),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(130, 90), view.mapToGlobal(QPointF(130, 90)), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(130, 90), view.mapToGlobal(QPointF(130, 90)),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+    QApplication::sendEvent(&view, &move);
+    QApplication::sendEvent(&view, &release);
+    const QPointF moved = view.PlanTransform().map(QPointF(0, 0)) - before;
+    EXPECT_NEAR(moved.x(), 30, 1e-6);
+    EXPECT_NEAR(moved.y(), -10, 1e-6);
+
+    // Minus zooms out, 0 shows the whole antenna again.
+    QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"));
+    QApplication::sendEvent(&view, &minus);
+    EXPECT_LT(view.Zoom(), 2.0);
+    QKeyEvent zero(QEvent::KeyPress, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"));
+    QApplication::sendEvent(&view, &zero);
+    EXPECT_DOUBLE_EQ(view.Zoom(), 1);
+    EXPECT_DOUBLE_EQ(view.PlanTransform().m11(), scale);
 }
