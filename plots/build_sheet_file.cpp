@@ -55,8 +55,8 @@ QFont SheetFont(int px, bool bold = false)
 // device has pages) where the next line would not fit.
 class Flow {
 public:
-    Flow(QPainter& p, double width, double bottom, std::function<void()> newPage)
-        : p_(p), width_(width), bottom_(bottom), newPage_(std::move(newPage))
+    Flow(QPainter& p, double bottom, std::function<void()> newPage)
+        : p_(p), bottom_(bottom), newPage_(std::move(newPage))
     { }
 
     double Y() const { return y_; }
@@ -78,39 +78,45 @@ public:
         y_ += px * 1.5;
     }
 
-    // A table: its heading row repeated on every page it runs onto.
-    void Table(const QStringList& heading, const std::vector<double>& widths, const std::vector<QStringList>& rows)
+    // A table: its heading row repeated on every page it runs onto; numbers
+    // aligned right, words left.
+    struct Column {
+        QString heading;
+        double width;
+        bool number;
+    };
+    void Table(const std::vector<Column>& columns, const std::vector<QStringList>& rows)
     {
-        const auto row = [&](const QStringList& cells, bool bold) {
+        const auto row = [&](const auto& cellText, bool bold) {
             Room(kRow);
             p_.setFont(SheetFont(kTextPx, bold));
             double x = kMargin;
-            for (int c = 0; c < cells.size(); ++c) {
-                const QRectF cell(x, y_, widths[c], kRow);
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const QRectF cell(x, y_, columns[c].width, kRow);
                 p_.setPen(QPen(Qt::darkGray, 1.5));
                 p_.drawRect(cell);
                 p_.setPen(Qt::black);
-                p_.drawText(cell.adjusted(10, 0, -10, 0), Qt::AlignVCenter | (c == 0 ? Qt::AlignLeft : Qt::AlignRight),
-                    cells[c]);
-                x += widths[c];
+                p_.drawText(cell.adjusted(10, 0, -10, 0),
+                    Qt::AlignVCenter | (columns[c].number ? Qt::AlignRight : Qt::AlignLeft), cellText(c));
+                x += columns[c].width;
             }
             y_ += kRow;
         };
+        const auto heading = [&] { row([&](std::size_t c) { return columns[c].heading; }, true); };
         Room(2 * kRow);
-        row(heading, true);
+        heading();
         for (const QStringList& cells : rows) {
             if (y_ + kRow > bottom_ && newPage_) {
                 Room(2 * kRow);
-                row(heading, true);
+                heading();
             }
-            row(cells, false);
+            row([&](std::size_t c) { return cells.value(static_cast<qsizetype>(c)); }, false);
         }
         y_ += kRow / 2;
     }
 
 private:
     QPainter& p_;
-    double width_;
     double bottom_;
     std::function<void()> newPage_;
     double y_ = kMargin;
@@ -199,13 +205,17 @@ void PaintSheet(QPainter& p, const Design& design, const BuildSheet& sheet, Flow
 
     flow.Line(QStringLiteral("Вибраторы"), kHeadingPx, true);
     const double w = width / 6;
-    flow.Table({QStringLiteral("№"), QStringLiteral("от вибр. 1, мм"), QStringLiteral("плечо l, мм"),
-                   QStringLiteral("2l, мм"), QStringLiteral("плечо + на трубке"), QStringLiteral("плечо − на трубке")},
-        {w * 0.5, w * 1.1, w * 1.1, w * 1.1, w * 1.1, w * 1.1}, DipoleRows(g));
+    flow.Table({{QStringLiteral("№"), w * 0.5, false}, {QStringLiteral("от вибр. 1, мм"), w * 1.1, true},
+                   {QStringLiteral("плечо l, мм"), w * 1.1, true}, {QStringLiteral("2l, мм"), w * 1.1, true},
+                   {QStringLiteral("плечо + на трубке"), w * 1.1, true},
+                   {QStringLiteral("плечо − на трубке"), w * 1.1, true}},
+        DipoleRows(g));
 
     flow.Line(QStringLiteral("Раскрой"), kHeadingPx, true);
-    flow.Table({QStringLiteral("деталь"), QStringLiteral("шт."), QStringLiteral("длина, мм"), QStringLiteral("примечание")},
-        {width * 0.34, width * 0.08, width * 0.14, width * 0.44}, CutRows(sheet));
+    flow.Table({{QStringLiteral("деталь"), width * 0.34, false}, {QStringLiteral("шт."), width * 0.08, true},
+                   {QStringLiteral("длина, мм"), width * 0.14, true},
+                   {QStringLiteral("примечание"), width * 0.44, false}},
+        CutRows(sheet));
     flow.Line(QStringLiteral("Длина плеча l — от оси трубки до конца плеча."), 24);
 }
 
@@ -299,7 +309,7 @@ std::string WritePdf(const Design& design, const BuildSheet& sheet)
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
         QPainter p(&pdf);
         const double width = kA4.width() - 2 * kMargin;
-        Flow flow(p, width, kA4.height() - kMargin, [&] { pdf.newPage(); });
+        Flow flow(p, kA4.height() - kMargin, [&] { pdf.newPage(); });
         PaintSheet(p, design, sheet, flow, width);
 
         const int pages = TemplatePageCount(sheet.geometry);
@@ -327,9 +337,10 @@ std::string WriteSvg(const Design& design, const BuildSheet& sheet)
         svg.setViewBox(QRectF(0, 0, kA4.width(), height));
         svg.setTitle(QStringLiteral("Кварнис — лист сборки"));
         QPainter p(&svg);
+        p.setFont(SheetFont(kTextPx));
         p.fillRect(QRectF(0, 0, kA4.width(), height), Qt::white);
         const double width = kA4.width() - 2 * kMargin;
-        Flow flow(p, width, height - kMargin, {});
+        Flow flow(p, height - kMargin, {});
         PaintSheet(p, design, sheet, flow, width);
     }
     return bytes.data().toStdString();

@@ -101,7 +101,7 @@ BuildSheet MakeBuildSheet(const Design& design)
     const std::string diameter = kv::FixedText(g.tubeDiameterMm, 1, {.separator = ',', .kept = 0});
     sheet.cutList.push_back({"Трубка линии", 2, g.lengthMm, "Ø " + diameter + " мм, между вибраторами 1 и N"});
     for (const SheetDipole& dip : g.dipoles)
-        sheet.cutList.push_back({DipoleName("Плечо вибратора", dip.number), 2, dip.armMm, "трубки 1 и 2"});
+        sheet.cutList.push_back({DipoleName("Плечо вибратора", dip.number), 2, dip.armMm, "по одному на трубки 1 и 2"});
     sheet.cutList.push_back({"Перемычка (короткозамыкатель)", 1, g.spacingMm, "между центрами трубок"});
 
     sheet.ohmPerMmSpacing = kv::formulas::LineImpedanceSlope(g.spacingMm, g.tubeDiameterMm);
@@ -121,16 +121,15 @@ SwrEdges FindSwrEdges(const std::vector<FrequencyResult>& results, double rin, d
         const double t = (limit - s0) / (s1 - s0);
         return results[i0].mhz + t * (results[i1].mhz - results[i0].mhz);
     };
-    const auto within = [&](std::size_t i) { return swr[i] <= limit; };
-    const auto first = std::find_if(swr.begin(), swr.end(), [&](double s) { return s <= limit; });
+    const auto within = [&](double s) { return s <= limit; };
+    const auto first = std::find_if(swr.begin(), swr.end(), within);
     if (first == swr.end())
         return edges;
     const auto i = static_cast<std::size_t>(first - swr.begin());
     if (i > 0)
         edges.low = crossing(i - 1, i);
-    std::size_t j = swr.size() - 1;
-    while (!within(j))
-        --j;
+    const auto last = std::find_if(swr.rbegin(), swr.rend(), within);
+    const auto j = static_cast<std::size_t>(swr.rend() - last) - 1;
     if (j + 1 < swr.size())
         edges.high = crossing(j, j + 1);
     return edges;
