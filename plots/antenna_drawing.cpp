@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include "calc/number_text.h"
+#include "plots/plots.h"
 
 namespace kvnec {
 
@@ -20,13 +21,6 @@ const QColor kFeed(0x1a, 0x8a, 0x2e);
 QString Mm(double value, int decimals)
 {
     return QString::fromStdString(kv::FixedText(value, decimals, {.separator = ','}));
-}
-
-QFont LabelFont(int px)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(std::max(px, 1));
-    return font;
 }
 
 // Room around the plan for the labels, in the device's pixels: the numbers
@@ -91,7 +85,7 @@ void DrawAntenna(QPainter& p, const QRectF& target, const AntennaGeometry& g, co
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(LabelFont(style.fontPx));
+    p.setFont(PlotFont(style.fontPx));
     const QFontMetricsF metrics(p.font());
 
     // The tubes, their true width (at least two lines thick).

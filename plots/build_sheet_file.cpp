@@ -17,6 +17,7 @@
 
 #include "calc/number_text.h"
 #include "plots/antenna_drawing.h"
+#include "plots/plots.h"
 #include "solver/text_file.h"
 
 namespace kvnec {
@@ -43,14 +44,6 @@ QString Signed(double value, int decimals)
     return QString::fromStdString(kv::FixedText(value, decimals, {.separator = ',', .sign = kv::SignStyle::Plus}));
 }
 
-QFont SheetFont(int px, bool bold = false)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(px);
-    font.setBold(bold);
-    return font;
-}
-
 // Writes the sheet's text from top to bottom, starting a new page (when the
 // device has pages) where the next line would not fit.
 class Flow {
@@ -73,7 +66,7 @@ public:
     void Line(const QString& text, int px = kTextPx, bool bold = false)
     {
         Room(px * 1.5);
-        p_.setFont(SheetFont(px, bold));
+        p_.setFont(PlotFont(px, bold));
         p_.drawText(QPointF(kMargin, y_ + px), text);
         y_ += px * 1.5;
     }
@@ -89,7 +82,7 @@ public:
     {
         const auto row = [&](const auto& cellText, bool bold) {
             Room(kRow);
-            p_.setFont(SheetFont(kTextPx, bold));
+            p_.setFont(PlotFont(kTextPx, bold));
             double x = kMargin;
             for (std::size_t c = 0; c < columns.size(); ++c) {
                 const QRectF cell(x, y_, columns[c].width, kRow);
@@ -229,9 +222,9 @@ void PaintTemplatePage(QPainter& p, const AntennaGeometry& g, int page, int page
     const double right = kMargin + span;
 
     p.setPen(Qt::black);
-    p.setFont(SheetFont(kHeadingPx, true));
+    p.setFont(PlotFont(kHeadingPx, true));
     p.drawText(QPointF(kMargin, kMargin), QStringLiteral("Шаблон сверловки трубок, 1:1 — лист %1 из %2").arg(page).arg(pages));
-    p.setFont(SheetFont(kTextPx));
+    p.setFont(PlotFont(kTextPx));
     p.drawText(QPointF(kMargin, kMargin + 50),
         QStringLiteral("Печатать без масштабирования; отрезок ниже — ровно 100 мм. Листы совмещать по линиям стыка."));
     // The 100 mm check.
@@ -257,7 +250,7 @@ void PaintTemplatePage(QPainter& p, const AntennaGeometry& g, int page, int page
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Qt::black, 1.5, Qt::DashDotLine));
         p.drawLine(QPointF(x(-kTemplateEndMm), y), QPointF(x(g.lengthMm + kTemplateEndMm), y));
-        p.setFont(SheetFont(kTextPx));
+        p.setFont(PlotFont(kTextPx));
         for (const SheetDipole& d : g.dipoles) {
             const SheetArm& arm = d.arms[t];
             const double hx = x(d.positionMm);
@@ -269,7 +262,7 @@ void PaintTemplatePage(QPainter& p, const AntennaGeometry& g, int page, int page
             p.drawText(QPointF(hx + 12, y + tubeHeight / 2 + 95), Num(d.positionMm, 1));
         }
         p.setPen(TubeColour(t + 1));
-        p.setFont(SheetFont(kTextPx, true));
+        p.setFont(PlotFont(kTextPx, true));
         p.drawText(QPointF(x(std::max(start, 0.0)) + 10, y - tubeHeight / 2 - 140),
             QStringLiteral("Трубка %1 (x от вибратора 1, мм; ↑/↓ — куда смотрит плечо)").arg(t + 1));
     }
@@ -277,7 +270,7 @@ void PaintTemplatePage(QPainter& p, const AntennaGeometry& g, int page, int page
 
     // Joining lines: this page's edges, each with the neighbour's number.
     p.setPen(QPen(Qt::black, 2, Qt::DashLine));
-    p.setFont(SheetFont(24));
+    p.setFont(PlotFont(24));
     for (double edge : {kMargin, right}) {
         p.drawLine(QPointF(edge, 400), QPointF(edge, 1600));
         for (double y : centre) {
@@ -337,7 +330,7 @@ std::string WriteSvg(const Design& design, const BuildSheet& sheet)
         svg.setViewBox(QRectF(0, 0, kA4.width(), height));
         svg.setTitle(QStringLiteral("Кварнис — лист сборки"));
         QPainter p(&svg);
-        p.setFont(SheetFont(kTextPx));
+        p.setFont(PlotFont(kTextPx));
         p.fillRect(QRectF(0, 0, kA4.width(), height), Qt::white);
         const double width = kA4.width() - 2 * kMargin;
         Flow flow(p, height - kMargin, {});
