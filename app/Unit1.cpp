@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -131,7 +132,8 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
               Qt::WindowCloseButtonHint),
       dialogs_(std::move(dialogs)),
       decimalSeparator_(SystemDecimalSeparator()),
-      programDir_(kv::ProgramFolder())
+      programDir_(kv::ProgramFolder()),
+      checkLauncher_(std::make_unique<ProcessCheckLauncher>())
 {
     BuildLayout();
     FormCreate();
@@ -221,6 +223,17 @@ void TForm1::BuildLayout()
     StringGrid4->viewport()->installEventFilter(this);
     EnableCopyingCells(StringGrid4);
 
+    // The table's menu (right button or the Menu key) hands a completed
+    // calculation to the check program.
+    elementMenu_ = new QMenu(this);
+    elementMenu_->setObjectName(QStringLiteral("ElementMenu"));
+    checkAction_ = elementMenu_->addAction(QStringLiteral("Проверить и начертить…"));
+    checkAction_->setObjectName(QStringLiteral("CheckAction"));
+    checkAction_->setEnabled(false);
+    connect(checkAction_, &QAction::triggered, this, &TForm1::StartCheck);
+    StringGrid4->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(StringGrid4, &QWidget::customContextMenuRequested, this, &TForm1::ShowElementMenu);
+
     // Tab order: gain, both wavelengths, calculate, tube diameter, save, the
     // element table, the result fields, radius, input resistance.
     const QWidget* order[] = {Edit2, Edit3, Edit4, Button1, Edit5, Button2, StringGrid4, Edit21, Edit22, Edit23, Edit24,
@@ -277,6 +290,9 @@ void TForm1::ShowState()
 void TForm1::Button1Click()
 {
     PullFields();
+    const kv::DesignInputs typed = state_.inputs;
+    checkedInputs_.reset();
+    checkAction_->setEnabled(false);
     kv::CalcOutcome outcome;
     const bool shown = RunShowingFailure(this, *dialogs_, [&] {
         BusyCursor busy;
@@ -291,6 +307,8 @@ void TForm1::Button1Click()
     const QString text = QString::fromStdString(outcome.text);
     switch (outcome.kind) {
     case kv::CalcOutcome::Kind::Completed:
+        checkedInputs_ = typed;
+        checkAction_->setEnabled(true);
         break;
     case kv::CalcOutcome::Kind::MessageBox:
         dialogs_->MessageBox(this, text);
@@ -313,6 +331,18 @@ void TForm1::Button2Click()
         return;
     if (form2_)
         dialogs_->ExecModal(form2_);
+}
+
+void TForm1::ShowElementMenu(const QPoint& pos)
+{
+    elementMenu_->popup(StringGrid4->viewport()->mapToGlobal(pos));
+}
+
+void TForm1::StartCheck()
+{
+    if (!checkedInputs_)
+        return;
+    RunShowingFailure(this, *dialogs_, [&] { checkLauncher_->Start(CheckArguments(*checkedInputs_)); });
 }
 
 void TForm1::StringGrid4MouseMove(int x, int y)

@@ -4,15 +4,19 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QWidget>
 
+#include "app/check_launcher.h"
 #include "app/dialogs.h"
 #include "app/file_names.h"
 #include "calc/state.h"
 
+class QAction;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -38,6 +42,8 @@ public:
     // pointer shows; the table's tooltip.
     const QString& Hint() const { return hint_; }
     Dialogs& DialogHost() { return *dialogs_; }
+    // What starts the check program from the element table's menu.
+    void SetCheckLauncher(std::unique_ptr<CheckLauncher> launcher) { checkLauncher_ = std::move(launcher); }
     char DecimalSeparator() const { return decimalSeparator_; }
 
     // Pushes the state into the widgets (fields, colours, enabled states,
@@ -47,6 +53,9 @@ public:
 public slots:
     void Button1Click();
     void Button2Click();
+    // The element table's menu item: the last completed calculation's inputs
+    // handed to the check program.
+    void StartCheck();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +78,7 @@ private:
     void FormCreate();
     void PullFields();
     void StringGrid4MouseMove(int x, int y);
+    void ShowElementMenu(const QPoint& pos);
 
     std::unique_ptr<Dialogs> dialogs_;
     kv::DesignState state_;
@@ -76,6 +86,9 @@ private:
     char decimalSeparator_ = '.';
     std::string programDir_;  // as the system names it: a folder need not be UTF-8
     TForm2* form2_ = nullptr;
+    std::unique_ptr<CheckLauncher> checkLauncher_;
+    // The inputs as typed for the last calculation, while it stands completed.
+    std::optional<kv::DesignInputs> checkedInputs_;
 
     QLineEdit* Edit0 = nullptr;
     QLineEdit* Edit1 = nullptr;
@@ -92,6 +105,8 @@ private:
     QPushButton* Button2 = nullptr;
     QTableView* StringGrid4 = nullptr;
     ElementTableModel* elementModel_ = nullptr;
+    QMenu* elementMenu_ = nullptr;
+    QAction* checkAction_ = nullptr;
 };
 
 // The first character of the user's decimal symbol; "." where there is none

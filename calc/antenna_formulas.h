@@ -13,6 +13,11 @@
 //    formula as the "twin line" of common transmission-line calculators).
 //    Worked: D / d = 1.2 gives 120 acosh(1.2) = 74.68 ohm; 50 and 75 ohm
 //    need D / d = 1.0881 and 1.2018.
+//    Its slope against the spacing, the builder's tolerance on D:
+//    dZ0/dD = 120 / (d sqrt((D/d)^2 - 1)) = 120 / sqrt(D^2 - d^2), from
+//    d/du acosh(u) = 1 / sqrt(u^2 - 1) (M. Abramowitz, I. A. Stegun,
+//    "Handbook of Mathematical Functions", 4.6.39). Worked: 20 mm tubes at
+//    D / d = 1.2 move 120 / sqrt(24^2 - 20^2) = 9.05 ohm per mm of D.
 //  * Wavelength and frequency: f = c / lambda with c = 299.79 m MHz taken
 //    as 300, so f in MHz = 300 / lambda in m.
 //  * The log-periodic array's largest dipole is a half-wave dipole at the
@@ -57,6 +62,13 @@ template <class A = PlainArithmetic> typename A::Real LineImpedance(typename A::
 {
     using R = typename A::Real;
     return A::Mul(R(kLineOhm), A::Acosh(A::Div(spacing, diameter)));
+}
+
+// dZ0/dD = 120 / sqrt(D^2 - d^2), ohm per unit of D (the unit of D and d);
+// the line's sensitivity to its spacing, for D > d.
+inline double LineImpedanceSlope(double spacing, double diameter)
+{
+    return kLineOhm / std::sqrt((spacing - diameter) * (spacing + diameter));
 }
 
 // D = d cosh(Z0 / 120) = d (e^(-Z0/120) + e^(Z0/120)) / 2: the inverse.

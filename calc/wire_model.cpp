@@ -64,7 +64,7 @@ void WriteArmDistance(TextGrid& wires, std::int64_t k, const std::string& x)
 void CompleteArmRow(DesignState& state, std::int64_t n, std::int64_t k, const DecimalText& numbers)
 {
     TextGrid& wire = state.wires;
-    if (k % 2 == 0 && wire.Cell(kWireZ1, k) != "0")
+    if (FirstConductorArmSide(k) < 0 && wire.Cell(kWireZ1, k) != "0")
         wire.SetCell(kWireZ1, k, "-" + wire.Cell(kWireZ1, k));
     // The mirror arm on the second conductor points the other way.
     const std::int64_t mirror = n + k;

@@ -16,6 +16,14 @@
 
 namespace kv {
 
+// The way dipole k's arm on the first conductor points: +1 (+Z) for odd k,
+// -1 (-Z) for even k; its mirror on the second conductor points the other
+// way. The alternation is what transposes the feed from dipole to dipole.
+constexpr int FirstConductorArmSide(std::int64_t k)
+{
+    return k % 2 == 0 ? -1 : 1;
+}
+
 // The wire table's columns: row number, both end points in m, the radius
 // (headed "R(mm)" but held in metres like the rest) and the segment count
 // (-1: automatic).

@@ -29,6 +29,7 @@
 #include "check/verdict_text.h"
 #include "command/command.h"
 #include "plots/plots.h"
+#include "solver/build_sheet.h"
 #include "solver/maa.h"
 #include "solver/table_dir.h"
 #include "solver/text_file.h"
@@ -123,7 +124,6 @@ CheckWindow::CheckWindow(CheckDialogs& dialogs, QWidget* parent)
     layout->addWidget(message_);
     layout->addWidget(domain_);
 
-    // Room for more tabs (a drawing of the antenna) after these.
     tabs_ = new QTabWidget(central);
     verdict_ = new QPlainTextEdit(tabs_);
     verdict_->setReadOnly(true);
@@ -146,6 +146,8 @@ CheckWindow::CheckWindow(CheckDialogs& dialogs, QWidget* parent)
     smith_->SetSwrLimit(kvnec::kPromise.swrLimit);
     connect(smith_, &SmithChart::Pointed, this, &CheckWindow::ShowPointed);
     tabs_->addTab(smith_, QStringLiteral("Диаграмма Смита"));
+    drawing_ = new kvnec::AntennaView(tabs_);
+    tabs_->addTab(drawing_, QStringLiteral("Чертёж"));
     layout->addWidget(tabs_, 1);
     connect(tabs_, &QTabWidget::currentChanged, this, &CheckWindow::BuildVisibleChart);
     setCentralWidget(central);
@@ -356,6 +358,7 @@ void CheckWindow::StartCheck()
     if (!d)
         return;
     design_ = d;
+    drawing_->SetGeometry(kvnec::MakeBuildSheet(*design_).geometry);
     deck_ = kvnec::WriteDeck(*design_, settings_, title_.toStdString());
     rows_.assign(deck_.frequenciesMHz.size(), std::nullopt);
     results_.clear();

@@ -12,6 +12,7 @@
 
 #include <QMainWindow>
 
+#include "plots/antenna_view.h"
 #include "plots/plots.h"
 #include "solver/criteria.h"
 #include "solver/deck.h"
@@ -66,6 +67,7 @@ public:
     QTabWidget* Tabs() const { return tabs_; }
     QMenu* FileMenu() const { return fileMenu_; }
     SmithChart* Smith() const { return smith_; }
+    kvnec::AntennaView* Drawing() const { return drawing_; }
     QChart* SwrChart();  // built now when stale
     const kvnec::PatternCuts& Patterns() const { return patterns_; }
 
@@ -108,6 +110,7 @@ private:
     QChartView* eView_ = nullptr;
     QChartView* hView_ = nullptr;
     SmithChart* smith_ = nullptr;
+    kvnec::AntennaView* drawing_ = nullptr;  // the design of the last check, to scale
     QMenu* fileMenu_ = nullptr;
     QList<QAction*> exports_;  // enabled once a sweep is complete
     QTimer* refresh_ = nullptr;

@@ -22,3 +22,20 @@ function(kv_install_man_page page)
   string(REGEX MATCH "[0-9]$" section "${page}")
   kv_install_compressed(${page} ${CMAKE_INSTALL_MANDIR}/man${section})
 endfunction()
+
+# kv_install_check_program(): the desktop entry of the check and drawing
+# program kvarnis-check (which check/ installs with its man page), its icon,
+# AppStream metadata and the .maa
+# file type (so a file manager opens a saved model in it). Called once every
+# folder is added; a build without the program installs none of them, so that
+# no menu entry names a command the package lacks.
+function(kv_install_check_program)
+  if(NOT TARGET kvarnis-check)
+    return()
+  endif()
+  set(dir ${PROJECT_SOURCE_DIR}/packaging/check)
+  install(FILES ${dir}/kvarnis-check.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${dir}/kvarnis-check.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(FILES ${dir}/io.github.kvarnis.KvarnisCheck.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${dir}/kvarnis-maa.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+endfunction()

@@ -28,6 +28,15 @@
 
 namespace kvnec {
 
+QFont PlotFont(int pixels, bool bold)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
 namespace {
 
 const QSize kSize(960, 600);
@@ -155,20 +164,6 @@ struct Writer {
     static QString Tr(const char* text) { return QString::fromUtf8(text); }
 };
 
-// Sizes in pixels, not points: an SVG's font-size is in pixels for every
-// viewer, and a size in points would be laid out at the screen's resolution
-// but written at the generator's. DejaVu Sans, which holds the Cyrillic and
-// Greek letters of the titles, is what any viewer finds under that name;
-// without hinting Qt's advances are the font's own, as librsvg's are.
-QFont Font(int pixels, bool bold = false)
-{
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
-}
-
 // A step of 1, 2 or 5 times a power of ten that splits `range` into about
 // `parts` intervals.
 double NiceStep(double range, int parts)
@@ -263,8 +258,8 @@ QCategoryAxis* Axis(const QString& title, const Scale& scale, const Writer& w)
 {
     auto* a = new QCategoryAxis;
     a->setTitleText(title);
-    a->setTitleFont(Font(12, true));
-    a->setLabelsFont(Font(12));
+    a->setTitleFont(PlotFont(12, true));
+    a->setLabelsFont(PlotFont(12));
     a->setRange(scale.lo, scale.hi);
     a->setStartValue(scale.lo);
     a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -328,11 +323,11 @@ void Notches(QChart& chart, QValueAxis* x, QValueAxis* y, const std::vector<Notc
 void Style(QChart& chart, const QString& title)
 {
     chart.setTitle(title);
-    chart.setTitleFont(Font(13));
+    chart.setTitleFont(PlotFont(13));
     chart.setTitleBrush(kText);
     chart.setBackgroundBrush(Qt::white);
     chart.legend()->setAlignment(Qt::AlignRight);
-    chart.legend()->setFont(Font(12));
+    chart.legend()->setFont(PlotFont(12));
     chart.legend()->setLabelColor(kText);
     // A line's own pen in the legend, so that dashes tell the limits apart.
     chart.legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
@@ -403,7 +398,7 @@ void SaveChart(QChart* chart, const std::string& path, PlotFormat format)
         QPainter p;
         ok = p.begin(&svg);
         if (ok) {
-            p.setFont(Font(12));  // the family the file's groups name, not Qt's "Sans Serif"
+            p.setFont(PlotFont(12));  // the family the file's groups name, not Qt's "Sans Serif"
             scene.render(&p);
             p.end();
         }
@@ -616,7 +611,7 @@ void RingLabels(QPolarChart& chart, QAbstractAxis* angular, QAbstractAxis* radia
         s->setColor(Qt::transparent);
         s->setBorderColor(Qt::transparent);
         s->setPointLabelsFormat(w.Tr(w.text.ring).arg(w.Number(ring, 0)));
-        s->setPointLabelsFont(Font(11));
+        s->setPointLabelsFont(PlotFont(11));
         s->setPointLabelsColor(kText);
         s->setPointLabelsClipping(false);
         s->setPointLabelsVisible(true);
@@ -637,7 +632,7 @@ QChart* PatternChart(const std::vector<PatternCut>& cuts, const QString& title, 
     angle->setRange(0, 360);
     angle->setStartValue(0);
     angle->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    angle->setLabelsFont(Font(12));
+    angle->setLabelsFont(PlotFont(12));
     for (int a = 0; a < 360; a += 30)
         angle->append(w.Number(a, 0) + QStringLiteral("°"), a);
     // Rings every 10 dB from the peak (the outer ring) down to the floor (the centre).

@@ -15,6 +15,7 @@
 // starts an offscreen QApplication for the drawing when none runs.
 #pragma once
 
+#include <QFont>
 #include <QtCharts/QChart>
 #include <optional>
 #include <string>
@@ -25,6 +26,14 @@
 #include "solver/pattern.h"
 
 namespace kvnec {
+
+// The texts' font: DejaVu Sans, `pixels` high. Sizes in pixels, not points:
+// an SVG's font-size is in pixels for every viewer, and a size in points
+// would be laid out at the screen's resolution but written at the
+// generator's. DejaVu Sans, which holds the Cyrillic and Greek letters of the
+// titles, is what any viewer finds under that name; without hinting Qt's
+// advances are the font's own, as librsvg's are.
+QFont PlotFont(int pixels, bool bold = false);
 
 enum class PlotLanguage { English, Russian };
 

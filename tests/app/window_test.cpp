@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -58,6 +59,20 @@ public:
             onModal(dialog);
     }
     int modalCount = 0;
+};
+
+// Records what the window would start; fails when told to.
+class RecordingLauncher final : public CheckLauncher {
+public:
+    std::vector<QStringList> starts;
+    bool fail = false;
+
+    void Start(const QStringList& arguments) override
+    {
+        starts.push_back(arguments);
+        if (fail)
+            throw std::runtime_error("Не удалось запустить kvarnis-check: нет такого файла");
+    }
 };
 
 // The shared fixture table (tests/fixture_table.h): the worked example's
@@ -584,6 +599,62 @@ private slots:
         const QByteArray report = ReadFile(folder.path() + "/antenna.txt");
         QVERIFY(report.contains(QByteArray::fromStdString(kv::EncodeCp1251("L= 0,9 м\r\n"))));
         QVERIFY(report.contains(QByteArray::fromStdString(kv::EncodeCp1251("Номер     l,м       X,м       \r\n"))));
+    }
+
+    // The element table's menu, opened by the right button and by the Menu
+    // key: one item, usable only while a calculation stands completed, and
+    // it starts the check program with that calculation's inputs as typed.
+    void elementMenuHandsTheCalculationToTheCheckProgram()
+    {
+        auto form = MakeForm();
+        auto launcher = std::make_unique<RecordingLauncher>();
+        RecordingLauncher* starts = launcher.get();
+        form->SetCheckLauncher(std::move(launcher));
+        auto* table = Child<QTableView>(form.get(), "StringGrid4");
+        auto* menu = Child<QMenu>(form.get(), "ElementMenu");
+        const auto openMenu = [&](QContextMenuEvent::Reason reason) {
+            QContextMenuEvent event(reason, QPoint(10, 10), table->viewport()->mapToGlobal(QPoint(10, 10)));
+            QApplication::sendEvent(table->viewport(), &event);
+            QVERIFY(menu->isVisible());
+            QCOMPARE(menu->actions().size(), 1);
+            QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Проверить и начертить…"));
+        };
+        QAction* check = menu->actions().value(0);
+        QVERIFY(check);
+
+        openMenu(QContextMenuEvent::Mouse);
+        QVERIFY(!check->isEnabled());
+        menu->close();
+
+        // "2,0" is handed on as typed, whatever the user's separator.
+        TypeExample(*form);
+        Type(*form, "Edit4", "2,0");
+        form->Button1Click();
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{0});
+        openMenu(QContextMenuEvent::Keyboard);
+        QVERIFY(check->isEnabled());
+        check->trigger();
+        menu->close();
+        QCOMPARE(starts->starts.size(), std::size_t{1});
+        QCOMPARE(starts->starts[0], (QStringList{"--radius", "5", "--rin", "75", "--gain", "8", "--lambda-min", "1",
+                                        "--lambda-max", "2,0", "--tube", "12"}));
+
+        // Fields edited after the calculation do not change what is handed on.
+        Type(*form, "Edit0", "6");
+        starts->fail = true;
+        check->trigger();
+        QCOMPARE(starts->starts.size(), std::size_t{2});
+        QCOMPARE(starts->starts[1][1], QStringLiteral("5"));
+        QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+        QVERIFY(dialogs_->boxes[0].error);
+        QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("Не удалось запустить kvarnis-check: нет такого файла."));
+
+        // A calculation that stops takes the item away again.
+        Type(*form, "Edit2", "x");
+        form->Button1Click();
+        QVERIFY(!check->isEnabled());
+        check->trigger();
+        QCOMPARE(starts->starts.size(), std::size_t{2});
     }
 };
 

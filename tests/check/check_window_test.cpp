@@ -157,6 +157,8 @@ private slots:
         }
         QCOMPARE(swrPoints, 101);
         QCOMPARE(w.Smith()->Simulated().size(), 101u);
+        // The drawing shows the design checked, dipole for dipole.
+        QCOMPARE(w.Drawing()->Geometry().dipoles.size(), w.Design()->dipoles.size());
         QCOMPARE(w.Patterns().ePlane.size(), 3u);
         QCOMPARE(w.Patterns().hPlane.size(), 3u);
         QVERIFY(w.DomainShown().isEmpty());

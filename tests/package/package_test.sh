@@ -79,6 +79,22 @@ grep -q '^Categories=.*HamRadio;' "$desktop" || fail "desktop entry not in HamRa
 grep -q "^Icon=$app_id\$" "$desktop" || fail "desktop entry icon"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
   { cat "$work/appstream.log" >&2; fail "AppStream metadata"; }
+# The check program, whenever the build made it, with its entry that opens a
+# saved model: the .maa type and its glob.
+if [ -e "$build/check/kvarnis-check" ] || [ -e "$root/usr/bin/kvarnis-check" ]; then
+  check_desktop="$root/usr/share/applications/kvarnis-check.desktop"
+  for f in usr/bin/kvarnis-check usr/share/applications/kvarnis-check.desktop \
+           usr/share/metainfo/io.github.kvarnis.KvarnisCheck.metainfo.xml \
+           usr/share/icons/hicolor/scalable/apps/kvarnis-check.svg usr/share/man/man1/kvarnis-check.1.gz \
+           usr/share/mime/packages/kvarnis-maa.xml; do
+    [ -f "$root/$f" ] || fail "$f is not in the package"
+  done
+  "$(dirname "$0")/check_entry_test.sh" "$check_desktop" \
+    "$root/usr/share/metainfo/io.github.kvarnis.KvarnisCheck.metainfo.xml" \
+    "$root/usr/share/mime/packages/kvarnis-maa.xml" || fail "kvarnis-check's desktop entry, metadata or file type"
+  zcat "$root/usr/share/man/man1/kvarnis-check.1.gz" | grep -q '^\.TH KVARNIS-CHECK 1' || fail "man page of kvarnis-check"
+fi
+
 # Exec= is the launcher found on PATH, whatever the prefix; no field codes.
 command=$(sed -n 's/^Exec=//p' "$desktop")
 [ "$command" = kvarnis ] || fail "Exec=$command"
