@@ -29,7 +29,7 @@
 #include "check/verdict_text.h"
 #include "command/command.h"
 #include "plots/plots.h"
-#include "solver/build_sheet.h"
+#include "plots/build_sheet_file.h"
 #include "solver/maa.h"
 #include "solver/table_dir.h"
 #include "solver/text_file.h"
@@ -168,6 +168,10 @@ CheckWindow::~CheckWindow()
         stop_->Stop();
     if (worker_.joinable())
         worker_.join();
+    if (sheetStop_)
+        sheetStop_->Stop();
+    if (sheetWorker_.joinable())
+        sheetWorker_.join();
 }
 
 QWidget* CheckWindow::BuildInputs()
@@ -247,7 +251,8 @@ void CheckWindow::BuildMenus()
         ExportChart(QStringLiteral("Сохранить диаграмму"), QStringLiteral("pattern_h_plane.svg"),
             [this] { return kvnec::PatternChart(CurrentPlot(), kvnec::PatternPlane::H); });
     });
-    // Room for the build sheet's save after the exports.
+    fileMenu_->addSeparator();
+    sheetAction_ = fileMenu_->addAction(QStringLiteral("Сохранить лист сборки…"), this, &CheckWindow::SaveBuildSheet);
     fileMenu_->addSeparator();
     fileMenu_->addAction(QStringLiteral("Выход"), this, &QWidget::close);
 }
@@ -636,4 +641,73 @@ void CheckWindow::ExportChart(const QString& caption, const QString& suggested, 
     } catch (const std::exception& e) {
         dialogs_.ErrorBox(this, QStringLiteral("Файл %1 не записан: %2").arg(*name, Q(e.what())));
     }
+}
+
+void CheckWindow::SaveBuildSheet()
+{
+    if (SavingBuildSheet())
+        return;
+    std::optional<double> asked;
+    const std::optional<kvnec::Design> d = design_ ? design_ : PrepareDesign(asked);
+    if (!d)
+        return;
+    const auto name = dialogs_.SaveFileName(this, QStringLiteral("Сохранить лист сборки"),
+        QStringLiteral("build_sheet.pdf"), QStringLiteral("PDF (*.pdf);;SVG (*.svg)"));
+    if (!name)
+        return;
+    kvnec::BuildSheet sheet;
+    try {
+        sheet = kvnec::MakeBuildSheet(*d);
+    } catch (const std::exception& e) {
+        dialogs_.ErrorBox(this, QStringLiteral("Лист сборки не составлен: %1").arg(Q(e.what())));
+        emit BuildSheetFinished(false);
+        return;
+    }
+    // The arms' tolerance takes two sweeps of the solver: beside the window,
+    // which stays live; closing it stops them.
+    ShowMessage(QStringLiteral("Считается допуск плеч: два прогона nec2c…"), false);
+    sheetAction_->setEnabled(false);
+    sheetStop_ = std::make_shared<kvnec::StopToken>();
+    sheetWorker_ = std::thread([this, design = *d, sheet, path = *name, settings = settings_, stop = sheetStop_] {
+        kvnec::BuildSheet done = sheet;
+        QString armsError;
+        try {
+            kvnec::RunOptions options;
+            options.jobs = kvnec::DefaultJobs();
+            options.stop = stop.get();
+            done.arms = kvnec::ArmToleranceFromSolver(design, settings, options);
+        } catch (const std::exception& e) {
+            armsError = Q(e.what());
+        }
+        if (stop->Stopped())
+            return;
+        QMetaObject::invokeMethod(
+            this, [this, design, done, path, armsError] { WriteSheet(design, done, path, armsError); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CheckWindow::WriteSheet(
+    const kvnec::Design& design, kvnec::BuildSheet sheet, const QString& path, const QString& armsError)
+{
+    if (sheetWorker_.joinable())
+        sheetWorker_.join();
+    sheetAction_->setEnabled(true);
+    const kvnec::SheetFormat format =
+        path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) ? kvnec::SheetFormat::Svg : kvnec::SheetFormat::Pdf;
+    try {
+        kvnec::WriteBuildSheet(design, sheet, path.toStdString(), format);
+    } catch (const std::exception& e) {
+        ShowMessage(QString(), false);
+        dialogs_.ErrorBox(this, QStringLiteral("Файл %1 не записан: %2").arg(path, Q(e.what())));
+        emit BuildSheetFinished(false);
+        return;
+    }
+    // Without the solver the sheet still holds the plan, the cut list and the
+    // spacing's tolerance; the reason the arms' is missing is told.
+    ShowMessage(armsError.isEmpty()
+            ? QStringLiteral("Записан лист сборки %1").arg(path)
+            : QStringLiteral("Записан лист сборки %1 без допуска плеч: %2").arg(path, armsError),
+        !armsError.isEmpty());
+    emit BuildSheetFinished(true);
 }

@@ -14,6 +14,7 @@
 
 #include "plots/antenna_view.h"
 #include "plots/plots.h"
+#include "solver/build_sheet.h"
 #include "solver/criteria.h"
 #include "solver/deck.h"
 #include "solver/design.h"
@@ -22,6 +23,7 @@
 #include "solver/pattern.h"
 
 class CheckDialogs;
+class QAction;
 class QChart;
 class QChartView;
 class QLabel;
@@ -55,6 +57,12 @@ public:
     void CancelCheck();
     bool Running() const { return worker_.joinable(); }
 
+    // "Сохранить лист сборки…": asks for a PDF or SVG name, works out the
+    // arms' tolerance with two solver sweeps beside the window, then writes
+    // the sheet; BuildSheetFinished tells when it is written (or failed).
+    void SaveBuildSheet();
+    bool SavingBuildSheet() const { return sheetWorker_.joinable(); }
+
     // What the window holds and shows, for the tests and the benchmark.
     std::optional<kvnec::Design> Design() const { return design_; }
     int PointsDone() const;
@@ -76,6 +84,7 @@ signals:
     // stopped) and the worker is joined.
     void PointsArrived(int done);
     void CheckFinished();
+    void BuildSheetFinished(bool written);
 
 private:
     void BuildMenus();
@@ -94,6 +103,8 @@ private:
     bool ExportText(const QString& caption, const QString& suggested, const QString& filter,
         const std::function<std::string()>& text);
     void ExportChart(const QString& caption, const QString& suggested, const std::function<QChart*()>& chart);
+    void WriteSheet(
+        const kvnec::Design& design, kvnec::BuildSheet sheet, const QString& path, const QString& armsError);
 
     CheckDialogs& dialogs_;
     QLineEdit* fields_[6] = {};
@@ -136,4 +147,7 @@ private:
     unsigned run_ = 0;  // the check whose results count; earlier ones' are dropped
     std::shared_ptr<kvnec::StopToken> stop_;
     std::thread worker_;
+    std::shared_ptr<kvnec::StopToken> sheetStop_;
+    std::thread sheetWorker_;
+    QAction* sheetAction_ = nullptr;
 };

@@ -135,7 +135,7 @@ std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const
     std::thread runner([&] {
         RunPool(tasks.size(), options.jobs, [&](std::size_t t) {
             const Task& task = tasks[t];
-            PartRun run = RunPart(*decks[task.design], task.first, task.count, options, nullptr);
+            PartRun run = RunPart(*decks[task.design], task.first, task.count, options, options.stop);
             std::lock_guard<std::mutex> lock(mu);
             SweepOutcome& o = out[task.design];
             parts[task.design][task.part] = std::move(run.results);

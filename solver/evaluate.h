@@ -19,6 +19,7 @@ int DefaultJobs();
 struct RunOptions {
     int jobs = 1;                                        // nec2c processes at once
     double timeLimitSeconds = kDefaultTimeLimitSeconds;  // per nec2c process
+    StopToken* stop = nullptr;                           // ends RunSweeps' runs when stopped
 };
 
 // The deck with its frequency card cut to `count` of its frequencies from

@@ -323,6 +323,34 @@ private slots:
         QVERIFY(dialogs.errors[0].contains(QStringLiteral("line 1: Z parameters")));
     }
 
+    void theBuildSheetIsSavedWithTheReasonWhenTheArmsToleranceIsMissing()
+    {
+        // No check first: the sheet takes the design from the fields. The
+        // solver fails, so the arms' tolerance is missing, and the sheet is
+        // written all the same with the reason in the message.
+        UseStandIn("0", "cannot run");
+        QTemporaryDir out;
+        ScriptedDialogs dialogs;
+        CheckWindow w(dialogs);
+        w.SetInputs(kSmall);
+        QSignalSpy finished(&w, &CheckWindow::BuildSheetFinished);
+        const QString path = out.filePath(QStringLiteral("sheet.pdf"));
+        dialogs.answers << path;
+        QAction* save = MenuAction(w, QStringLiteral("Сохранить лист сборки"));
+        QVERIFY(save);
+        save->trigger();
+        QVERIFY(!save->isEnabled());  // one sheet at a time
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QVERIFY(save->isEnabled());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith("%PDF"));
+        QVERIFY2(w.Message().contains(QStringLiteral("без допуска плеч")), qPrintable(w.Message()));
+        QVERIFY2(w.Message().contains(QStringLiteral("cannot run")), qPrintable(w.Message()));
+        QVERIFY(dialogs.errors.isEmpty());
+    }
+
     void aSavedModelAndTheSixOptionsGiveTheSameDesign()
     {
         UseStandIn("0");
