@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
 
 #include "calc/errors.h"
 #include "command/command.h"
@@ -424,9 +426,20 @@ TEST(MemoryRunsOut, WhileTheTablesGrowTheyGoBackToTheirHeadings)
             return 3;
         if (s.wires.RowCount() != 1 || s.elements.RowCount() != 2 || !s.modelLines.empty())
             return 4;
-        // What the tables held is free again.
-        std::vector<char> room(std::size_t{400} << 20, 1);
-        return room.back() == 1 ? 0 : 5;
+        // What the tables held is free again: 400 MB in pieces of 64 KB fit
+        // under the limit only when the tables' storage is free for reuse.
+        // (One block that large would also need the top of the heap free,
+        // which depends on where the process's other small allocations
+        // happen to lie, not on the tables.)
+        std::vector<std::unique_ptr<char[]>> pieces;
+        pieces.reserve(400 * 16);
+        for (int i = 0; i < 400 * 16; ++i) {
+            pieces.emplace_back(new (std::nothrow) char[std::size_t{64} << 10]);
+            if (!pieces.back())
+                return 5;
+            pieces.back()[0] = 1;
+        }
+        return 0;
     });
     EXPECT_EQ(code, 0);
 }
