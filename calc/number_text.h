@@ -50,9 +50,10 @@
 //   as GeneralText.  RoundedSignificant(149.89622900000001, 6) -> 149.896.
 //
 // RightAligned(text, width): `text` after as many spaces as bring it to
-//   `width` characters (UTF-8 code points, so "Rвх" counts 3), as printf's
-//   "%*s"; a longer text is kept whole. With FixedText it makes the columns
-//   of a table: "%8.3f" is RightAligned(FixedText(v, 3), 8).
+//   `width` characters (UTF-8 code points, so "Rвх" counts 3), padded on
+//   the left; a longer text is kept whole. With FixedText it makes the columns
+//   of a table: a column eight wide with three decimals is
+//   RightAligned(FixedText(v, 3), 8).
 //     RightAligned("2.50", 6) -> "  2.50",  RightAligned("1234.5", 4) -> "1234.5"
 //
 // WithSeparator(text, separator): a number as a person typed it, with its
