@@ -23,7 +23,7 @@ QString Mark(bool ok)
 
 QString CommaNumber(double value, int decimals)
 {
-    return QString::fromStdString(kv::FixedText(value, decimals)).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QString::fromStdString(kv::FixedText(value, decimals, {.separator = ','}));
 }
 
 QString VerdictText(
