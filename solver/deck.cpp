@@ -53,6 +53,7 @@ Deck ModelCards(const Design& design, const SolverSettings& settings, const std:
     }
     Deck deck;
     deck.inPlaneY0 = true;  // dipoles along z, the boom along x
+    deck.mirrorZ0 = true;   // each dipole from -l to +l, odd segments, fed and joined at the centre one
     const double radius = design.radiusMm / 1000.0;
     const double maxSegment = design.lambdaMin / (2.0 * settings.segmentsPerHalfWave);
     std::string& t = deck.text;
@@ -117,11 +118,15 @@ void AppendSweepCards(Deck& deck, double lambdaMin, double lambdaMax, const Solv
         "\n";
     // RP 0 NTH NPH XNDA THETA0 PHI0 DTH DPH: whole sphere, power gain; A = 1
     // (XNDA 1001) asks for the average power gain. The solver's half of a
-    // planar model's sphere holds the same average (Deck::inPlaneY0) and
-    // both directions the front-to-back ratio needs.
+    // planar model's sphere holds the same average (Deck::inPlaneY0), as
+    // does the upper half of a model symmetric about z = 0
+    // (Deck::mirrorZ0); both keep the directions the front-to-back ratio
+    // needs. A viewer's deck keeps the whole sphere.
     const int step = settings.patternStepDeg;
-    const int phiSpan = use == DeckUse::Solver && deck.inPlaneY0 ? 180 : 360;
-    t += "RP 0 " + std::to_string(180 / step + 1) + " " + std::to_string(phiSpan / step + 1) +
+    const bool solver = use == DeckUse::Solver;
+    const int phiSpan = solver && deck.inPlaneY0 ? 180 : 360;
+    const int thetaSpan = solver && deck.mirrorZ0 && 90 % step == 0 ? 90 : 180;
+    t += "RP 0 " + std::to_string(thetaSpan / step + 1) + " " + std::to_string(phiSpan / step + 1) +
         (use == DeckUse::Solver ? " 1001" : " 1000") + " 0 0 " + std::to_string(step) + " " + std::to_string(step) +
         "\n";
     t += "EN\n";

@@ -62,6 +62,13 @@ struct Deck {
     // covers phi 0..180 only: the same average to every printed digit, at
     // the same angular step, in half the directions.
     bool inPlaneY0 = false;
+    // Every wire's mirror image through the plane z = 0 is a wire of the
+    // model with the same segments, and the source and the line sit on the
+    // centre segments: the currents, and so the power radiated, are the same
+    // at theta and at 180 - theta. The solver deck's pattern then covers
+    // theta 0..90 only, the horizon (where the front-to-back ratio is read)
+    // included: again the same average and peak in half the directions.
+    bool mirrorZ0 = false;
 };
 
 // The thin-wire kernel wants segments at least this many wire radii long;

@@ -170,7 +170,7 @@ TEST(Deck, DipolesLineShortAndSourceOfTheWorkedExample)
     ASSERT_EQ(deck.frequenciesMHz.size(), 101u);
     EXPECT_NEAR(deck.frequenciesMHz.back(), kSpeedOfLight, 1e-6);
     ASSERT_EQ(rp.size(), 1u);
-    EXPECT_EQ(rp[0][2], "37");
+    EXPECT_EQ(rp[0][2], "19");  // theta 0..90: the model is symmetric about z = 0
     EXPECT_EQ(rp[0][3], "37");  // phi 0..180: the model is planar
     EXPECT_EQ(rp[0][4], "1001");
 }
@@ -450,15 +450,17 @@ TEST(Solver, WorkedExampleRadiatesTowardTheSmallDipolesAndBalancesPower)
     }
 }
 
-TEST(Solver, APlanarModelsHalfSphereGivesTheWholeSpheresFigures)
+TEST(Solver, ASymmetricPlanarModelsQuarterSphereGivesTheWholeSpheresFigures)
 {
-    // The solver deck samples phi 0..180 only; with the pattern of the whole
-    // sphere the average gain, the peak and both directions of the
-    // front-to-back ratio come out the same to the digits nec2c prints.
+    // The solver deck samples theta 0..90 and phi 0..180 only; with the
+    // pattern of the whole sphere the average gain, the peak and both
+    // directions of the front-to-back ratio come out the same to the digits
+    // nec2c prints.
     const Deck half = WorkedExampleDeck(5);
     ASSERT_TRUE(half.inPlaneY0);
+    ASSERT_TRUE(half.mirrorZ0);
     std::string whole = half.text;
-    const std::size_t rp = whole.find("RP 0 37 37 ");
+    const std::size_t rp = whole.find("RP 0 19 37 ");
     ASSERT_NE(rp, std::string::npos);
     whole.replace(rp, 11, "RP 0 37 73 ");
     const auto a = RunNec(half.text);

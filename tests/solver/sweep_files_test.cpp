@@ -399,8 +399,9 @@ TEST(Deck, TheViewerDeckLacksOnlyWhatGraphicalSolversRefuse)
     // RP's XNDA: its last digit asks for the average gain, which xnec2c refuses.
     ASSERT_EQ(Cards(viewer, "RP").size(), 1u);
     EXPECT_EQ(Cards(viewer, "RP")[0].substr(0, 16), "RP 0 37 73 1000 ");
-    // The solver's deck covers half the sphere: the model is planar.
-    EXPECT_EQ(Cards(solver, "RP")[0].substr(0, 16), "RP 0 37 37 1001 ");
+    // The solver's deck covers a quarter of the sphere: the model is planar
+    // and symmetric about z = 0.
+    EXPECT_EQ(Cards(solver, "RP")[0].substr(0, 16), "RP 0 19 37 1001 ");
     // Everything else is the same model.
     for (const char* card : {"GW", "GE", "TL", "EX", "FR", "EN"}) {
         EXPECT_EQ(Cards(viewer, card), Cards(solver, card)) << card;
