@@ -48,9 +48,11 @@ stage "main build (gcc)"
 # build (each target's files compiled a few at a time as one) reads the large
 # headers (gtest, Qt, CLI11, nlohmann-json) once for each group, not once a
 # file: about 40 % less processor time for every build of this command.
+# The tests' own code is compiled at -O1 (KV_TEST_CODE_FLAGS): the program
+# and its libraries keep -O2.
 unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "${unity[@]}"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DKV_TEST_CODE_FLAGS=-O1 "${unity[@]}"
 cmake --build build -j "$jobs"
 
 stage "tests"
@@ -66,9 +68,11 @@ stage "sanitizer build"
 # would only be slower here. -O1, as the sanitizers' authors advise: a minute
 # less to build than -O2, the tests as fast, and the golden files checked at a
 # second optimisation level; line tables (-g1) are all the sanitizers' stack
-# traces need.
+# traces need. The tests' own code, instrumented too, is not optimised: at
+# -O1 it took gcc three times as long.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DKV_BUILD_APP=OFF -DKV_BUILD_BENCH=OFF "${unity[@]}"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DKV_TEST_CODE_FLAGS=-O0 \
+  -DKV_BUILD_APP=OFF -DKV_BUILD_BENCH=OFF "${unity[@]}"
 cmake --build build-asan -j "$jobs"
 
 stage "sanitizer tests"
