@@ -389,6 +389,7 @@ void CheckWindow::StartCheck()
         smith_->SetMeasured(std::move(smith));
     }
     ShowMessage(QStringLiteral("Расчёт идёт: nec2c на %1 ядрах").arg(kvnec::DefaultJobs()), false);
+    ShowState(progress_->text());
     SetRunning(true);
 
     const unsigned run = ++run_;
@@ -458,6 +459,7 @@ void CheckWindow::ChunkArrived(unsigned run, int first, const std::vector<kvnec:
         rows_[first + i] = rows[i];
     const int done = PointsDone();
     progress_->setValue(done);
+    ShowState(progress_->text());
     // The first points show at once, the rest at the refresh's pace.
     if (shownRows_.size() < 2)
         RefreshCharts();
@@ -472,6 +474,8 @@ void CheckWindow::SweepEnded(unsigned run, const kvnec::SweepOutcome& outcome)
         return;
     if (outcome.failure != kvnec::SweepFailure::None) {
         ShowMessage(SweepFailureText(outcome.failure, outcome.error), outcome.failure != kvnec::SweepFailure::Stopped);
+        ShowState(outcome.failure == kvnec::SweepFailure::Stopped ? QStringLiteral("Проверка отменена")
+                                                                  : QStringLiteral("Проверка не удалась"));
         verdict_->setPlainText(SweepFailureText(outcome.failure, outcome.error));
         RefreshCharts();
         return;
@@ -485,6 +489,7 @@ void CheckWindow::SweepEnded(unsigned run, const kvnec::SweepOutcome& outcome)
     ShowMessage(QStringLiteral("Расчёт закончен за %1 с; идёт расчёт диаграмм направленности…")
                     .arg(CommaNumber(outcome.seconds / std::max(1, kvnec::DefaultJobs()), 1)),
         false);
+    ShowState(QStringLiteral("Диаграммы направленности…"));
     refresh_->stop();
     RefreshCharts();
 }
@@ -495,6 +500,7 @@ void CheckWindow::PatternsArrived(unsigned run, const kvnec::PatternCuts& cuts, 
         return;
     if (!error.isEmpty()) {
         ShowMessage(error, true);
+        ShowState(QStringLiteral("Проверено без диаграмм направленности"));
         return;
     }
     patterns_ = cuts;
@@ -502,6 +508,7 @@ void CheckWindow::PatternsArrived(unsigned run, const kvnec::PatternCuts& cuts, 
     Show(eView_, kvnec::PatternChart(in, kvnec::PatternPlane::E));
     Show(hView_, kvnec::PatternChart(in, kvnec::PatternPlane::H));
     ShowMessage(QStringLiteral("Расчёт закончен."), false);
+    ShowState(QStringLiteral("Проверено"));
 }
 
 void CheckWindow::WorkerDone(unsigned run)
@@ -594,6 +601,14 @@ void CheckWindow::ShowMessage(const QString& text, bool failure)
     message_->setStyleSheet(failure ? QStringLiteral("QLabel { color: #a01010; }") : QString());
 }
 
+// The title tells what the window is busy with, or how its last work ended,
+// so that a long check left behind other windows can be followed from the
+// task bar; the state comes first, where a shortened title still shows it.
+void CheckWindow::ShowState(const QString& state)
+{
+    setWindowTitle(state.isEmpty() ? kCheckWindowTitle : state + QStringLiteral(" — ") + kCheckWindowTitle);
+}
+
 void CheckWindow::ShowPointed(double mhz, bool measured)
 {
     const std::vector<kvnec::SweepRow>& rows = measured ? measured_ : shownRows_;
@@ -666,6 +681,7 @@ void CheckWindow::SaveBuildSheet()
     // The arms' tolerance takes two sweeps of the solver: beside the window,
     // which stays live; closing it stops them.
     ShowMessage(QStringLiteral("Считается допуск плеч: два прогона nec2c…"), false);
+    ShowState(QStringLiteral("Лист сборки…"));
     sheetAction_->setEnabled(false);
     sheetStop_ = std::make_shared<kvnec::StopToken>();
     sheetWorker_ = std::thread([this, design = *d, sheet, path = *name, settings = settings_, stop = sheetStop_] {
@@ -699,6 +715,7 @@ void CheckWindow::WriteSheet(
         kvnec::WriteBuildSheet(design, sheet, path.toStdString(), format);
     } catch (const std::exception& e) {
         ShowMessage(QString(), false);
+        ShowState(QStringLiteral("Лист сборки не записан"));
         dialogs_.ErrorBox(this, QStringLiteral("Файл %1 не записан: %2").arg(path, Q(e.what())));
         emit BuildSheetFinished(false);
         return;
@@ -709,5 +726,7 @@ void CheckWindow::WriteSheet(
             ? QStringLiteral("Записан лист сборки %1").arg(path)
             : QStringLiteral("Записан лист сборки %1 без допуска плеч: %2").arg(path, armsError),
         !armsError.isEmpty());
+    ShowState(armsError.isEmpty() ? QStringLiteral("Лист сборки записан")
+                                  : QStringLiteral("Лист сборки записан без допуска плеч"));
     emit BuildSheetFinished(true);
 }

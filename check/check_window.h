@@ -98,6 +98,7 @@ private:
     void BuildVisibleChart();
     void ShowPointed(double mhz, bool measured);
     void ShowMessage(const QString& text, bool failure);
+    void ShowState(const QString& state);
     void SetRunning(bool running);
     kvnec::PlotInput CurrentPlot() const;
     bool ExportText(const QString& caption, const QString& suggested, const QString& filter,
