@@ -134,13 +134,15 @@ CheckWindow::CheckWindow(CheckDialogs& dialogs, QWidget* parent)
     tabs_->addTab(swrView_, QStringLiteral("КСВ и импеданс"));
     tabs_->addTab(gainView_, QStringLiteral("Усиление и F/B"));
     auto* patterns = new QWidget(tabs_);
-    auto* patternRow = new QHBoxLayout(patterns);
+    // One above the other: each chart keeps the window's width for its
+    // title and the legend beside the circle, which side by side cut both.
+    auto* patternColumn = new QVBoxLayout(patterns);
     eView_ = new QChartView(patterns);
     hView_ = new QChartView(patterns);
     eView_->setRenderHint(QPainter::Antialiasing);
     hView_->setRenderHint(QPainter::Antialiasing);
-    patternRow->addWidget(eView_);
-    patternRow->addWidget(hView_);
+    patternColumn->addWidget(eView_);
+    patternColumn->addWidget(hView_);
     tabs_->addTab(patterns, QStringLiteral("Диаграммы направленности"));
     smith_ = new SmithChart(tabs_);
     smith_->SetSwrLimit(kvnec::kPromise.swrLimit);
@@ -329,6 +331,7 @@ std::optional<kvnec::Design> CheckWindow::PrepareDesign(std::optional<double>& g
         title_ = QStringLiteral("%1: tau %2, N %3")
                      .arg(modelName_, CommaNumber(modelDesign_->tauShown, 5))
                      .arg(modelDesign_->dipoles.size());
+        chartTitle_ = title_;
         return modelDesign_;
     }
     kvnec::Inputs in;
@@ -343,6 +346,12 @@ std::optional<kvnec::Design> CheckWindow::PrepareDesign(std::optional<double>& g
         title_ = Q("a " + in.radius + " mm, Rвх " + in.inputResistance + " ohm, gain " + in.gain + " dB, λ " +
                      in.lambdaMin + "…" + in.lambdaMax + " m, d " + in.tubeDiameter + " mm: ") +
             QStringLiteral("tau %1, N %2").arg(Q(kv::GeneralText(d.tauShown, 5))).arg(d.dipoles.size());
+        // The charts speak the window's Russian, with its comma.
+        const auto comma = [](const std::string& typed) { return Q(kv::WithSeparator(typed, ',')); };
+        chartTitle_ = QStringLiteral("a %1 мм, Rвх %2 Ом, КУ %3 дБ, λ %4…%5 м, d %6 мм: tau %7, N %8")
+                          .arg(comma(in.radius), comma(in.inputResistance), comma(in.gain), comma(in.lambdaMin),
+                              comma(in.lambdaMax), comma(in.tubeDiameter), Q(kv::GeneralText(d.tauShown, 5, ',')))
+                          .arg(d.dipoles.size());
         source_->setText(QStringLiteral("Конструкция: tau %1, %2 вибраторов, длина %3 м, W %4 Ом")
                              .arg(CommaNumber(d.tauShown, 5))
                              .arg(d.dipoles.size())
@@ -526,7 +535,7 @@ kvnec::PlotInput CheckWindow::CurrentPlot() const
     // The window speaks Russian and writes its numbers with the comma.
     in.language = kvnec::PlotLanguage::Russian;
     in.separator = ',';
-    in.title = title_.toStdString();
+    in.title = chartTitle_.toStdString();
     in.referenceOhm = design_ ? design_->rin : 0;
     in.gainAsked = gainAsked_;
     if (complete_) {

@@ -132,7 +132,8 @@ private:
     std::optional<kvnec::Design> design_;  // of the last check
     std::optional<double> gainAsked_;
     kvnec::Inputs inputs_;  // as typed for the last check; empty for a saved model
-    QString title_;
+    QString title_;       // of the files: the deck, the Touchstone
+    QString chartTitle_;  // of the charts
     kvnec::SolverSettings settings_;
     kvnec::Deck deck_;
     std::vector<std::optional<kvnec::SweepRow>> rows_;  // per frequency, as they arrive

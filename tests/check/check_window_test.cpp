@@ -163,6 +163,10 @@ private slots:
                 swrPoints = static_cast<int>(static_cast<QLineSeries*>(s)->count());
         }
         QCOMPARE(swrPoints, 101);
+        // The chart names the design in the window's words, with its comma (λ typed as 1.6).
+        const QString chartTitle = w.SwrChart()->title();
+        QVERIFY2(chartTitle.startsWith(QStringLiteral("a 1 мм, Rвх 50 Ом, КУ 9,6 дБ, λ 1…1,6 м, d 6 мм: tau 0,")),
+            qPrintable(chartTitle));
         QCOMPARE(w.Smith()->Simulated().size(), 101u);
         // The drawing shows the design checked, dipole for dipole.
         QCOMPARE(w.Drawing()->Geometry().dipoles.size(), w.Design()->dipoles.size());
