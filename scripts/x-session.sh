@@ -1,6 +1,7 @@
 # Sourced by the scripts that drive the real program in a real X window.
 #
-# start_x_session DIR: starts Xvfb on a free display (its log in DIR/xvfb.log),
+# start_x_session DIR [WxHxDEPTH]: starts Xvfb on a free display with a
+# screen of that size (1280x800x24 unless given; its log in DIR/xvfb.log),
 # points DISPLAY at it and gives the program fresh settings and runtime
 # folders under DIR; sets xvfb_pid. Returns non-zero when Xvfb does not start.
 # stop_x_session: ends the program (app_pid, if set) and Xvfb.
@@ -17,6 +18,10 @@
 # new_window: prints the id of a window not in $known; wait_new_window WHAT
 # and wait_gone ID WHAT wait for one to appear or to close.
 # save_as PATH: answers the file dialog that has just opened with PATH.
+# window_title ID: the title of window ID. check_settled ID STATE: succeeds
+# once the title of kvarnis-check's window ID tells its work ended as STATE
+# (its title's first words) or ended otherwise (failed, stopped); the title
+# says "STATE — $check_title".
 # type_worked_example: types the worked example into the main window of
 # kvarnis, whose gain field has the focus, and leaves it on the calculate
 # button.
@@ -32,9 +37,9 @@ poll() {
 }
 
 start_x_session() {
-  local dir=$1 fd display=""
+  local dir=$1 screen=${2:-1280x800x24} fd display=""
   exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd "$fd" -screen 0 "$screen" -nolisten tcp >"$dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local deadline=$((SECONDS + kv_wait_seconds))
   while [ -z "$display" ] && [ "$SECONDS" -lt "$deadline" ]; do
@@ -83,6 +88,16 @@ save_as() {
   sleep 0.2
   key Return
   wait_gone "$dlg" "save dialog"
+}
+
+window_title() { xdotool getwindowname "$1" 2>/dev/null || true; }
+check_title="Кварнис — проверка и чертёж"
+check_settled() {
+  case "$(window_title "$1")" in
+    "$2 — "*|"Проверка не удалась"*|"Проверка отменена"*|"Проверено без"*|"Лист сборки не"*|"Лист сборки записан без"*)
+      return 0 ;;
+  esac
+  return 1
 }
 
 # Focus starts in the gain field; Tab visits the wavelengths, the calculate

@@ -52,16 +52,6 @@ windows() {
   { xdotool search --onlyvisible --pid "$app_pid"
     xdotool search --onlyvisible --classname '^kvarnis-check$'; } 2>/dev/null || true
 }
-title_of() { xdotool getwindowname "$1" 2>/dev/null || true; }
-check_title="Кварнис — проверка и чертёж"
-# The check window's title tells its state: the progress while it works,
-# then how the work ended.
-title_settled() {
-  case "$(title_of "$1")" in
-    "$2"*|"Проверка не удалась"*|"Проверка отменена"*|"Проверено без"*|"Лист сборки не"*) return 0 ;;
-  esac
-  return 1
-}
 
 main=$(wait_new_window "main window")
 known="$main"
@@ -81,7 +71,7 @@ wait_gone "$menu" "element table menu"
 
 checkwin=$(wait_new_window "check window")
 known="$known $checkwin"
-[ "$(title_of "$checkwin")" = "$check_title" ] || fail "check window's caption is '$(title_of "$checkwin")'"
+[ "$(window_title "$checkwin")" = "$check_title" ] || fail "check window's caption is '$(window_title "$checkwin")'"
 check_pid=$(xdotool getwindowpid "$checkwin")
 [ "$check_pid" != "$app_pid" ] || fail "the check window belongs to the main window's process"
 xdotool windowfocus --sync "$checkwin"
@@ -100,8 +90,8 @@ done
 [ "${fields[*]}" = "5 75 8 1 2 12" ] || fail "check window's fields are '${fields[*]}'"
 
 key space                      # Tab left the focus on "Проверить"
-poll title_settled "$checkwin" "Проверено" || fail "the check did not end: title '$(title_of "$checkwin")'"
-[ "$(title_of "$checkwin")" = "Проверено — $check_title" ] || fail "the check ended as '$(title_of "$checkwin")'"
+poll check_settled "$checkwin" "Проверено" || fail "the check did not end: title '$(window_title "$checkwin")'"
+[ "$(window_title "$checkwin")" = "Проверено — $check_title" ] || fail "the check ended as '$(window_title "$checkwin")'"
 echo "e2e_check: checked with nec2c"
 import -window "$checkwin" "$screenshot" 2>/dev/null || echo "e2e_check: no screenshot (import failed)"
 
@@ -113,9 +103,9 @@ known="$known $filemenu"
 key Up Up Return               # over "Выход"
 sheet="$work/Листы/лист сборки.pdf"
 save_as "$sheet"
-poll title_settled "$checkwin" "Лист сборки записан" || fail "the sheet was not written: title '$(title_of "$checkwin")'"
-[ "$(title_of "$checkwin")" = "Лист сборки записан — $check_title" ] ||
-  fail "the sheet ended as '$(title_of "$checkwin")'"
+poll check_settled "$checkwin" "Лист сборки записан" || fail "the sheet was not written: title '$(window_title "$checkwin")'"
+[ "$(window_title "$checkwin")" = "Лист сборки записан — $check_title" ] ||
+  fail "the sheet ended as '$(window_title "$checkwin")'"
 
 # An A4 sheet: the page of the plan, then the drilling template's pages.
 info=$(pdfinfo "$sheet") || fail "pdfinfo cannot read the sheet"
