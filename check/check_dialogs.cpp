@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "check/check_window.h"
+
 std::optional<QString> QtCheckDialogs::OpenFileName(QWidget* parent, const QString& caption, const QString& filter)
 {
     const QString name = QFileDialog::getOpenFileName(parent, caption, QString(), filter);
@@ -22,5 +24,6 @@ std::optional<QString> QtCheckDialogs::SaveFileName(
 
 void QtCheckDialogs::ErrorBox(QWidget* parent, const QString& text)
 {
-    QMessageBox::critical(parent, parent ? parent->windowTitle() : QString(), text);
+    // The program's name, not the window's title, which tells its state.
+    QMessageBox::critical(parent, kCheckWindowTitle, text);
 }

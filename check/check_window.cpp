@@ -134,13 +134,15 @@ CheckWindow::CheckWindow(CheckDialogs& dialogs, QWidget* parent)
     tabs_->addTab(swrView_, QStringLiteral("КСВ и импеданс"));
     tabs_->addTab(gainView_, QStringLiteral("Усиление и F/B"));
     auto* patterns = new QWidget(tabs_);
-    auto* patternRow = new QHBoxLayout(patterns);
+    // One above the other: each chart keeps the window's width for its
+    // title and the legend beside the circle, which side by side cut both.
+    auto* patternColumn = new QVBoxLayout(patterns);
     eView_ = new QChartView(patterns);
     hView_ = new QChartView(patterns);
     eView_->setRenderHint(QPainter::Antialiasing);
     hView_->setRenderHint(QPainter::Antialiasing);
-    patternRow->addWidget(eView_);
-    patternRow->addWidget(hView_);
+    patternColumn->addWidget(eView_);
+    patternColumn->addWidget(hView_);
     tabs_->addTab(patterns, QStringLiteral("Диаграммы направленности"));
     smith_ = new SmithChart(tabs_);
     smith_->SetSwrLimit(kvnec::kPromise.swrLimit);
@@ -329,6 +331,7 @@ std::optional<kvnec::Design> CheckWindow::PrepareDesign(std::optional<double>& g
         title_ = QStringLiteral("%1: tau %2, N %3")
                      .arg(modelName_, CommaNumber(modelDesign_->tauShown, 5))
                      .arg(modelDesign_->dipoles.size());
+        chartTitle_ = title_;
         return modelDesign_;
     }
     kvnec::Inputs in;
@@ -343,6 +346,12 @@ std::optional<kvnec::Design> CheckWindow::PrepareDesign(std::optional<double>& g
         title_ = Q("a " + in.radius + " mm, Rвх " + in.inputResistance + " ohm, gain " + in.gain + " dB, λ " +
                      in.lambdaMin + "…" + in.lambdaMax + " m, d " + in.tubeDiameter + " mm: ") +
             QStringLiteral("tau %1, N %2").arg(Q(kv::GeneralText(d.tauShown, 5))).arg(d.dipoles.size());
+        // The charts speak the window's Russian, with its comma.
+        const auto comma = [](const std::string& typed) { return Q(kv::WithSeparator(typed, ',')); };
+        chartTitle_ = QStringLiteral("a %1 мм, Rвх %2 Ом, КУ %3 дБ, λ %4…%5 м, d %6 мм: tau %7, N %8")
+                          .arg(comma(in.radius), comma(in.inputResistance), comma(in.gain), comma(in.lambdaMin),
+                              comma(in.lambdaMax), comma(in.tubeDiameter), Q(kv::GeneralText(d.tauShown, 5, ',')))
+                          .arg(d.dipoles.size());
         source_->setText(QStringLiteral("Конструкция: tau %1, %2 вибраторов, длина %3 м, W %4 Ом")
                              .arg(CommaNumber(d.tauShown, 5))
                              .arg(d.dipoles.size())
@@ -389,6 +398,7 @@ void CheckWindow::StartCheck()
         smith_->SetMeasured(std::move(smith));
     }
     ShowMessage(QStringLiteral("Расчёт идёт: nec2c на %1 ядрах").arg(kvnec::DefaultJobs()), false);
+    ShowState(progress_->text());
     SetRunning(true);
 
     const unsigned run = ++run_;
@@ -458,6 +468,7 @@ void CheckWindow::ChunkArrived(unsigned run, int first, const std::vector<kvnec:
         rows_[first + i] = rows[i];
     const int done = PointsDone();
     progress_->setValue(done);
+    ShowState(progress_->text());
     // The first points show at once, the rest at the refresh's pace.
     if (shownRows_.size() < 2)
         RefreshCharts();
@@ -472,6 +483,8 @@ void CheckWindow::SweepEnded(unsigned run, const kvnec::SweepOutcome& outcome)
         return;
     if (outcome.failure != kvnec::SweepFailure::None) {
         ShowMessage(SweepFailureText(outcome.failure, outcome.error), outcome.failure != kvnec::SweepFailure::Stopped);
+        ShowState(outcome.failure == kvnec::SweepFailure::Stopped ? QStringLiteral("Проверка отменена")
+                                                                  : QStringLiteral("Проверка не удалась"));
         verdict_->setPlainText(SweepFailureText(outcome.failure, outcome.error));
         RefreshCharts();
         return;
@@ -485,6 +498,7 @@ void CheckWindow::SweepEnded(unsigned run, const kvnec::SweepOutcome& outcome)
     ShowMessage(QStringLiteral("Расчёт закончен за %1 с; идёт расчёт диаграмм направленности…")
                     .arg(CommaNumber(outcome.seconds / std::max(1, kvnec::DefaultJobs()), 1)),
         false);
+    ShowState(QStringLiteral("Диаграммы направленности…"));
     refresh_->stop();
     RefreshCharts();
 }
@@ -495,6 +509,7 @@ void CheckWindow::PatternsArrived(unsigned run, const kvnec::PatternCuts& cuts, 
         return;
     if (!error.isEmpty()) {
         ShowMessage(error, true);
+        ShowState(QStringLiteral("Проверено без диаграмм направленности"));
         return;
     }
     patterns_ = cuts;
@@ -502,6 +517,7 @@ void CheckWindow::PatternsArrived(unsigned run, const kvnec::PatternCuts& cuts, 
     Show(eView_, kvnec::PatternChart(in, kvnec::PatternPlane::E));
     Show(hView_, kvnec::PatternChart(in, kvnec::PatternPlane::H));
     ShowMessage(QStringLiteral("Расчёт закончен."), false);
+    ShowState(QStringLiteral("Проверено"));
 }
 
 void CheckWindow::WorkerDone(unsigned run)
@@ -519,7 +535,7 @@ kvnec::PlotInput CheckWindow::CurrentPlot() const
     // The window speaks Russian and writes its numbers with the comma.
     in.language = kvnec::PlotLanguage::Russian;
     in.separator = ',';
-    in.title = title_.toStdString();
+    in.title = chartTitle_.toStdString();
     in.referenceOhm = design_ ? design_->rin : 0;
     in.gainAsked = gainAsked_;
     if (complete_) {
@@ -594,6 +610,14 @@ void CheckWindow::ShowMessage(const QString& text, bool failure)
     message_->setStyleSheet(failure ? QStringLiteral("QLabel { color: #a01010; }") : QString());
 }
 
+// The title tells what the window is busy with, or how its last work ended,
+// so that a long check left behind other windows can be followed from the
+// task bar; the state comes first, where a shortened title still shows it.
+void CheckWindow::ShowState(const QString& state)
+{
+    setWindowTitle(state.isEmpty() ? kCheckWindowTitle : state + QStringLiteral(" — ") + kCheckWindowTitle);
+}
+
 void CheckWindow::ShowPointed(double mhz, bool measured)
 {
     const std::vector<kvnec::SweepRow>& rows = measured ? measured_ : shownRows_;
@@ -666,6 +690,7 @@ void CheckWindow::SaveBuildSheet()
     // The arms' tolerance takes two sweeps of the solver: beside the window,
     // which stays live; closing it stops them.
     ShowMessage(QStringLiteral("Считается допуск плеч: два прогона nec2c…"), false);
+    ShowState(QStringLiteral("Лист сборки…"));
     sheetAction_->setEnabled(false);
     sheetStop_ = std::make_shared<kvnec::StopToken>();
     sheetWorker_ = std::thread([this, design = *d, sheet, path = *name, settings = settings_, stop = sheetStop_] {
@@ -699,6 +724,7 @@ void CheckWindow::WriteSheet(
         kvnec::WriteBuildSheet(design, sheet, path.toStdString(), format);
     } catch (const std::exception& e) {
         ShowMessage(QString(), false);
+        ShowState(QStringLiteral("Лист сборки не записан"));
         dialogs_.ErrorBox(this, QStringLiteral("Файл %1 не записан: %2").arg(path, Q(e.what())));
         emit BuildSheetFinished(false);
         return;
@@ -709,5 +735,7 @@ void CheckWindow::WriteSheet(
             ? QStringLiteral("Записан лист сборки %1").arg(path)
             : QStringLiteral("Записан лист сборки %1 без допуска плеч: %2").arg(path, armsError),
         !armsError.isEmpty());
+    ShowState(armsError.isEmpty() ? QStringLiteral("Лист сборки записан")
+                                  : QStringLiteral("Лист сборки записан без допуска плеч"));
     emit BuildSheetFinished(true);
 }

@@ -98,6 +98,7 @@ private:
     void BuildVisibleChart();
     void ShowPointed(double mhz, bool measured);
     void ShowMessage(const QString& text, bool failure);
+    void ShowState(const QString& state);
     void SetRunning(bool running);
     kvnec::PlotInput CurrentPlot() const;
     bool ExportText(const QString& caption, const QString& suggested, const QString& filter,
@@ -131,7 +132,8 @@ private:
     std::optional<kvnec::Design> design_;  // of the last check
     std::optional<double> gainAsked_;
     kvnec::Inputs inputs_;  // as typed for the last check; empty for a saved model
-    QString title_;
+    QString title_;       // of the files: the deck, the Touchstone
+    QString chartTitle_;  // of the charts
     kvnec::SolverSettings settings_;
     kvnec::Deck deck_;
     std::vector<std::optional<kvnec::SweepRow>> rows_;  // per frequency, as they arrive

@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "calc/number_text.h"
+
 namespace {
 
 const QColor kSimulated(0, 0, 0);
@@ -88,13 +90,13 @@ void SmithChart::paintEvent(QPaintEvent*)
     p.setPen(QPen(kGrid.darker(160)));
     for (double r : {0.2, 0.5, 1.0, 2.0, 5.0}) {
         const QPointF at = ToWidget(Gamma({r, 0}));
-        p.drawText(at + QPointF(2, -3), QString::number(r));
+        p.drawText(at + QPointF(2, -3), QString::fromStdString(kv::GeneralText(r, 6, ',')));
     }
     // The SWR limit: |gamma| = (s - 1) / (s + 1).
     p.setPen(QPen(kLimit, 1.5, Qt::DashLine));
     circle({0, 0}, (swrLimit_ - 1) / (swrLimit_ + 1));
     p.drawText(ToWidget({0, (swrLimit_ - 1) / (swrLimit_ + 1)}) + QPointF(4, -4),
-        QStringLiteral("КСВ %1").arg(QString::number(swrLimit_).replace(QLatin1Char('.'), QLatin1Char(','))));
+        QStringLiteral("КСВ %1").arg(QString::fromStdString(kv::GeneralText(swrLimit_, 6, ','))));
     auto trace = [&](const std::vector<Point>& points, const QPen& pen) {
         if (points.empty())
             return;

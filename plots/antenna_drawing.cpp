@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QStringList>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,16 +24,36 @@ QString Mm(double value, int decimals)
     return QString::fromStdString(kv::FixedText(value, decimals, {.separator = ','}));
 }
 
+// The lines written right of the feed, top to bottom.
+QStringList FeedLabels(const AntennaGeometry& g)
+{
+    return {QStringLiteral("точка питания"), QStringLiteral("D = %1 мм").arg(Mm(g.spacingMm, 2)),
+        QStringLiteral("зазор %1 мм, d = %2 мм").arg(Mm(g.gapMm, 2), Mm(g.tubeDiameterMm, 1))};
+}
+
+// Where the feed's lines start, right of the feed point.
+double FeedLabelsOffset(const DrawingStyle& style)
+{
+    return style.fontPx * 2.3;
+}
+
 // Room around the plan for the labels, in the device's pixels: the numbers
-// above, the length's dimension below, the spacing's to the right.
+// above, the length's dimension below, the feed's lines to the right (as
+// wide as the widest of them).
 struct Margins {
     double left, top, right, bottom;
 };
 
-Margins RoomFor(const DrawingStyle& style)
+Margins RoomFor(const DrawingStyle& style, const AntennaGeometry& g)
 {
     const double line = style.fontPx * 1.4;
-    return {line * 1.8, line * 1.5, style.dimensions ? line * 9 : line, style.dimensions ? line * 3 : line};
+    if (!style.dimensions)
+        return {line * 1.8, line * 1.5, line, line};
+    const QFontMetricsF metrics(PlotFont(style.fontPx));
+    double widest = 0;
+    for (const QString& text : FeedLabels(g))
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    return {line * 1.8, line * 1.5, FeedLabelsOffset(style) + widest + style.fontPx * 0.5, line * 3};
 }
 
 // A dimension line from a to b (device pixels) with arrow heads and its text
@@ -64,7 +85,7 @@ QColor TubeColour(int tube)
 
 QTransform PlanToTarget(const QRectF& target, const AntennaGeometry& g, const DrawingStyle& style)
 {
-    const Margins m = RoomFor(style);
+    const Margins m = RoomFor(style, g);
     const double width = std::max(target.width() - m.left - m.right, 1.0);
     const double height = std::max(target.height() - m.top - m.bottom, 1.0);
     const double planWidth = std::max(g.lengthMm, 1e-3);
@@ -141,13 +162,13 @@ void DrawAntenna(QPainter& p, const QRectF& target, const AntennaGeometry& g, co
         p.drawLine(QPointF(feed.x(), top.y()), QPointF(x + style.fontPx * 0.5, top.y()));
         p.drawLine(QPointF(feed.x(), bottom.y()), QPointF(x + style.fontPx * 0.5, bottom.y()));
         p.drawLine(QPointF(x, top.y()), QPointF(x, bottom.y()));
-        const double textX = x + style.fontPx * 0.8;
+        const double textX = feed.x() + FeedLabelsOffset(style);
         const double textY = feed.y() - style.fontPx * 0.3;
-        p.drawText(QPointF(textX, textY), QStringLiteral("D = %1 мм").arg(Mm(g.spacingMm, 2)));
-        p.drawText(QPointF(textX, textY + style.fontPx * 1.2),
-            QStringLiteral("зазор %1 мм, d = %2 мм").arg(Mm(g.gapMm, 2), Mm(g.tubeDiameterMm, 1)));
+        const QStringList labels = FeedLabels(g);
+        p.drawText(QPointF(textX, textY), labels[1]);
+        p.drawText(QPointF(textX, textY + style.fontPx * 1.2), labels[2]);
         p.setPen(kFeed);
-        p.drawText(QPointF(textX, textY - style.fontPx * 1.3), QStringLiteral("точка питания"));
+        p.drawText(QPointF(textX, textY - style.fontPx * 1.3), labels[0]);
         p.setPen(kInk);
         const QPointF rear = at({0, g.tubes[0].y});
         const QString shortLabel = QStringLiteral("КЗ");

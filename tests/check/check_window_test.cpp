@@ -143,8 +143,15 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Кварнис — проверка и чертёж"));
         w.SetInputs(kSmall);
         QList<int> progress;
-        connect(&w, &CheckWindow::PointsArrived, this, [&](int) { progress << w.Progress()->value(); });
+        QStringList titles;
+        connect(&w, &CheckWindow::PointsArrived, this, [&](int) {
+            progress << w.Progress()->value();
+            titles << w.windowTitle();
+        });
         QVERIFY(RunToEnd(w, 60));
+        // The title follows the progress, then tells the check is done.
+        QCOMPARE(titles.back(), QStringLiteral("101 из 101 частот — Кварнис — проверка и чертёж"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Проверено — Кварнис — проверка и чертёж"));
         QVERIFY2(progress.size() >= 20, qPrintable(QString::number(progress.size())));  // 34 runs of 3
         QVERIFY(std::is_sorted(progress.begin(), progress.end()));
         QVERIFY(progress.front() < 10);
@@ -156,6 +163,10 @@ private slots:
                 swrPoints = static_cast<int>(static_cast<QLineSeries*>(s)->count());
         }
         QCOMPARE(swrPoints, 101);
+        // The chart names the design in the window's words, with its comma (λ typed as 1.6).
+        const QString chartTitle = w.SwrChart()->title();
+        QVERIFY2(chartTitle.startsWith(QStringLiteral("a 1 мм, Rвх 50 Ом, КУ 9,6 дБ, λ 1…1,6 м, d 6 мм: tau 0,")),
+            qPrintable(chartTitle));
         QCOMPARE(w.Smith()->Simulated().size(), 101u);
         // The drawing shows the design checked, dipole for dipole.
         QCOMPARE(w.Drawing()->Geometry().dipoles.size(), w.Design()->dipoles.size());
@@ -218,6 +229,7 @@ private slots:
         QVERIFY(finished.wait(10000));
         QVERIFY(!w.Running());
         QCOMPARE(w.Message(), QStringLiteral("Проверка отменена."));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Проверка отменена — Кварнис — проверка и чертёж"));
         QCOMPARE(w.PointsDone(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(LiveGroups(leaders), 0, 5000);
         QCOMPARE(QDir(pids.path()).entryList(QDir::Files).size(), leaders.size());  // no run started after
@@ -250,6 +262,7 @@ private slots:
         QVERIFY(RunToEnd(w, 30));
         QCOMPARE(w.Message(), message);
         QCOMPARE(w.Verdict(), message);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Проверка не удалась — Кварнис — проверка и чертёж"));
         QVERIFY(!MenuAction(w, QStringLiteral("Сохранить CSV"))->isEnabled());
     }
 
@@ -340,6 +353,7 @@ private slots:
         QVERIFY(save);
         save->trigger();
         QVERIFY(!save->isEnabled());  // one sheet at a time
+        QCOMPARE(w.windowTitle(), QStringLiteral("Лист сборки… — Кварнис — проверка и чертёж"));
         QVERIFY(finished.wait(60000));
         QCOMPARE(finished.at(0).at(0).toBool(), true);
         QVERIFY(save->isEnabled());
@@ -348,6 +362,7 @@ private slots:
         QVERIFY(f.readAll().startsWith("%PDF"));
         QVERIFY2(w.Message().contains(QStringLiteral("без допуска плеч")), qPrintable(w.Message()));
         QVERIFY2(w.Message().contains(QStringLiteral("cannot run")), qPrintable(w.Message()));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Лист сборки записан без допуска плеч — Кварнис — проверка и чертёж"));
         QVERIFY(dialogs.errors.isEmpty());
     }
 

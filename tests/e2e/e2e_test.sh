@@ -31,22 +31,7 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 app_pid=$!
 
 known=""
-# A window of the program that is not in $known: prints its id.
-new_window() {
-  local id
-  for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true); do
-    case " $known " in *" $id "*) ;; *) echo "$id"; return 0 ;; esac
-  done
-  return 1
-}
-window_gone() { ! xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$1"; }
-wait_new_window() { poll new_window || fail "no new window appeared ($1)"; }
-wait_gone() { poll window_gone "$1" || fail "window $1 stayed open ($2)"; }
-key() { xdotool key --clearmodifiers --delay 30 "$@"; }
-typ() { xdotool type --delay 30 "$1"; }
-clip_in() { printf '%s' "$1" | xclip -selection clipboard -i 2>/dev/null; }
-clip_out() { xclip -selection clipboard -o 2>/dev/null || true; }
-clip_holds_text() { [ -n "$(clip_out)" ]; }
+windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true; }
 
 main=$(wait_new_window "main window")
 known="$main"
@@ -54,15 +39,7 @@ known="$main"
 xdotool windowfocus --sync "$main"
 sleep 0.3
 
-# Focus starts in the gain field; Tab visits the wavelengths, the calculate
-# button, the tube diameter, the element table, the radius and the resistance.
-typ "8";  key Tab
-typ "1";  key Tab
-typ "2";  key Tab Tab          # over the calculate button
-typ "12"; key Tab Tab          # save button and result fields disabled: table, radius
-typ "5";  key Tab
-typ "75"; key Tab              # back to the gain field
-key Tab Tab Tab                # minimum, maximum wavelength, calculate
+type_worked_example
 key space
 sleep 0.5
 
@@ -94,17 +71,6 @@ key Escape
 key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
 key space
 
-save_as() {  # $1 = full path to confirm in the file dialog
-  local dlg
-  dlg=$(wait_new_window "save dialog")
-  xdotool windowfocus --sync "$dlg"
-  sleep 0.5
-  clip_in "$1"
-  key ctrl+a ctrl+v
-  sleep 0.2
-  key Return
-  wait_gone "$dlg" "save dialog"
-}
 confirm_box() {  # the message box after a save
   local box
   box=$(wait_new_window "message box")

@@ -123,20 +123,11 @@ as_user env -i HOME="$home" PATH="$root/usr/bin:/usr/bin:/bin" DISPLAY="$DISPLAY
   XDG_RUNTIME_DIR="$home/runtime" LANG=ru_RU.UTF-8 \
   sh -c "mkdir -m 700 -p \"\$XDG_RUNTIME_DIR\" && exec $command" >"$work/app.log" 2>&1 &
 
+# The window helpers are x-session.sh's; a window that does not come shows
+# the program's output first.
 windows() { xdotool search --onlyvisible --classname '^kvarnis$' 2>/dev/null || true; }
 known=""
-new_window() {  # prints the id of a window of the program not in $known
-  local id
-  for id in $(windows); do
-    case " $known " in *" $id "*) ;; *) echo "$id"; return 0 ;; esac
-  done
-  return 1
-}
-window_gone() { ! windows | grep -qx "$1"; }
 wait_new_window() { poll new_window || { cat "$work/app.log" >&2; fail "no new window appeared ($1)"; }; }
-wait_gone() { poll window_gone "$1" || fail "window $1 stayed open ($2)"; }
-key() { xdotool key --clearmodifiers --delay 30 "$@"; }
-typ() { xdotool type --delay 30 "$1"; }
 accept() {  # waits for a dialog or box, presses Return in it, waits until it closes
   local id
   id=$(wait_new_window "$1")

@@ -111,6 +111,23 @@ TEST(AntennaDrawing, EveryArmIsDrawnAtItsPlaceInItsTubesColour)
     const QTransform t = PlanToTarget(target, g, style);
     EXPECT_DOUBLE_EQ(t.m11(), -t.m22());  // one scale along and across
     EXPECT_TRUE(target.contains(t.mapRect(QRectF(0, -g.HalfWidthMm(), g.lengthMm, 2 * g.HalfWidthMm()))));
+    // Wide or narrow, the target holds the labels too: none runs out into
+    // the room left of it and right of it.
+    for (const QSize size : {QSize(1200, 700), QSize(400, 700)}) {
+        QImage room(size.width() + 400, size.height(), QImage::Format_RGB32);
+        room.fill(Qt::white);
+        const QRectF inside(200, 0, size.width(), size.height());
+        {
+            QPainter p(&room);
+            DrawAntenna(p, inside, g, style);
+        }
+        int inkOutside = 0;
+        for (int y = 0; y < room.height(); ++y) {
+            for (int x = 0; x < room.width(); ++x)
+                inkOutside += !inside.contains(x, y) && room.pixel(x, y) != qRgb(255, 255, 255);
+        }
+        EXPECT_EQ(inkOutside, 0) << size.width() << " x " << size.height();
+    }
     for (const SheetDipole& d : g.dipoles) {
         for (const SheetArm& arm : d.arms) {
             // Three quarters out along the arm: clear of the tubes and the labels.
