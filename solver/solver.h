@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <complex>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -94,6 +95,35 @@ struct SolverStopped : std::runtime_error {
 struct SolverNotFound : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// One run of an outside program (nec2c, openEMS) in a process group of its
+// own, so that a time limit or a stop ends whatever it starts too.
+struct ProgramRun {
+    std::vector<std::string> command;          // the program, found on PATH, and its arguments
+    std::string workDir;                       // where it runs; empty: the caller's folder
+    std::string logPath;                       // takes its stdout and stderr
+    double timeLimitSeconds = kDefaultTimeLimitSeconds;
+    unsigned long long addressSpaceBytes = 0;  // RLIMIT_AS; 0 leaves the caller's
+    int niceness = 0;                          // added to the caller's
+    StopToken* stop = nullptr;
+    // Called on the caller's thread about once a second while the program
+    // runs (to show its progress); an exception from it ends the run.
+    std::function<void()> watch;
+};
+
+struct ProgramEnd {
+    int status = 0;         // as waitpid gives it
+    bool timedOut = false;  // ended by the time limit, with its group
+    bool notFound = false;  // exec failed: the shell's exit status 127
+};
+
+// Runs the program and waits for it. A stop through run.stop throws
+// SolverStopped; once the tool is stopping by signal it never returns.
+ProgramEnd RunProgram(const ProgramRun& run);
+
+// The last few hundred bytes of a program's log, where it says why it
+// failed; empty when there is none.
+std::string LogTail(const std::string& path);
 
 // Writes the deck into a fresh folder under `scratchDir` (the system's
 // temporary folder when empty), runs "nec2c" there and parses its output.
