@@ -235,18 +235,17 @@ bool Stopping()
     return r.stopping;
 }
 
-constexpr std::size_t kStderrTail = 300;
 constexpr std::size_t kLargestPrintout = 256u << 20;
 
 }  // namespace
 
-std::string LogTail(const std::string& path)
+std::string LogTail(const std::string& path, std::size_t bytes)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return {};
     const std::streamoff size = in.tellg();
-    const std::streamoff from = size > static_cast<std::streamoff>(kStderrTail) ? size - kStderrTail : 0;
+    const std::streamoff from = size > static_cast<std::streamoff>(bytes) ? size - static_cast<std::streamoff>(bytes) : 0;
     in.seekg(from);
     std::string tail(static_cast<std::size_t>(size - from), '\0');
     in.read(tail.data(), static_cast<std::streamsize>(tail.size()));

@@ -121,9 +121,9 @@ struct ProgramEnd {
 // SolverStopped; once the tool is stopping by signal it never returns.
 ProgramEnd RunProgram(const ProgramRun& run);
 
-// The last few hundred bytes of a program's log, where it says why it
-// failed; empty when there is none.
-std::string LogTail(const std::string& path);
+// The last `bytes` of a program's log (a few hundred: where it says why it
+// failed), after "..." when cut; empty when there is none.
+std::string LogTail(const std::string& path, std::size_t bytes = 300);
 
 // Writes the deck into a fresh folder under `scratchDir` (the system's
 // temporary folder when empty), runs "nec2c" there and parses its output.
