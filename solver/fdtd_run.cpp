@@ -122,21 +122,8 @@ FdtdResult RunOpenEms(const Model& model, const std::vector<double>& mhz, const 
 {
     if (o.stop && o.stop->Stopped())
         throw SolverStopped();
-    const std::string dir = MakeScratchFolder("kvarnis-fdtd-", o.scratchDir);
-    struct Cleanup {
-        std::string dir;
-        bool keep;
-        ~Cleanup()
-        {
-            if (keep) {
-                ReleaseScratchFolder(dir);
-            } else {
-                RemoveScratchFolder(dir);
-            }
-        }
-    } cleanup{dir, o.keepDir != nullptr};
-    if (o.keepDir)
-        *o.keepDir = dir;
+    const ScratchFolder scratch("kvarnis-fdtd-", o.scratchDir, o.keepDir);
+    const std::string& dir = scratch.Path();
     {
         std::ofstream f(dir + "/model.xml", std::ios::binary);
         f << WriteXml(model);

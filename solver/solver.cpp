@@ -336,6 +336,23 @@ void ReleaseScratchFolder(const std::string& dir)
         r.folders.erase(dir);
 }
 
+ScratchFolder::ScratchFolder(const std::string& prefix, const std::string& base, std::string* keep)
+    : dir_(MakeScratchFolder(prefix, base)),
+      keep_(keep != nullptr)
+{
+    if (keep)
+        *keep = dir_;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (keep_) {
+        ReleaseScratchFolder(dir_);
+    } else {
+        RemoveScratchFolder(dir_);
+    }
+}
+
 void StopToken::Stop()
 {
     Running& r = Registry();
@@ -488,21 +505,8 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
     CheckSegments(SegmentsOfDeck(deck));
     if (stop && stop->Stopped())
         throw SolverStopped();
-    const std::string dir = MakeScratchFolder("kvarnis-nec-", scratchDir);
-    struct Cleanup {
-        std::string dir;
-        bool keep;
-        ~Cleanup()
-        {
-            if (keep) {
-                ReleaseScratchFolder(dir);
-            } else {
-                RemoveScratchFolder(dir);
-            }
-        }
-    } cleanup{dir, keepDir != nullptr};
-    if (keepDir)
-        *keepDir = dir;
+    const ScratchFolder scratch("kvarnis-nec-", scratchDir, keepDir);
+    const std::string& dir = scratch.Path();
 
     const std::string inPath = dir + "/lpda.nec";
     const std::string outPath = dir + "/lpda.out";

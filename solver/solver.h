@@ -147,6 +147,22 @@ void RemoveScratchFolder(const std::string& dir);
 // Forgets a scratch folder, which stays (kept for the user).
 void ReleaseScratchFolder(const std::string& dir);
 
+// The scratch folder of one run, made as MakeScratchFolder makes it and
+// removed when this ends, on failure and stop too; when `keep` is given, the
+// folder stays (released) and its path is stored there.
+class ScratchFolder {
+public:
+    ScratchFolder(const std::string& prefix, const std::string& base, std::string* keep);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return dir_; }
+
+private:
+    std::string dir_;
+    bool keep_;
+};
+
 // Stop means stop: from this call on, SIGINT, SIGTERM and SIGHUP end every
 // running nec2c with its process group, remove the scratch folders, and
 // then end the process with that signal. Call it first thing in main,
