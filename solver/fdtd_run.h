@@ -60,7 +60,10 @@ struct FdtdResult {
 struct FdtdRunOptions {
     double timeLimitSeconds = 1800;
     int threads = 1;
-    int niceness = 10;  // a long run gives way to the machine's other work
+    // A run of minutes gives way to the machine's other work; its time limit
+    // is long enough for a busy machine (the D/d 1.1 line took 700 s at a
+    // load of 5).
+    int niceness = 10;
     std::string scratchDir;  // the system's temporary folder when empty
     std::string* keepDir = nullptr;  // set: the folder is kept and named here
     StopToken* stop = nullptr;

@@ -522,6 +522,8 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
     run.logPath = logPath;
     run.timeLimitSeconds = timeLimitSeconds;
     run.addressSpaceBytes = kNecAddressSpaceBytes;
+    // At the caller's own priority: under nice, any ordinary load beside it
+    // starves nec2c until its time limit runs out.
     run.stop = stop;
     const ProgramEnd end = RunProgram(run);
     if (end.timedOut) {

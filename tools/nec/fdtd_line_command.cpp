@@ -1,6 +1,8 @@
 // kvarnis-nec fdtd-line: the line impedance of two round tubes measured with
 // openEMS against the formula 120 acosh(D / d) the designs are made with.
 
+#include <unistd.h>
+
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -49,10 +51,19 @@ int FdtdLine(const FdtdLineOptions& o)
         fdtd::FdtdRunOptions run;
         run.threads = o.threads;
         run.timeLimitSeconds = o.timeLimitSeconds;
+        // openEMS's step as it reports it, on a terminal only: a log file
+        // gets the result lines alone.
+        if (::isatty(2)) {
+            run.progress = [](long long step, long long total) {
+                std::cerr << "\r  step " << step << " of " << total << std::flush;
+            };
+        }
         std::string kept;
         if (o.keep)
             run.keepDir = &kept;
         const fdtd::FdtdResult r = fdtd::RunOpenEms(model, fdtd::BandFrequencies(band, 101), run);
+        if (run.progress)
+            std::cerr << "\r" << std::string(40, ' ') << "\r";
         const fdtd::LineFit fit = fdtd::FitLine(r.points, pair.loadOhm, pair.lengthMm);
         const double off = (fit.z0 / formula - 1) * 100;
         within = within && std::fabs(off) <= o.tolerancePercent;
