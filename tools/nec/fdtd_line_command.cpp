@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -26,6 +27,8 @@ int FdtdLine(const FdtdLineOptions& o)
         return kv::FixedText(v, decimals, {.separator = separator});
     };
     bool within = true;
+    if (!o.writeOnly.empty())
+        std::filesystem::create_directories(o.writeOnly);
     for (double ratio : o.ratios) {
         fdtd::TubePair pair;
         pair.tubeMm = o.tubeMm;
