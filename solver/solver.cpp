@@ -235,17 +235,17 @@ bool Stopping()
     return r.stopping;
 }
 
-constexpr std::size_t kStderrTail = 300;
 constexpr std::size_t kLargestPrintout = 256u << 20;
 
-// The last bytes nec2c wrote to its log, where it says why it failed.
-std::string LogTail(const std::string& path)
+}  // namespace
+
+std::string LogTail(const std::string& path, std::size_t bytes)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return {};
     const std::streamoff size = in.tellg();
-    const std::streamoff from = size > static_cast<std::streamoff>(kStderrTail) ? size - kStderrTail : 0;
+    const std::streamoff from = size > static_cast<std::streamoff>(bytes) ? size - static_cast<std::streamoff>(bytes) : 0;
     in.seekg(from);
     std::string tail(static_cast<std::size_t>(size - from), '\0');
     in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
@@ -255,38 +255,42 @@ std::string LogTail(const std::string& path)
     return (from > 0 ? "..." : "") + tail;
 }
 
+namespace {
+
 // The child's side of the fork: only calls that are safe between fork and
 // exec in a threaded program.
-[[noreturn]] void ExecNec(const char* logPath, const char* inArg, const char* outArg)
+[[noreturn]] void ExecProgram(const ProgramRun& run, char* const* argv)
 {
-    // A group of its own, so that a stop reaches whatever nec2c starts.
+    // A group of its own, so that a stop reaches whatever the program starts.
     ::setpgid(0, 0);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::signal(SIGXFSZ, SIG_DFL);
     rlimit as{};
-    if (::getrlimit(RLIMIT_AS, &as) == 0) {
-        const rlim_t cap = static_cast<rlim_t>(kNecAddressSpaceBytes);
+    if (run.addressSpaceBytes > 0 && ::getrlimit(RLIMIT_AS, &as) == 0) {
+        const rlim_t cap = static_cast<rlim_t>(run.addressSpaceBytes);
         if (as.rlim_max == RLIM_INFINITY || as.rlim_max > cap)
             as.rlim_max = cap;
         as.rlim_cur = std::min(as.rlim_max, cap);
         ::setrlimit(RLIMIT_AS, &as);
     }
+    if (run.niceness > 0)
+        static_cast<void>(::nice(run.niceness));
     const int null = ::open("/dev/null", O_RDONLY);
     if (null >= 0) {
         ::dup2(null, 0);
         ::close(null);
     }
-    // At the caller's own priority: under nice, any ordinary load beside it
-    // starves the solver until its time limit runs out.
-    const int fd = ::open(logPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd = ::open(run.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
         ::dup2(fd, 1);
         ::dup2(fd, 2);
         ::close(fd);
     }
-    ::execlp("nec2c", "nec2c", inArg, outArg, static_cast<char*>(nullptr));
+    if (!run.workDir.empty() && ::chdir(run.workDir.c_str()) != 0)
+        ::_exit(126);
+    ::execvp(argv[0], argv);
     ::_exit(127);
 }
 
@@ -330,6 +334,23 @@ void ReleaseScratchFolder(const std::string& dir)
     // A stopping tool removes every folder it made, kept ones too.
     if (!r.stopping)
         r.folders.erase(dir);
+}
+
+ScratchFolder::ScratchFolder(const std::string& prefix, const std::string& base, std::string* keep)
+    : dir_(MakeScratchFolder(prefix, base)),
+      keep_(keep != nullptr)
+{
+    if (keep)
+        *keep = dir_;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (keep_) {
+        ReleaseScratchFolder(dir_);
+    } else {
+        RemoveScratchFolder(dir_);
+    }
 }
 
 void StopToken::Stop()
@@ -391,40 +412,18 @@ void StopSolversOnSignals()
     });
 }
 
-std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& scratchDir, std::string* keepDir,
-    double timeLimitSeconds, StopToken* stop)
+ProgramEnd RunProgram(const ProgramRun& run)
 {
-    CheckSegments(SegmentsOfDeck(deck));
-    if (stop && stop->Stopped())
-        throw SolverStopped();
-    const std::string dir = MakeScratchFolder("kvarnis-nec-", scratchDir);
-    struct Cleanup {
-        std::string dir;
-        bool keep;
-        ~Cleanup()
-        {
-            if (keep) {
-                ReleaseScratchFolder(dir);
-            } else {
-                RemoveScratchFolder(dir);
-            }
-        }
-    } cleanup{dir, keepDir != nullptr};
-    if (keepDir)
-        *keepDir = dir;
-
-    const std::string inPath = dir + "/lpda.nec";
-    const std::string outPath = dir + "/lpda.out";
-    const std::string logPath = dir + "/nec2c.log";
-    {
-        std::ofstream f(inPath, std::ios::binary);
-        f << deck;
-        if (!f)
-            throw std::runtime_error("cannot write " + inPath);
-    }
-    const std::string inArg = "-i" + inPath;
-    const std::string outArg = "-o" + outPath;
+    if (run.command.empty())
+        throw std::logic_error("RunProgram without a program");
+    // The arguments as exec wants them, made before the fork.
+    std::vector<std::string> words = run.command;
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
     Running& running = Registry();
+    StopToken* stop = run.stop;
     pid_t pid = 0;
     {
         std::unique_lock<std::mutex> lock(running.mu);
@@ -436,7 +435,7 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
             throw SolverStopped();
         pid = fork();
         if (pid == 0)
-            ExecNec(logPath.c_str(), inArg.c_str(), outArg.c_str());
+            ExecProgram(run, argv.data());
         if (pid < 0)
             throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
         // Also here, so that the group exists before anyone signals it.
@@ -445,8 +444,8 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
         if (stop)
             running.tokens[pid] = stop;
     }
-    // Ends whatever is left of the group, reaps nec2c and forgets it. The
-    // group leader is reaped last, so its number names no other group.
+    // Ends whatever is left of the group, reaps the program and forgets it.
+    // The group leader is reaped last, so its number names no other group.
     auto endGroup = [&](int& status) {
         ::kill(-pid, SIGKILL);
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
@@ -454,10 +453,11 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
         running.groups.erase(pid);
         running.tokens.erase(pid);
     };
-    // Poll rather than block, so that a solver that hangs (or crawls on a
-    // deck far larger than meant) is stopped at the limit.
+    // Poll rather than block, so that a program that hangs (or crawls on a
+    // model far larger than meant) is stopped at the limit.
     const auto start = std::chrono::steady_clock::now();
-    int status = 0;
+    auto watched = start;
+    ProgramEnd end;
     for (;;) {
         siginfo_t info{};
         const int got = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
@@ -465,27 +465,75 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
             break;
         if (got < 0 && errno != EINTR) {
             const int error = errno;
-            endGroup(status);
+            endGroup(end.status);
             throw std::runtime_error(std::string("waitid: ") + std::strerror(error));
         }
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (elapsed > timeLimitSeconds) {
-            endGroup(status);
+        const auto now = std::chrono::steady_clock::now();
+        const double elapsed = std::chrono::duration<double>(now - start).count();
+        if (elapsed > run.timeLimitSeconds) {
+            endGroup(end.status);
             if (Stopping())
                 AwaitStop();
-            throw std::runtime_error("nec2c did not finish within the time limit of " +
-                kv::GeneralText(timeLimitSeconds, 6, PrintedSeparator()) + " s and was stopped" +
-                (keepDir ? "; its deck is kept in " + dir : std::string()));
+            if (stop && stop->Stopped())
+                throw SolverStopped();
+            end.timedOut = true;
+            return end;
+        }
+        if (run.watch && now - watched >= std::chrono::seconds(1)) {
+            watched = now;
+            try {
+                run.watch();
+            } catch (...) {
+                endGroup(end.status);
+                throw;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(elapsed < 1 ? 5 : 50));
     }
-    endGroup(status);
+    endGroup(end.status);
     if (Stopping())
         AwaitStop();
     if (stop && stop->Stopped())
         throw SolverStopped();
+    end.notFound = WIFEXITED(end.status) && WEXITSTATUS(end.status) == 127;
+    return end;
+}
+
+std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& scratchDir, std::string* keepDir,
+    double timeLimitSeconds, StopToken* stop)
+{
+    CheckSegments(SegmentsOfDeck(deck));
+    if (stop && stop->Stopped())
+        throw SolverStopped();
+    const ScratchFolder scratch("kvarnis-nec-", scratchDir, keepDir);
+    const std::string& dir = scratch.Path();
+
+    const std::string inPath = dir + "/lpda.nec";
+    const std::string outPath = dir + "/lpda.out";
+    const std::string logPath = dir + "/nec2c.log";
+    {
+        std::ofstream f(inPath, std::ios::binary);
+        f << deck;
+        if (!f)
+            throw std::runtime_error("cannot write " + inPath);
+    }
+    ProgramRun run;
+    run.command = {"nec2c", "-i" + inPath, "-o" + outPath};
+    run.logPath = logPath;
+    run.timeLimitSeconds = timeLimitSeconds;
+    run.addressSpaceBytes = kNecAddressSpaceBytes;
+    // At the caller's own priority: under nice, any ordinary load beside it
+    // starves nec2c until its time limit runs out.
+    run.stop = stop;
+    const ProgramEnd end = RunProgram(run);
+    if (end.timedOut) {
+        throw std::runtime_error("nec2c did not finish within the time limit of " +
+            kv::GeneralText(timeLimitSeconds, 6, PrintedSeparator()) + " s and was stopped" +
+            (keepDir ? "; its deck is kept in " + dir : std::string()));
+    }
+    const int status = end.status;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+        if (end.notFound) {
             throw SolverNotFound(
                 "nec2c failed (exit 127): nec2c not found (install it with 'apt install nec2c'; see 'man "
                 "kvarnis-nec')");

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <complex>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -95,6 +96,35 @@ struct SolverNotFound : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// One run of an outside program (nec2c, openEMS) in a process group of its
+// own, so that a time limit or a stop ends whatever it starts too.
+struct ProgramRun {
+    std::vector<std::string> command;          // the program, found on PATH, and its arguments
+    std::string workDir;                       // where it runs; empty: the caller's folder
+    std::string logPath;                       // takes its stdout and stderr
+    double timeLimitSeconds = kDefaultTimeLimitSeconds;
+    unsigned long long addressSpaceBytes = 0;  // RLIMIT_AS; 0 leaves the caller's
+    int niceness = 0;                          // added to the caller's
+    StopToken* stop = nullptr;
+    // Called on the caller's thread about once a second while the program
+    // runs (to show its progress); an exception from it ends the run.
+    std::function<void()> watch;
+};
+
+struct ProgramEnd {
+    int status = 0;         // as waitpid gives it
+    bool timedOut = false;  // ended by the time limit, with its group
+    bool notFound = false;  // exec failed: the shell's exit status 127
+};
+
+// Runs the program and waits for it. A stop through run.stop throws
+// SolverStopped; once the tool is stopping by signal it never returns.
+ProgramEnd RunProgram(const ProgramRun& run);
+
+// The last `bytes` of a program's log (a few hundred: where it says why it
+// failed), after "..." when cut; empty when there is none.
+std::string LogTail(const std::string& path, std::size_t bytes = 300);
+
 // Writes the deck into a fresh folder under `scratchDir` (the system's
 // temporary folder when empty), runs "nec2c" there and parses its output.
 // A deck above kMaxSegments is refused before nec2c starts. nec2c runs in a
@@ -116,6 +146,22 @@ std::string MakeScratchFolder(const std::string& prefix, const std::string& base
 void RemoveScratchFolder(const std::string& dir);
 // Forgets a scratch folder, which stays (kept for the user).
 void ReleaseScratchFolder(const std::string& dir);
+
+// The scratch folder of one run, made as MakeScratchFolder makes it and
+// removed when this ends, on failure and stop too; when `keep` is given, the
+// folder stays (released) and its path is stored there.
+class ScratchFolder {
+public:
+    ScratchFolder(const std::string& prefix, const std::string& base, std::string* keep);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return dir_; }
+
+private:
+    std::string dir_;
+    bool keep_;
+};
 
 // Stop means stop: from this call on, SIGINT, SIGTERM and SIGHUP end every
 // running nec2c with its process group, remove the scratch folders, and

@@ -385,6 +385,10 @@ TEST(CommandLine, TheManPageNamesTheDefaultsTheCodeUses)
         {"calibrate", "--keys"},
         {"calibrate", "--residual"},
         {"verify", "--seed"},
+        {"fdtd-line", "--gap-cells"},
+        {"fdtd-line", "--tolerance"},
+        {"fdtd-line", "--time-limit"},
+        {"fdtd-line", "--threads"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.option);

@@ -7,6 +7,8 @@
 //   kvarnis-nec range A LAMBDA_MIN LAMBDA_MAX [options]
 //   kvarnis-nec calibrate [options]
 //   kvarnis-nec verify [options]
+//   kvarnis-nec fdtd-line [options]
+//   kvarnis-nec fdtd A RIN GAIN LAMBDA_MIN LAMBDA_MAX D --write-only DIR
 //
 // Exit status: 0 the criteria are met (maa: the model can be trusted),
 // 2 they are not, 1 an error or bad usage. See README.md, section "Checking
@@ -45,8 +47,10 @@ int main(int argc, char** argv)
     MaaOptions maa;
     CalibrateCommandOptions calibrate;
     kvnec::VerifyOptions verify;
+    FdtdLineOptions fdtdLine;
+    FdtdOptions fdtd;
     const Command commands[] = {AddCheck(app, check), AddRange(app, range), AddMaa(app, maa),
-        AddCalibrate(app, calibrate), AddVerify(app, verify)};
+        AddCalibrate(app, calibrate), AddVerify(app, verify), AddFdtdLine(app, fdtdLine), AddFdtd(app, fdtd)};
 
     const bool known = argc < 2 || argv[1][0] == '-' ||
         std::any_of(

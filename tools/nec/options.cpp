@@ -57,6 +57,11 @@ CLI::Validator Number()
     return NumberWhere([](double) { return true; }, "");
 }
 
+CLI::Validator Positive()
+{
+    return NumberWhere([](double v) { return v > 0; }, "use a number above zero");
+}
+
 // <prefix>/bin/kvarnis-nec -> <prefix>/lib/kvarnis/datebase.txt, where the
 // program installs it.
 void AddTableOption(CLI::App& command, std::string& table)

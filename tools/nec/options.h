@@ -16,6 +16,7 @@
 #include "solver/calibrate.h"
 #include "solver/deck.h"
 #include "solver/evaluate.h"
+#include "solver/fdtd.h"
 #include "solver/table_dir.h"
 #include "solver/verify.h"
 
@@ -62,6 +63,29 @@ struct CalibrateCommandOptions {
     std::vector<double> keys{kBlockKeys.begin(), kBlockKeys.end()};
 };
 
+// fdtd-line: a tube pair measured with openEMS, at one or more D/d.
+struct FdtdLineOptions {
+    double tubeMm = 20;
+    std::vector<double> ratios{1.1, 1.2, 1.4};
+    double lengthMm = 250;
+    double portOhm = 50;
+    double loadOhm = 50;
+    fdtd::MeshRule mesh;
+    double tolerancePercent = 5;
+    int threads = 2;
+    double timeLimitSeconds = 1800;
+    std::filesystem::path writeOnly;  // empty: run openEMS
+    bool keep = false;
+};
+
+// fdtd A RIN GAIN LAMBDA_MIN LAMBDA_MAX D --write-only DIR
+struct FdtdOptions {
+    std::vector<std::string> inputs;  // as typed, "," or "."
+    std::string table;
+    fdtd::MeshRule mesh;
+    std::filesystem::path writeOnly;
+};
+
 // A command of the tool: its CLI11 subcommand, and what it does once its
 // options are read, returning the exit status.
 struct Command {
@@ -76,6 +100,8 @@ Command AddRange(CLI::App& tool, RangeOptions& o);
 Command AddMaa(CLI::App& tool, MaaOptions& o);
 Command AddCalibrate(CLI::App& tool, CalibrateCommandOptions& o);
 Command AddVerify(CLI::App& tool, VerifyOptions& o);
+Command AddFdtdLine(CLI::App& tool, FdtdLineOptions& o);
+Command AddFdtd(CLI::App& tool, FdtdOptions& o);
 
 // --spw, --freqs, --jobs and --time-limit: how the solver runs.
 void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& run);
@@ -87,6 +113,9 @@ void AddTableOption(CLI::App& command, std::string& table);
 // as any number of the tool ("1e3", "21,0"); added with ->transform(), as
 // Number().
 CLI::Validator WholeNumber(int min);
+
+// A number above zero, read as Number().
+CLI::Validator Positive();
 
 // A finite number, "," or "." as its decimal separator; added with
 // ->transform(), since it hands CLI11 the number with the point.

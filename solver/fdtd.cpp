@@ -1,0 +1,343 @@
+#include "solver/fdtd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <stdexcept>
+
+#include "calc/number_text.h"
+#include "solver/build_sheet.h"
+
+namespace kvnec::fdtd {
+
+namespace {
+
+constexpr double kMmPerM = 1000;
+
+// kSpeedOfLight in m * MHz is the same number in mm / ns.
+constexpr double kLightMmPerNs = kSpeedOfLight;
+
+double WavelengthMm(double mhz)
+{
+    return kSpeedOfLight / mhz * kMmPerM;
+}
+
+// The cell the rule allows at x: the finest region's cell, grown by the
+// distance from it, and never above `largest`. With the cell growing by
+// ln(growth) per unit of distance, cells laid along it grow by at most
+// `growth` from one to the next.
+double AllowedCell(double x, const std::vector<MeshRegion>& regions, double largest, double slope)
+{
+    double h = largest;
+    for (const MeshRegion& r : regions) {
+        const double distance = x < r.lo ? r.lo - x : (x > r.hi ? x - r.hi : 0.0);
+        h = std::min(h, r.cell + slope * distance);
+    }
+    return h;
+}
+
+// Lines between two fixed lines p < q: as many cells as the rule needs,
+// spread so that each takes the same share of the integral of 1 / h.
+void FillInterval(double p, double q, const std::vector<MeshRegion>& regions, double largest, double slope,
+    std::vector<double>& lines)
+{
+    constexpr int kSteps = 256;
+    std::vector<double> phi(kSteps + 1, 0.0);
+    const double step = (q - p) / kSteps;
+    for (int i = 0; i < kSteps; ++i) {
+        const double mid = p + (i + 0.5) * step;
+        phi[i + 1] = phi[i] + step / AllowedCell(mid, regions, largest, slope);
+    }
+    const int cells = std::max(1, static_cast<int>(std::ceil(phi[kSteps] - 1e-9)));
+    int at = 0;
+    for (int k = 1; k < cells; ++k) {
+        const double want = phi[kSteps] * k / cells;
+        while (phi[at + 1] < want)
+            ++at;
+        const double t = (want - phi[at]) / (phi[at + 1] - phi[at]);
+        lines.push_back(p + (at + t) * step);
+    }
+    lines.push_back(q);
+}
+
+// Where a fixed line lands next to a cell of another interval that is more
+// than kMeshGrowthLimit times its neighbour, the larger is halved until no
+// pair is.
+void EvenOutNeighbours(std::vector<double>& lines)
+{
+    // Each round halves every cell too large for a neighbour; a cascade
+    // moves one cell outwards a round. Far more lines than any mesh has
+    // means something is wrong.
+    while (lines.size() < 1000000) {
+        std::vector<double> out{lines.front()};
+        bool split = false;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            const double cell = lines[i] - lines[i - 1];
+            const double before = i >= 2 ? lines[i - 1] - lines[i - 2] : cell;
+            const double after = i + 1 < lines.size() ? lines[i + 1] - lines[i] : cell;
+            if (cell > kMeshGrowthLimit * before || cell > kMeshGrowthLimit * after) {
+                out.push_back(lines[i - 1] + cell / 2);
+                split = true;
+            }
+            out.push_back(lines[i]);
+        }
+        lines = std::move(out);
+        if (!split)
+            return;
+    }
+    throw std::logic_error("the mesh's cells could not be evened out");
+}
+
+std::string Num(double v)
+{
+    return kv::GeneralText(v, 10);
+}
+
+std::string PointXml(const char* tag, const Point& p)
+{
+    return std::string("<") + tag + " X=\"" + Num(p.x) + "\" Y=\"" + Num(p.y) + "\" Z=\"" + Num(p.z) + "\"/>";
+}
+
+std::string BoxXml(const Point& a, const Point& b, int priority)
+{
+    return "<Box Priority=\"" + std::to_string(priority) + "\">" + PointXml("P1", a) + PointXml("P2", b) + "</Box>";
+}
+
+std::string LinesXml(const char* tag, const std::vector<double>& lines)
+{
+    std::string s = std::string("<") + tag + " Qty=\"" + std::to_string(lines.size()) + "\">";
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        s += (i ? "," : "") + Num(lines[i]);
+    return s + "</" + tag + ">";
+}
+
+std::string ResistorXml(const std::string& name, const Lumped& l)
+{
+    return "<LumpedElement Name=\"" + name + "\" Direction=\"1\" Caps=\"1\" R=\"" + Num(l.ohm) +
+        "\"><Primitives>" + BoxXml(l.a, l.b, 5) + "</Primitives></LumpedElement>\n";
+}
+
+Point Middle(const Point& a, const Point& b)
+{
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+}
+
+// The lines of three axes within the clearance around the structure's
+// extent, each graded by the rule.
+struct AxisPlan {
+    std::vector<MeshRegion> regions;
+    double lo = 0, hi = 0;  // the structure's extent on this axis
+};
+
+std::array<std::vector<double>, 3> Mesh(
+    const std::array<AxisPlan, 3>& axes, double clearance, double largest, const MeshRule& rule)
+{
+    std::array<std::vector<double>, 3> lines;
+    for (int i = 0; i < 3; ++i)
+        lines[i] = GradedMeshLines(axes[i].regions, axes[i].lo - clearance, axes[i].hi + clearance, largest, rule.growth);
+    return lines;
+}
+
+long long Timesteps(const Model& m, double roundTripMm)
+{
+    const double ns = PulseLengthNs(m.band) + kRoundTrips * 2 * roundTripMm / kLightMmPerNs;
+    return static_cast<long long>(std::ceil(ns / CourantStepNs(m)));
+}
+
+void CheckRule(const MeshRule& rule)
+{
+    if (rule.gapCells < 1 || !(rule.growth > 1) || rule.growth > kMeshGrowthLimit || rule.cellsPerWavelength < 1)
+        throw std::invalid_argument("the mesh rule needs at least one cell in the gap and a growth above 1, at most 1.5");
+}
+
+}  // namespace
+
+std::vector<double> GradedMeshLines(
+    std::vector<MeshRegion> regions, double from, double to, double largest, double growth)
+{
+    if (!(to > from) || !(largest > 0) || !(growth > 1))
+        throw std::invalid_argument("a mesh axis needs from < to, a positive largest cell and a growth above 1");
+    const double tolerance = 1e-9 * (to - from);
+    std::vector<double> fixed{from, to};
+    for (MeshRegion& r : regions) {
+        if (!(r.cell > 0) || r.lo > r.hi || r.lo < from - tolerance || r.hi > to + tolerance)
+            throw std::invalid_argument("a mesh region lies outside its axis or has no positive cell");
+        r.cell = std::min(r.cell, largest);
+        fixed.push_back(r.lo);
+        fixed.push_back(r.hi);
+    }
+    std::sort(fixed.begin(), fixed.end());
+    fixed.erase(std::unique(fixed.begin(), fixed.end(), [&](double a, double b) { return b - a <= tolerance; }),
+        fixed.end());
+    const double slope = std::log(growth);
+    std::vector<double> lines{fixed.front()};
+    for (std::size_t i = 1; i < fixed.size(); ++i)
+        FillInterval(fixed[i - 1], fixed[i], regions, largest, slope, lines);
+    EvenOutNeighbours(lines);
+    return lines;
+}
+
+long long CellCount(const Model& model)
+{
+    long long cells = 1;
+    for (const auto& axis : model.lines)
+        cells *= static_cast<long long>(axis.size()) - 1;
+    return cells;
+}
+
+double CourantStepNs(const Model& model)
+{
+    double sum = 0;
+    for (const auto& axis : model.lines) {
+        double smallest = axis.back() - axis.front();
+        for (std::size_t i = 1; i < axis.size(); ++i)
+            smallest = std::min(smallest, axis[i] - axis[i - 1]);
+        sum += 1 / (smallest * smallest);
+    }
+    return 1 / (kLightMmPerNs * std::sqrt(sum));
+}
+
+double PulseLengthNs(const Band& band)
+{
+    const double fcGhz = (band.highMhz - band.lowMhz) / 2 / 1000;
+    return 2 * 9 / (2 * std::numbers::pi * fcGhz);
+}
+
+std::string WriteXml(const Model& m)
+{
+    const double f0 = (m.band.lowMhz + m.band.highMhz) / 2 * 1e6;
+    const double fc = (m.band.highMhz - m.band.lowMhz) / 2 * 1e6;
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+      << "<openEMS>\n"
+      // The energy criterion is left at its strictest: the pulse's DC content
+      // leaves a static field that never decays, so the run ends at the
+      // step count and the runner judges the decay from the port's signals.
+      << "<FDTD NumberOfTimesteps=\"" << m.timesteps << "\" endCriteria=\"1e-09\" f_max=\"" << Num(f0 + fc)
+      << "\">\n"
+      << "<Excitation Type=\"0\" f0=\"" << Num(f0) << "\" fc=\"" << Num(fc) << "\"/>\n"
+      << "<BoundaryCond xmin=\"MUR\" xmax=\"MUR\" ymin=\"MUR\" ymax=\"MUR\" zmin=\"MUR\" zmax=\"MUR\"/>\n"
+      << "</FDTD>\n"
+      << "<ContinuousStructure CoordSystem=\"0\">\n"
+      << "<Properties>\n"
+      << "<Metal Name=\"metal\"><Primitives>\n";
+    for (const Cylinder& c : m.metal) {
+        x << "<Cylinder Priority=\"10\" Radius=\"" << Num(c.radius) << "\">" << PointXml("P1", c.a)
+          << PointXml("P2", c.b) << "</Cylinder>\n";
+    }
+    x << "</Primitives></Metal>\n";
+    // The port as openEMS's own lumped port lays it out: the resistor and the
+    // excitation on the same edges, the voltage along the middle of the
+    // element, the current through its middle plane.
+    const Lumped& p = m.port;
+    x << ResistorXml("port_resist_1", p)
+      << "<Excitation Name=\"port_excite_1\" Type=\"0\" Excite=\"0,-1,0\"><Primitives>" << BoxXml(p.a, p.b, 5)
+      << "</Primitives></Excitation>\n";
+    const Point mid = Middle(p.a, p.b);
+    x << "<ProbeBox Name=\"port_ut1\" Type=\"0\" Weight=\"-1\"><Primitives>"
+      << BoxXml({mid.x, p.a.y, mid.z}, {mid.x, p.b.y, mid.z}, 0) << "</Primitives></ProbeBox>\n"
+      << "<ProbeBox Name=\"port_it1\" Type=\"1\" Weight=\"1\" NormDir=\"1\"><Primitives>"
+      << BoxXml({p.a.x, mid.y, p.a.z}, {p.b.x, mid.y, p.b.z}, 0) << "</Primitives></ProbeBox>\n";
+    for (std::size_t i = 0; i < m.loads.size(); ++i)
+        x << ResistorXml("load_" + std::to_string(i + 1), m.loads[i]);
+    x << "</Properties>\n"
+      << "<RectilinearGrid DeltaUnit=\"0.001\" CoordSystem=\"0\">\n"
+      << LinesXml("XLines", m.lines[0]) << "\n"
+      << LinesXml("YLines", m.lines[1]) << "\n"
+      << LinesXml("ZLines", m.lines[2]) << "\n"
+      << "</RectilinearGrid>\n"
+      << "</ContinuousStructure>\n"
+      << "</openEMS>\n";
+    return x.str();
+}
+
+Band TubePairBand(const TubePair& pair)
+{
+    const double quarterWaveMhz = kSpeedOfLight * kMmPerM / (4 * pair.lengthMm);
+    return {quarterWaveMhz / 20, 3 * quarterWaveMhz};
+}
+
+Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule)
+{
+    CheckRule(rule);
+    if (!(pair.tubeMm > 0) || !(pair.spacingMm > pair.tubeMm) || !(pair.lengthMm > 0) || !(pair.portOhm > 0) ||
+        !(pair.loadOhm > 0) || !(band.lowMhz > 0) || !(band.highMhz > band.lowMhz)) {
+        throw std::invalid_argument("a tube pair needs D > d > 0, a length, resistances and a band");
+    }
+    Model m;
+    m.band = band;
+    const double r = pair.tubeMm / 2;
+    const double half = pair.spacingMm / 2;
+    const double gap = pair.spacingMm - pair.tubeMm;
+    const double fine = gap / rule.gapCells;
+    m.metal = {{{0, -half, 0}, {pair.lengthMm, -half, 0}, r}, {{0, half, 0}, {pair.lengthMm, half, 0}, r}};
+    m.port = {{0, -gap / 2, 0}, {0, gap / 2, 0}, pair.portOhm};
+    m.loads = {{{pair.lengthMm, -gap / 2, 0}, {pair.lengthMm, gap / 2, 0}, pair.loadOhm}};
+
+    std::array<AxisPlan, 3> axes;
+    axes[0] = {{{0, 0, fine}, {pair.lengthMm, pair.lengthMm, fine}}, 0, pair.lengthMm};
+    axes[1] = {{{-gap / 2, gap / 2, fine}, {-half - r, -half - r, fine}, {half + r, half + r, fine}}, -half - r,
+        half + r};
+    axes[2] = {{{-gap / 2, gap / 2, fine}, {-r, -r, fine}, {r, r, fine}}, -r, r};
+    const double largest = WavelengthMm(band.highMhz) / rule.cellsPerWavelength;
+    m.clearanceMm = std::max(WavelengthMm(band.highMhz) / 4, 5 * pair.spacingMm);
+    m.lines = Mesh(axes, m.clearanceMm, largest, rule);
+    m.timesteps = Timesteps(m, pair.lengthMm);
+    return m;
+}
+
+Model DesignModel(const Design& design, const MeshRule& rule)
+{
+    CheckRule(rule);
+    const BuildSheet sheet = MakeBuildSheet(design);
+    const AntennaGeometry& g = sheet.geometry;
+    Model m;
+    m.band = {kSpeedOfLight / design.lambdaMax, kSpeedOfLight / design.lambdaMin};
+    const double r = g.tubeDiameterMm / 2;
+    const double a = g.armDiameterMm / 2;
+    const double gap = g.gapMm;
+    const double fine = gap / rule.gapCells;
+    const double lambdaMinMm = design.lambdaMin * kMmPerM;
+    // The tips set the dipoles' resonances: a sixtieth of the shortest
+    // wavelength there, a few millimetres on the shortest dipoles.
+    const double tipCell = lambdaMinMm / 60;
+    // The plan's tube 1 lies at +D/2, tube 2 at -D/2.
+    const std::array<double, 2> tubeY = {g.tubes[0].y, g.tubes[1].y};
+    for (int t = 0; t < 2; ++t)
+        m.metal.push_back({{0, tubeY[t], 0}, {g.lengthMm, tubeY[t], 0}, r});
+    double reach = r;
+    std::array<AxisPlan, 3> axes;
+    axes[0] = {{}, -r, g.lengthMm};
+    axes[1] = {{{-gap / 2, gap / 2, fine}, {-g.spacingMm / 2 - r, -g.spacingMm / 2 - r, fine},
+                   {g.spacingMm / 2 + r, g.spacingMm / 2 + r, fine}},
+        -g.spacingMm / 2 - r, g.spacingMm / 2 + r};
+    axes[2] = {{{-gap / 2, gap / 2, fine}, {-r, -r, fine}, {r, r, fine}}, 0, 0};
+    for (int t = 0; t < 2; ++t)
+        axes[1].regions.push_back({tubeY[t] - a, tubeY[t] + a, std::min(fine, a / 2)});
+    for (const SheetDipole& d : g.dipoles) {
+        for (const SheetArm& arm : d.arms) {
+            const double y = tubeY[arm.tube - 1];
+            m.metal.push_back({{d.positionMm, y, 0}, {d.positionMm, y, arm.side * d.armMm}, a});
+            axes[2].regions.push_back({arm.side * d.armMm, arm.side * d.armMm, tipCell});
+        }
+        axes[0].regions.push_back({d.positionMm - a, d.positionMm + a, a / 2});
+        reach = std::max(reach, d.armMm);
+    }
+    axes[2].lo = -reach;
+    axes[2].hi = reach;
+    // The rear short: a bar of the tubes' diameter, as the wire model's
+    // cross wire, across both tubes at dipole 1.
+    m.metal.push_back({{0, tubeY[1], 0}, {0, tubeY[0], 0}, r});
+    axes[0].regions.push_back({-r, -r, fine});
+    // The feed across the gap at dipole N, where the wire model's source is.
+    m.port = {{g.lengthMm, -gap / 2, 0}, {g.lengthMm, gap / 2, 0}, design.rin};
+    axes[0].regions.push_back({g.lengthMm, g.lengthMm, fine});
+    const double largest = lambdaMinMm / rule.cellsPerWavelength;
+    m.clearanceMm = design.lambdaMax * kMmPerM / 4;
+    m.lines = Mesh(axes, m.clearanceMm, largest, rule);
+    m.timesteps = Timesteps(m, std::max(g.lengthMm, 2 * reach));
+    return m;
+}
+
+}  // namespace kvnec::fdtd

@@ -1,0 +1,143 @@
+// Models for openEMS, the FDTD solver: a full-wave check of what the NEC-2
+// deck takes as given, the feed line of two round tubes at D / d 1.1 to 1.4
+// with the arms on alternating tubes.
+//
+// openEMS reads one XML file: the FDTD settings (time steps, the Gaussian
+// excitation, the boundaries) and the structure (metal, lumped elements,
+// probes, the rectilinear mesh). Lengths are written in millimetres
+// (DeltaUnit 0.001), frequencies in Hz.
+//
+// The tubes are metal cylinders, not boxes: the line impedance of two round
+// tubes this close depends on the shape of their facing surfaces, and a
+// square tube of the same width gives a lower impedance (more facing area).
+// openEMS meets a cylinder in the rectilinear mesh as a staircase; the
+// mesh's fine cells in the gap and at the tubes' surfaces keep that
+// staircase close to the circle.
+//
+// The mesh rule (GradedMeshLines): every axis has lines on every edge of the
+// structure that matters (the tubes' surfaces, the gap, the ports, the arms'
+// tips), cells of at most `cell` inside each fine region, and from a region
+// outwards cells that grow by at most `growth` from one cell to the next,
+// up to the largest cell, a twentieth of the wavelength at the band's
+// highest frequency. The clear gap between the tubes gets at least
+// MeshRule::gapCells cells, and so do the tubes' other surfaces (the cell of
+// the gap at every surface). No two neighbouring cells differ by more than
+// kMeshGrowthLimit.
+//
+// Boundaries: MUR's first-order absorbing boundary on all six sides, at a
+// clearance from the structure of a quarter of the longest wavelength of the
+// band for an antenna (what MUR needs to absorb a wave that is not
+// plane), and for a bare line, which hardly radiates, of a quarter of the
+// shortest wavelength but at least five spacings D.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "solver/deck.h"
+#include "solver/design.h"
+
+namespace kvnec::fdtd {
+
+// No cell may be more than this many times its neighbour.
+inline constexpr double kMeshGrowthLimit = 1.5;
+
+struct MeshRule {
+    int gapCells = 8;        // across the clear gap D - d, at least
+    double growth = 1.3;     // from one cell to the next away from a fine region
+    int cellsPerWavelength = 20;  // far from the structure, at the highest frequency
+};
+
+// Cells of at most `cell` within [lo, hi] (a single line when lo == hi),
+// lines at lo and hi.
+struct MeshRegion {
+    double lo = 0, hi = 0, cell = 0;
+};
+
+// The lines of one axis from `from` to `to` (both lines) by the mesh rule
+// above: fine in the regions, growing by `growth` away from them up to
+// `largest`. Throws std::invalid_argument for a region outside [from, to],
+// a cell that is not positive or a growth not above 1.
+std::vector<double> GradedMeshLines(
+    std::vector<MeshRegion> regions, double from, double to, double largest, double growth);
+
+struct Point {
+    double x = 0, y = 0, z = 0;
+};
+
+struct Cylinder {
+    Point a, b;  // the ends of its axis
+    double radius = 0;
+};
+
+// A lumped element along y from a to b (a.y < b.y), a line of the mesh's
+// edges when a and b share x and z: a resistor, and for the port also the
+// excitation, a voltage probe along it and a current probe across its
+// middle (the files port_ut1 and port_it1).
+struct Lumped {
+    Point a, b;
+    double ohm = 50;
+};
+
+struct Band {
+    double lowMhz = 0, highMhz = 0;
+};
+
+struct Model {
+    std::vector<Cylinder> metal;
+    Lumped port;
+    std::vector<Lumped> loads;
+    std::array<std::vector<double>, 3> lines;  // x, y, z, mm
+    Band band;
+    long long timesteps = 0;
+    double clearanceMm = 0;  // from the structure to the boundaries
+};
+
+// The model's cells, the product of the three axes' cells.
+long long CellCount(const Model& model);
+
+// The time step by the Courant limit of the model's smallest cells, ns:
+// openEMS's own step is at least this long.
+double CourantStepNs(const Model& model);
+
+// The Gaussian pulse of openEMS's excitation for a band: centre f0 and
+// half-width fc (its spectrum 20 dB down at f0 +- fc), and its length,
+// which openEMS makes 2 * 9 / (2 pi fc).
+double PulseLengthNs(const Band& band);
+
+// The openEMS file of a model; numbers through calc/number_text.h.
+std::string WriteXml(const Model& model);
+
+// Two parallel tubes along x from 0 to lengthMm at y = -D/2 and +D/2, fed
+// at x = 0 by the port across the gap at z = 0 and closed at x = lengthMm
+// by a resistor across it.
+struct TubePair {
+    double tubeMm = 20;     // d
+    double spacingMm = 24;  // D, centre to centre
+    double lengthMm = 250;
+    double portOhm = 50;
+    double loadOhm = 50;
+};
+
+// The band a tube pair is measured over: from a twentieth of the line's
+// quarter-wave frequency to three times it, the line from short to 3/4
+// wavelength long.
+Band TubePairBand(const TubePair& pair);
+
+// The number of round trips along the line (or the antenna) simulated after
+// the pulse: the signals at the port must have died down by then, which the
+// runner checks.
+inline constexpr int kRoundTrips = 8;
+
+Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule = {});
+
+// A design as it is built: the two tubes along x from dipole 1 (x = 0, the
+// rear short) to dipole N (the feed), at y = -D/2 (tube 2) and +D/2 (tube
+// 1); every arm a cylinder of radius a from its tube's axis to its tip at
+// z = +l or -l on the tube the wire model puts it; the rear short a bar of
+// the tubes' diameter across them at x = 0; the port of Rвх across the gap
+// at dipole N; the design's band.
+Model DesignModel(const Design& design, const MeshRule& rule = {});
+
+}  // namespace kvnec::fdtd
