@@ -151,7 +151,12 @@ inline std::string ReadBytes(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In blocks through the stream buffer, not a character at a time: the
+    // files of the save tests are tens of MB, and the tests' code may be
+    // built unoptimised and instrumented.
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 // A whole design table: the fixture's four blocks, changed as a test needs,

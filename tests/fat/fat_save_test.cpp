@@ -74,9 +74,10 @@ protected:
 // A pattern that shows where a partial file stops.
 std::string Bytes(std::size_t size)
 {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>('a' + (i / 4096) % 26);
+    std::string bytes;
+    bytes.reserve(size);
+    for (std::size_t block = 0; bytes.size() < size; ++block)
+        bytes.append(std::min<std::size_t>(4096, size - bytes.size()), static_cast<char>('a' + block % 26));
     return bytes;
 }
 
