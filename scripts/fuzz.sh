@@ -8,8 +8,10 @@
 #
 #   ./scripts/fuzz.sh [seconds]
 #
-# KV_FUZZ_BUILD_DIR chooses the build directory (default build-fuzz);
-# KV_FUZZ_UNITY=ON builds it as a unity build, as the test command does.
+# KV_FUZZ_BUILD_DIR chooses the build directory (default build-fuzz); one
+# already configured with the fuzz targets (KV_BUILD_FUZZ=ON, as the test
+# command's sanitizer build is) is built as it is. KV_FUZZ_UNITY=ON builds a
+# new one as a unity build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,10 +20,12 @@ build=${KV_FUZZ_BUILD_DIR:-build-fuzz}
 jobs=$(nproc)
 
 echo "== fuzz build (clang) in $build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DKV_BUILD_FUZZ=ON \
-  -DKV_BUILD_APP=OFF -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF \
-  -DCMAKE_UNITY_BUILD="${KV_FUZZ_UNITY:-OFF}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 >/dev/null
+if ! grep -qx "KV_BUILD_FUZZ:BOOL=ON" "$build/CMakeCache.txt" 2>/dev/null; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DKV_BUILD_FUZZ=ON \
+    -DKV_BUILD_APP=OFF -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF \
+    -DCMAKE_UNITY_BUILD="${KV_FUZZ_UNITY:-OFF}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 >/dev/null
+fi
 cmake --build "$build" -j "$jobs" --target kv_fuzzers
 
 work=$(mktemp -d)

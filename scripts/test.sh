@@ -60,19 +60,20 @@ stage "tests"
 main_tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
 
 stage "sanitizer build"
-# The core and its tests once more, instrumented (gcc, address and undefined
-# behaviour), in build-asan. Every report is fatal: ASan aborts on the first
-# error, UBSan halts instead of printing and going on, so the test that
-# triggered it fails. The solver test is left to the main build: it checks the
-# shipped design table through nec2c, which the sanitizers do not watch, and
-# would only be slower here. -O1, as the sanitizers' authors advise: a minute
-# less to build than -O2, the tests as fast, and the golden files checked at a
-# second optimisation level; line tables (-g1) are all the sanitizers' stack
-# traces need. The tests' own code, instrumented too, is not optimised: at
-# -O1 it took gcc three times as long.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DKV_TEST_CODE_FLAGS=-O0 \
-  -DKV_BUILD_APP=OFF -DKV_BUILD_BENCH=OFF "${unity[@]}"
+# The core and its tests once more, and the fuzz targets, all instrumented
+# with clang (address and undefined behaviour; the layers also with the
+# coverage the fuzzers follow), in build-asan: one build for both, and the
+# code checked by a second compiler at a second optimisation level. Every
+# report is fatal: ASan aborts on the first error, UBSan halts instead of
+# printing and going on, so the test that triggered it fails. The solver
+# test is left to the main build: it checks the shipped design table through
+# nec2c, which the sanitizers do not watch, and would only be slower here.
+# -O1, as the sanitizers' and libFuzzer's authors advise; line tables (-g1)
+# are all the stack traces need. The tests' own code, instrumented too, is
+# not optimised: at -O1 it took three times as long to compile.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DKV_SANITIZE=ON -DKV_BUILD_FUZZ=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+  -DKV_TEST_CODE_FLAGS=-O0 -DKV_BUILD_APP=OFF -DKV_BUILD_BENCH=OFF "${unity[@]}"
 cmake --build build-asan -j "$jobs"
 
 stage "sanitizer tests"
@@ -83,7 +84,7 @@ stage "sanitizer tests"
 asan_tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
 
 stage "fuzzing (60 s a target)"
-KV_FUZZ_UNITY=ON ./scripts/fuzz.sh 60
+KV_FUZZ_BUILD_DIR=build-asan ./scripts/fuzz.sh 60
 fuzzers=$(ls fuzz/*_fuzz.cpp | wc -l)
 
 stage ""

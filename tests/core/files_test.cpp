@@ -402,9 +402,8 @@ TEST_P(MemoryLimit, CountsWhatTheProcessMayStillTake)
 // the tables give their memory back and the answer is "Out of memory.".
 TEST(MemoryRunsOut, WhileTheTablesGrowTheyGoBackToTheirHeadings)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer ends the process on a failed allocation";
-#endif
+    if (kvtest::kAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer ends the process on a failed allocation";
     kvtest::TempDir dir;
     kvtest::Table tbl;
     for (kv::DesignBlock& b : tbl.blocks)
