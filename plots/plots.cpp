@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <memory>
 #include <numbers>
-#include <ranges>
 #include <stdexcept>
 
 #include "calc/number_text.h"
@@ -254,29 +253,30 @@ void KeepTicksOffLines(
 }
 
 // Puts `axis` over `scale`, its tick labels the program's number texts with
-// the plot's separator (Qt's own label formats write C's point); an axis
-// already over it is left as it is.
+// the plot's separator (Qt's own label formats write C's point). Each
+// category added or removed lays the axis out anew, so the ticks an axis
+// already has at their places stay: a scale that grows as a sweep arrives
+// mostly takes a tick or two at its end.
 void SetScale(QCategoryAxis& axis, const Scale& scale, const Writer& w)
 {
     QStringList labels;
     const std::vector<double> ticks = scale.Ticks();
     for (double t : ticks)
         labels << w.Number(t, scale.Decimals());
-    if (axis.min() == scale.lo && axis.max() == scale.hi && axis.startValue() == scale.lo &&
-        axis.categoriesLabels() == labels) {
-        bool same = true;
-        for (std::size_t i = 0; i < ticks.size() && same; ++i)
-            same = axis.endValue(labels[static_cast<qsizetype>(i)]) == ticks[i];
-        if (same)
-            return;
-    }
+    const QStringList old = axis.categoriesLabels();
+    qsizetype kept = 0;
+    while (kept < old.size() && kept < labels.size() && old[kept] == labels[kept] &&
+        axis.endValue(old[kept]) == ticks[static_cast<std::size_t>(kept)])
+        ++kept;
     // From the last, so that no category is widened over a removed one.
-    for (const QStringList old = axis.categoriesLabels(); const QString& label : old | std::views::reverse)
-        axis.remove(label);
-    axis.setRange(scale.lo, scale.hi);
-    axis.setStartValue(scale.lo);
-    for (std::size_t i = 0; i < ticks.size(); ++i)
-        axis.append(labels[static_cast<qsizetype>(i)], ticks[i]);
+    for (qsizetype i = old.size() - 1; i >= kept; --i)
+        axis.remove(old[i]);
+    if (axis.min() != scale.lo || axis.max() != scale.hi)
+        axis.setRange(scale.lo, scale.hi);
+    if (axis.startValue() != scale.lo)
+        axis.setStartValue(scale.lo);
+    for (qsizetype i = kept; i < labels.size(); ++i)
+        axis.append(labels[i], ticks[static_cast<std::size_t>(i)]);
 }
 
 QCategoryAxis* Axis()
