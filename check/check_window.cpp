@@ -547,8 +547,8 @@ void CheckWindow::RefreshCharts()
     for (const kvnec::SweepRow& r : in.rows)
         smith.push_back({r.mhz, kvnec::Reflection(r.zin, in.referenceOhm)});
     smith_->SetSimulated(std::move(smith));
-    // Only the chart in sight is built while points arrive; another one is
-    // built when its tab is opened.
+    // Only the chart in sight follows the points as they arrive; another
+    // one catches up when its tab is opened.
     swr_.stale = gain_.stale = in.rows.size() >= 2;
     BuildVisibleChart();
 }

@@ -288,10 +288,20 @@ QCategoryAxis* Axis()
     return a;
 }
 
-void SetTitle(QAbstractAxis& axis, const QString& title)
+// An axis of a chart, its title (one of the texts) and its scale.
+struct AxisSetting {
+    QCategoryAxis* axis;
+    const char* title;
+    Scale scale;
+};
+
+void SetAxes(std::initializer_list<AxisSetting> axes, const Writer& w)
 {
-    if (axis.titleText() != title)
-        axis.setTitleText(title);
+    for (const AxisSetting& a : axes) {
+        if (const QString title = w.Tr(a.title); a.axis->titleText() != title)
+            a.axis->setTitleText(title);
+        SetScale(*a.axis, a.scale, w);
+    }
 }
 
 QLineSeries* Line(QChart& chart, const QString& name, const QColor& color, Qt::PenStyle style, double width)
@@ -531,12 +541,7 @@ void FrequencyChart::UpdateSwr(const PlotInput& in)
     const Scale swrScale(1, top, 6);
     Scale zScale = Scale::Around(zLo, zHi, 6);
     KeepTicksOffLines(zScale, {}, swrScale, {c.swrLimit});
-    SetTitle(*x_, w.Tr(w.text.frequency));
-    SetTitle(*left_, w.Tr(w.text.swr));
-    SetTitle(*right_, w.Tr(w.text.impedance));
-    SetScale(*x_, x, w);
-    SetScale(*left_, swrScale, w);
-    SetScale(*right_, zScale, w);
+    SetAxes({{x_, w.text.frequency, x}, {left_, w.text.swr, swrScale}, {right_, w.text.impedance, zScale}}, w);
     std::vector<LineSpec> lines;
     lines.push_back(
         Spec(swrMax > top ? w.Tr(w.text.swrAboveScale).arg(w.Number(swrMax, 1)) : w.Tr(w.text.swr), Qt::black,
@@ -606,12 +611,7 @@ void FrequencyChart::UpdateGain(const PlotInput& in)
     const Scale gScale = Scale::Around(gLo - 0.5, gHi + 0.5, 6);
     Scale fbScale = Scale::Around(std::min(0.0, fbLo - 1), fbHi + 1, 6);
     KeepTicksOffLines(fbScale, {c.fbMedianMin}, gScale, levels);
-    SetTitle(*x_, w.Tr(w.text.frequency));
-    SetTitle(*left_, w.Tr(w.text.gainAxis));
-    SetTitle(*right_, w.Tr(w.text.fbAxis));
-    SetScale(*x_, x, w);
-    SetScale(*left_, gScale, w);
-    SetScale(*right_, fbScale, w);
+    SetAxes({{x_, w.text.frequency, x}, {left_, w.text.gainAxis, gScale}, {right_, w.text.fbAxis, fbScale}}, w);
     std::vector<LineSpec> lines;
     lines.push_back(Spec(w.Tr(w.text.gain), Qt::black, Qt::SolidLine, 2.5, left_));
     lines.push_back(Spec(w.Tr(w.text.fb), kBand[0], Qt::SolidLine, 1.5, right_));

@@ -72,7 +72,6 @@ public:
     enum class Kind { SwrImpedance, GainFb };
     FrequencyChart(Kind kind, const PlotInput& input);
     void Update(const PlotInput& input);
-    Kind Plot() const { return kind_; }
 
 private:
     void UpdateSwr(const PlotInput& input);
