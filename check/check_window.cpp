@@ -42,10 +42,10 @@ namespace {
 // shared queue keeps every processor busy to the end.
 constexpr int kChunkFrequencies = 2;
 
-// The chart in sight is built afresh at most this often while points
-// arrive: often enough to watch the curves grow, seldom enough that
-// building it takes little from the solver's processors.
-constexpr int kRefreshMs = 400;
+// The chart in sight takes the points that arrived at most this often: an
+// update moves the lines of the chart already shown, a few milliseconds, so
+// the curves grow in small steps while the solver keeps its processors.
+constexpr int kRefreshMs = 100;
 
 // A chart view that tells the frequency under the pointer.
 class PointingChartView : public QChartView {
@@ -129,10 +129,10 @@ CheckWindow::CheckWindow(CheckDialogs& dialogs, QWidget* parent)
     verdict_->setReadOnly(true);
     tabs_->addTab(verdict_, QStringLiteral("Вывод"));
     auto pointed = [this](double mhz) { ShowPointed(mhz, false); };
-    swrView_ = new PointingChartView(pointed);
-    gainView_ = new PointingChartView(pointed);
-    tabs_->addTab(swrView_, QStringLiteral("КСВ и импеданс"));
-    tabs_->addTab(gainView_, QStringLiteral("Усиление и F/B"));
+    swr_.view = new PointingChartView(pointed);
+    gain_.view = new PointingChartView(pointed);
+    tabs_->addTab(swr_.view, QStringLiteral("КСВ и импеданс"));
+    tabs_->addTab(gain_.view, QStringLiteral("Усиление и F/B"));
     auto* patterns = new QWidget(tabs_);
     // One above the other: each chart keeps the window's width for its
     // title and the legend beside the circle, which side by side cut both.
@@ -385,8 +385,9 @@ void CheckWindow::StartCheck()
     domain_->setVisible(!domain.isEmpty());
     progress_->setRange(0, static_cast<int>(deck_.frequenciesMHz.size()));
     progress_->setValue(0);
-    for (QChartView* v : {swrView_, gainView_, eView_, hView_})
+    for (QChartView* v : {swr_.view, gain_.view, eView_, hView_})
         Show(v, new QChart);
+    swr_.chart = gain_.chart = nullptr;  // deleted with the views' charts
     smith_->SetSimulated({});
     // A measured sweep is shown against this design's Rвх.
     if (!measured_.empty()) {
@@ -562,31 +563,38 @@ void CheckWindow::RefreshCharts()
     for (const kvnec::SweepRow& r : in.rows)
         smith.push_back({r.mhz, kvnec::Reflection(r.zin, in.referenceOhm)});
     smith_->SetSimulated(std::move(smith));
-    // Only the chart in sight is built while points arrive; another one is
-    // built when its tab is opened.
-    swrStale_ = gainStale_ = in.rows.size() >= 2;
+    // Only the chart in sight follows the points as they arrive; another
+    // one catches up when its tab is opened.
+    swr_.stale = gain_.stale = in.rows.size() >= 2;
     BuildVisibleChart();
 }
 
 void CheckWindow::BuildVisibleChart()
 {
-    if (swrStale_ && tabs_->currentWidget() == swrView_) {
-        Show(swrView_, kvnec::SwrImpedanceChart(CurrentPlot()));
-        swrStale_ = false;
+    for (FrequencyTab* tab : {&swr_, &gain_}) {
+        if (tab->stale && tabs_->currentWidget() == tab->view)
+            UpdateChart(*tab);
     }
-    if (gainStale_ && tabs_->currentWidget() == gainView_) {
-        Show(gainView_, kvnec::GainFbChart(CurrentPlot()));
-        gainStale_ = false;
+}
+
+void CheckWindow::UpdateChart(FrequencyTab& tab)
+{
+    // The check's chart is built once, with its first points, and then
+    // follows the sweep in place.
+    if (tab.chart) {
+        tab.chart->Update(CurrentPlot());
+    } else {
+        tab.chart = new kvnec::FrequencyChart(tab.kind, CurrentPlot());
+        Show(tab.view, tab.chart);
     }
+    tab.stale = false;
 }
 
 QChart* CheckWindow::SwrChart()
 {
-    if (swrStale_) {
-        Show(swrView_, kvnec::SwrImpedanceChart(CurrentPlot()));
-        swrStale_ = false;
-    }
-    return swrView_->chart();
+    if (swr_.stale)
+        UpdateChart(swr_);
+    return swr_.view->chart();
 }
 
 QString CheckWindow::Message() const

@@ -96,6 +96,8 @@ private:
     void WorkerDone(unsigned run);
     void RefreshCharts();
     void BuildVisibleChart();
+    struct FrequencyTab;
+    void UpdateChart(FrequencyTab& tab);
     void ShowPointed(double mhz, bool measured);
     void ShowMessage(const QString& text, bool failure);
     void ShowState(const QString& state);
@@ -117,8 +119,16 @@ private:
     QLabel* domain_ = nullptr;
     QPlainTextEdit* verdict_ = nullptr;
     QTabWidget* tabs_ = nullptr;
-    QChartView* swrView_ = nullptr;
-    QChartView* gainView_ = nullptr;
+    // A tab of a plot against frequency: its view, this check's chart there
+    // (owned by the view once built) and whether it lags the rows.
+    struct FrequencyTab {
+        kvnec::FrequencyChart::Kind kind;
+        QChartView* view = nullptr;
+        kvnec::FrequencyChart* chart = nullptr;
+        bool stale = false;
+    };
+    FrequencyTab swr_{kvnec::FrequencyChart::Kind::SwrImpedance};
+    FrequencyTab gain_{kvnec::FrequencyChart::Kind::GainFb};
     QChartView* eView_ = nullptr;
     QChartView* hView_ = nullptr;
     SmithChart* smith_ = nullptr;
@@ -144,7 +154,6 @@ private:
     kvnec::Verdict verdictOf_;
     kvnec::PatternCuts patterns_;
     bool complete_ = false;
-    bool swrStale_ = false, gainStale_ = false;  // charts behind the rows
 
     unsigned run_ = 0;  // the check whose results count; earlier ones' are dropped
     std::shared_ptr<kvnec::StopToken> stop_;

@@ -48,6 +48,7 @@ void SmithChart::SetMeasured(std::vector<Point> points)
 void SmithChart::SetSwrLimit(double swr)
 {
     swrLimit_ = swr;
+    grid_ = QPixmap();
     update();
 }
 
@@ -65,8 +66,40 @@ std::complex<double> SmithChart::FromWidget(QPointF p) const
 
 void SmithChart::paintEvent(QPaintEvent*)
 {
+    const qreal ratio = devicePixelRatioF();
+    if (grid_.isNull() || grid_.size() != size() * ratio || grid_.devicePixelRatio() != ratio) {
+        grid_ = QPixmap(size() * ratio);
+        grid_.setDevicePixelRatio(ratio);
+        grid_.fill(palette().color(QPalette::Window));
+        QPainter g(&grid_);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setFont(font());
+        DrawGrid(g);
+    }
     QPainter p(this);
+    p.drawPixmap(0, 0, grid_);
     p.setRenderHint(QPainter::Antialiasing);
+    auto trace = [&](const std::vector<Point>& points, const QPen& pen) {
+        if (points.empty())
+            return;
+        QPainterPath path(ToWidget(points.front().gamma));
+        for (const Point& pt : points)
+            path.lineTo(ToWidget(pt.gamma));
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+        p.setBrush(pen.color());
+        p.drawEllipse(ToWidget(points.front().gamma), 3, 3);  // the band's lowest frequency
+    };
+    trace(measured_, QPen(kMeasured, 1.5, Qt::DashLine));
+    trace(simulated_, QPen(kSimulated, 2));
+    p.setPen(Qt::black);
+    p.drawText(QRectF(4, 4, width() - 8, 40), Qt::AlignLeft | Qt::AlignTop,
+        QStringLiteral("Входное сопротивление, нормированное к Rвх (точка: нижняя частота)"));
+}
+
+void SmithChart::DrawGrid(QPainter& p) const
+{
     const double radius = 0.45 * std::min(width(), height());
     const QPointF centre(width() / 2.0, height() / 2.0);
     auto circle = [&](std::complex<double> c, double r) { p.drawEllipse(ToWidget(c), r * radius, r * radius); };
@@ -97,23 +130,6 @@ void SmithChart::paintEvent(QPaintEvent*)
     circle({0, 0}, (swrLimit_ - 1) / (swrLimit_ + 1));
     p.drawText(ToWidget({0, (swrLimit_ - 1) / (swrLimit_ + 1)}) + QPointF(4, -4),
         QStringLiteral("КСВ %1").arg(QString::fromStdString(kv::GeneralText(swrLimit_, 6, ','))));
-    auto trace = [&](const std::vector<Point>& points, const QPen& pen) {
-        if (points.empty())
-            return;
-        QPainterPath path(ToWidget(points.front().gamma));
-        for (const Point& pt : points)
-            path.lineTo(ToWidget(pt.gamma));
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
-        p.setBrush(pen.color());
-        p.drawEllipse(ToWidget(points.front().gamma), 3, 3);  // the band's lowest frequency
-    };
-    trace(measured_, QPen(kMeasured, 1.5, Qt::DashLine));
-    trace(simulated_, QPen(kSimulated, 2));
-    p.setPen(Qt::black);
-    p.drawText(QRectF(4, 4, width() - 8, 40), Qt::AlignLeft | Qt::AlignTop,
-        QStringLiteral("Входное сопротивление, нормированное к Rвх (точка: нижняя частота)"));
 }
 
 void SmithChart::mouseMoveEvent(QMouseEvent* event)

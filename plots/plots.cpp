@@ -252,20 +252,56 @@ void KeepTicksOffLines(
     right = best;
 }
 
-// An axis over `scale` whose tick labels are the program's number texts
-// with the plot's separator (Qt's own label formats write C's point).
-QCategoryAxis* Axis(const QString& title, const Scale& scale, const Writer& w)
+// Puts `axis` over `scale`, its tick labels the program's number texts with
+// the plot's separator (Qt's own label formats write C's point). Each
+// category added or removed lays the axis out anew, so the ticks an axis
+// already has at their places stay: a scale that grows as a sweep arrives
+// mostly takes a tick or two at its end.
+void SetScale(QCategoryAxis& axis, const Scale& scale, const Writer& w)
+{
+    QStringList labels;
+    const std::vector<double> ticks = scale.Ticks();
+    for (double t : ticks)
+        labels << w.Number(t, scale.Decimals());
+    const QStringList old = axis.categoriesLabels();
+    qsizetype kept = 0;
+    while (kept < old.size() && kept < labels.size() && old[kept] == labels[kept] &&
+        axis.endValue(old[kept]) == ticks[static_cast<std::size_t>(kept)])
+        ++kept;
+    // From the last, so that no category is widened over a removed one.
+    for (qsizetype i = old.size() - 1; i >= kept; --i)
+        axis.remove(old[i]);
+    if (axis.min() != scale.lo || axis.max() != scale.hi)
+        axis.setRange(scale.lo, scale.hi);
+    if (axis.startValue() != scale.lo)
+        axis.setStartValue(scale.lo);
+    for (qsizetype i = kept; i < labels.size(); ++i)
+        axis.append(labels[i], ticks[static_cast<std::size_t>(i)]);
+}
+
+QCategoryAxis* Axis()
 {
     auto* a = new QCategoryAxis;
-    a->setTitleText(title);
     a->setTitleFont(PlotFont(12, true));
     a->setLabelsFont(PlotFont(12));
-    a->setRange(scale.lo, scale.hi);
-    a->setStartValue(scale.lo);
     a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    for (double t : scale.Ticks())
-        a->append(w.Number(t, scale.Decimals()), t);
     return a;
+}
+
+// An axis of a chart, its title (one of the texts) and its scale.
+struct AxisSetting {
+    QCategoryAxis* axis;
+    const char* title;
+    Scale scale;
+};
+
+void SetAxes(std::initializer_list<AxisSetting> axes, const Writer& w)
+{
+    for (const AxisSetting& a : axes) {
+        if (const QString title = w.Tr(a.title); a.axis->titleText() != title)
+            a.axis->setTitleText(title);
+        SetScale(*a.axis, a.scale, w);
+    }
 }
 
 QLineSeries* Line(QChart& chart, const QString& name, const QColor& color, Qt::PenStyle style, double width)
@@ -289,34 +325,87 @@ void HideFromLegend(QChart& chart, QAbstractSeries* s)
         m->setVisible(false);
 }
 
-// A horizontal line across the band; its legend entry only when named.
-QLineSeries* Level(QChart& chart, QValueAxis* x, QValueAxis* y, double value, const QString& name, const QColor& color,
+// A line of a frequency plot as its builder describes it: drawn against
+// the frequency and `y`, in the legend when named.
+struct LineSpec {
+    QString name;
+    QPen pen;
+    QValueAxis* y = nullptr;
+    QList<QPointF> points;
+};
+
+LineSpec Spec(const QString& name, const QColor& color, Qt::PenStyle style, double width, QValueAxis* y)
+{
+    return {name, QPen(color, width, style), y, {}};
+}
+
+// A horizontal line across the band `x`; its legend entry only when named.
+LineSpec Level(const Scale& x, QValueAxis* y, double value, const QString& name, const QColor& color,
     Qt::PenStyle style)
 {
-    QLineSeries* s = Line(chart, name, color, style, 2);
-    s->append(x->min(), value);
-    s->append(x->max(), value);
-    Attach(s, x, y);
-    if (name.isEmpty())
-        HideFromLegend(chart, s);
+    LineSpec s = Spec(name, color, style, 2, y);
+    s.points = {{x.lo, value}, {x.hi, value}};
     return s;
 }
 
 // The notches within the band as dotted vertical lines at their peaks, one
 // legend entry for all.
-void Notches(QChart& chart, QValueAxis* x, QValueAxis* y, const std::vector<Notch>& notches, const Writer& w)
+void Notches(std::vector<LineSpec>& lines, const Scale& x, const Scale& yScale, QValueAxis* y,
+    const std::vector<Notch>& notches, const Writer& w)
 {
     bool named = false;
     for (const Notch& n : notches) {
-        if (n.peakMhz < x->min() || n.peakMhz > x->max())
+        if (n.peakMhz < x.lo || n.peakMhz > x.hi)
             continue;
-        QLineSeries* s = Line(chart, named ? QString() : w.Tr(w.text.notch), kNotch, Qt::DotLine, 2);
-        s->append(n.peakMhz, y->min());
-        s->append(n.peakMhz, y->max());
-        Attach(s, x, y);
-        if (named)
-            HideFromLegend(chart, s);
+        LineSpec s = Spec(named ? QString() : w.Tr(w.text.notch), kNotch, Qt::DotLine, 2, y);
+        s.points = {{n.peakMhz, yScale.lo}, {n.peakMhz, yScale.hi}};
+        lines.push_back(std::move(s));
         named = true;
+    }
+}
+
+bool SamePoints(const QList<QPointF>& a, const QList<QPointF>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const QPointF& p, const QPointF& q) { return p.x() == q.x() && p.y() == q.y(); });
+}
+
+// Makes the chart's lines those described, in their order: a line already
+// drawn with that pen and name against that axis takes the new points in
+// place; from the first that differs on, the chart's lines are replaced. A
+// renamed line is replaced too: Qt sizes a renamed line's legend marker
+// anew, narrower than a new line's, so renaming it in place would draw the
+// legend otherwise than a new chart does.
+void SetLines(QChart& chart, QValueAxis* x, const std::vector<LineSpec>& lines)
+{
+    const QList<QAbstractSeries*> drawn = chart.series();
+    std::size_t kept = 0;
+    for (; kept < lines.size() && kept < static_cast<std::size_t>(drawn.size()); ++kept) {
+        auto* s = static_cast<QLineSeries*>(drawn[static_cast<qsizetype>(kept)]);
+        const LineSpec& line = lines[kept];
+        if (s->pen() != line.pen || s->attachedAxes().value(1) != line.y || s->name() != line.name)
+            break;
+    }
+    for (qsizetype i = drawn.size() - 1; i >= static_cast<qsizetype>(kept); --i) {
+        chart.removeSeries(drawn[i]);
+        delete drawn[i];
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const LineSpec& line = lines[i];
+        if (i < kept) {
+            auto* s = static_cast<QLineSeries*>(drawn[static_cast<qsizetype>(i)]);
+            if (!SamePoints(s->points(), line.points))
+                s->replace(line.points);
+            continue;
+        }
+        auto* s = new QLineSeries;
+        s->setName(line.name);
+        s->setPen(line.pen);
+        chart.addSeries(s);
+        s->append(line.points);
+        Attach(s, x, line.y);
+        if (line.name.isEmpty())
+            HideFromLegend(chart, s);
     }
 }
 
@@ -333,13 +422,6 @@ void Style(QChart& chart, const QString& title)
     chart.legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
 }
 
-QChart* NewChart(const QString& title)
-{
-    auto* chart = new QChart;
-    Style(*chart, title);
-    return chart;
-}
-
 // A chart with the frequency below, a scale on the left that the grid
 // follows and one on the right.
 void AddAxes(QChart& chart, QValueAxis* x, QValueAxis* left, QValueAxis* right)
@@ -350,9 +432,9 @@ void AddAxes(QChart& chart, QValueAxis* x, QValueAxis* left, QValueAxis* right)
     chart.addAxis(right, Qt::AlignRight);
 }
 
-QValueAxis* FrequencyAxis(const std::vector<SweepRow>& rows, const Writer& w)
+Scale FrequencyScale(const std::vector<SweepRow>& rows)
 {
-    return Axis(w.Tr(w.text.frequency), rows.empty() ? Scale(0, 1, 8) : Scale(rows.front().mhz, rows.back().mhz, 8), w);
+    return rows.empty() ? Scale(0, 1, 8) : Scale(rows.front().mhz, rows.back().mhz, 8);
 }
 
 // The right scale in its series' colour, so that it is not read for the left one.
@@ -416,17 +498,39 @@ void SaveChart(QChart* chart, const std::string& path, PlotFormat format)
     WriteTextFile(path, std::string_view(drawn.data().constData(), static_cast<std::size_t>(drawn.data().size())));
 }
 
-QChart* SwrImpedanceChart(const PlotInput& in)
+FrequencyChart::FrequencyChart(Kind kind, const PlotInput& in)
+    : kind_(kind)
+{
+    Style(*this, QString());
+    x_ = Axis();
+    left_ = Axis();
+    right_ = Axis();
+    if (kind == Kind::GainFb)
+        Colour(right_, kBand[0]);
+    AddAxes(*this, x_, left_, right_);
+    Update(in);
+}
+
+void FrequencyChart::Update(const PlotInput& in)
+{
+    if (kind_ == Kind::SwrImpedance)
+        UpdateSwr(in);
+    else
+        UpdateGain(in);
+}
+
+void FrequencyChart::UpdateSwr(const PlotInput& in)
 {
     const Writer w(in.language, in.separator);
     const Criteria& c = in.criteria;
-    QChart* chart = NewChart(Title(in, w.Tr(w.text.swrTitle).arg(w.Short(in.referenceOhm, 2))));
-    QValueAxis* x = FrequencyAxis(in.rows, w);
+    if (const QString t = Title(in, w.Tr(w.text.swrTitle).arg(w.Short(in.referenceOhm, 2))); title() != t)
+        setTitle(t);
+    const Scale x = FrequencyScale(in.rows);
     double swrMax = 1, zLo = 0, zHi = 0;
     for (const auto* rows : {&in.rows, &in.measured}) {
         for (const SweepRow& r : *rows) {
             // A measured point outside the band does not widen the scales.
-            if (r.mhz < x->min() || r.mhz > x->max())
+            if (r.mhz < x.lo || r.mhz > x.hi)
                 continue;
             swrMax = std::max(swrMax, r.swr);
             zLo = std::min({zLo, r.zin.real(), r.zin.imag()});
@@ -437,14 +541,14 @@ QChart* SwrImpedanceChart(const PlotInput& in)
     const Scale swrScale(1, top, 6);
     Scale zScale = Scale::Around(zLo, zHi, 6);
     KeepTicksOffLines(zScale, {}, swrScale, {c.swrLimit});
-    QValueAxis* swrAxis = Axis(w.Tr(w.text.swr), swrScale, w);
-    QValueAxis* zAxis = Axis(w.Tr(w.text.impedance), zScale, w);
-    AddAxes(*chart, x, swrAxis, zAxis);
-    QLineSeries* swr =
-        Line(*chart, swrMax > top ? w.Tr(w.text.swrAboveScale).arg(w.Number(swrMax, 1)) : w.Tr(w.text.swr), Qt::black,
-            Qt::SolidLine, 2.5);
-    QLineSeries* r = Line(*chart, w.Tr(w.text.resistance), kBand[0], Qt::SolidLine, 1.5);
-    QLineSeries* xs = Line(*chart, w.Tr(w.text.reactance), kBand[1], Qt::SolidLine, 1.5);
+    SetAxes({{x_, w.text.frequency, x}, {left_, w.text.swr, swrScale}, {right_, w.text.impedance, zScale}}, w);
+    std::vector<LineSpec> lines;
+    lines.push_back(
+        Spec(swrMax > top ? w.Tr(w.text.swrAboveScale).arg(w.Number(swrMax, 1)) : w.Tr(w.text.swr), Qt::black,
+            Qt::SolidLine, 2.5, left_));
+    lines.push_back(Spec(w.Tr(w.text.resistance), kBand[0], Qt::SolidLine, 1.5, right_));
+    lines.push_back(Spec(w.Tr(w.text.reactance), kBand[1], Qt::SolidLine, 1.5, right_));
+    QList<QPointF>&swr = lines[0].points, &r = lines[1].points, &xs = lines[2].points;
     for (std::size_t i = 0; i < in.rows.size(); ++i) {
         const SweepRow& row = in.rows[i];
         // Above the scale the curve runs along its top edge, leaving and
@@ -453,43 +557,39 @@ QChart* SwrImpedanceChart(const PlotInput& in)
             const SweepRow& before = in.rows[i - 1];
             if ((before.swr - top) * (row.swr - top) < 0) {
                 const double t = (top - before.swr) / (row.swr - before.swr);
-                swr->append(before.mhz + t * (row.mhz - before.mhz), top);
+                swr.append({before.mhz + t * (row.mhz - before.mhz), top});
             }
         }
-        swr->append(row.mhz, std::min(row.swr, top));
-        r->append(row.mhz, row.zin.real());
-        xs->append(row.mhz, row.zin.imag());
+        swr.append({row.mhz, std::min(row.swr, top)});
+        r.append({row.mhz, row.zin.real()});
+        xs.append({row.mhz, row.zin.imag()});
     }
-    Attach(swr, x, swrAxis);
-    Attach(r, x, zAxis);
-    Attach(xs, x, zAxis);
     if (!in.measured.empty()) {
-        QLineSeries* mSwr = Line(*chart, w.Tr(w.text.swrMeasured), Qt::black, Qt::DashLine, 1.5);
-        QLineSeries* mR = Line(*chart, w.Tr(w.text.resistanceMeasured), kBand[0], Qt::DashLine, 1.2);
-        QLineSeries* mX = Line(*chart, w.Tr(w.text.reactanceMeasured), kBand[1], Qt::DashLine, 1.2);
+        LineSpec mSwr = Spec(w.Tr(w.text.swrMeasured), Qt::black, Qt::DashLine, 1.5, left_);
+        LineSpec mR = Spec(w.Tr(w.text.resistanceMeasured), kBand[0], Qt::DashLine, 1.2, right_);
+        LineSpec mX = Spec(w.Tr(w.text.reactanceMeasured), kBand[1], Qt::DashLine, 1.2, right_);
         for (const SweepRow& row : in.measured) {
-            if (row.mhz < x->min() || row.mhz > x->max())
+            if (row.mhz < x.lo || row.mhz > x.hi)
                 continue;
-            mSwr->append(row.mhz, std::min(row.swr, top));
-            mR->append(row.mhz, std::clamp(row.zin.real(), zAxis->min(), zAxis->max()));
-            mX->append(row.mhz, std::clamp(row.zin.imag(), zAxis->min(), zAxis->max()));
+            mSwr.points.append({row.mhz, std::min(row.swr, top)});
+            mR.points.append({row.mhz, std::clamp(row.zin.real(), zScale.lo, zScale.hi)});
+            mX.points.append({row.mhz, std::clamp(row.zin.imag(), zScale.lo, zScale.hi)});
         }
-        Attach(mSwr, x, swrAxis);
-        Attach(mR, x, zAxis);
-        Attach(mX, x, zAxis);
+        lines.insert(lines.end(), {std::move(mSwr), std::move(mR), std::move(mX)});
     }
-    Level(*chart, x, swrAxis, c.swrLimit,
-        w.Tr(w.text.swrLimit).arg(w.Number(c.swrLimit, 1), w.Short(c.swrShare * 100, 1)), kLimit, Qt::DashLine);
-    Notches(*chart, x, swrAxis, in.notches, w);
-    return chart;
+    lines.push_back(Level(x, left_, c.swrLimit,
+        w.Tr(w.text.swrLimit).arg(w.Number(c.swrLimit, 1), w.Short(c.swrShare * 100, 1)), kLimit, Qt::DashLine));
+    Notches(lines, x, swrScale, left_, in.notches, w);
+    SetLines(*this, x_, lines);
 }
 
-QChart* GainFbChart(const PlotInput& in)
+void FrequencyChart::UpdateGain(const PlotInput& in)
 {
     const Writer w(in.language, in.separator);
     const Criteria& c = in.criteria;
-    QChart* chart = NewChart(Title(in, w.Tr(w.text.gainTitle)));
-    QValueAxis* x = FrequencyAxis(in.rows, w);
+    if (const QString t = Title(in, w.Tr(w.text.gainTitle)); title() != t)
+        setTitle(t);
+    const Scale x = FrequencyScale(in.rows);
     std::vector<double> levels;  // the lines on the gain scale
     if (in.gainAsked)
         levels = {*in.gainAsked, *in.gainAsked - c.gainTolerance, *in.gainAsked + c.gainTolerance};
@@ -511,32 +611,38 @@ QChart* GainFbChart(const PlotInput& in)
     const Scale gScale = Scale::Around(gLo - 0.5, gHi + 0.5, 6);
     Scale fbScale = Scale::Around(std::min(0.0, fbLo - 1), fbHi + 1, 6);
     KeepTicksOffLines(fbScale, {c.fbMedianMin}, gScale, levels);
-    QValueAxis* gAxis = Axis(w.Tr(w.text.gainAxis), gScale, w);
-    QValueAxis* fbAxis = Axis(w.Tr(w.text.fbAxis), fbScale, w);
-    Colour(fbAxis, kBand[0]);
-    AddAxes(*chart, x, gAxis, fbAxis);
-    QLineSeries* g = Line(*chart, w.Tr(w.text.gain), Qt::black, Qt::SolidLine, 2.5);
-    QLineSeries* fb = Line(*chart, w.Tr(w.text.fb), kBand[0], Qt::SolidLine, 1.5);
+    SetAxes({{x_, w.text.frequency, x}, {left_, w.text.gainAxis, gScale}, {right_, w.text.fbAxis, fbScale}}, w);
+    std::vector<LineSpec> lines;
+    lines.push_back(Spec(w.Tr(w.text.gain), Qt::black, Qt::SolidLine, 2.5, left_));
+    lines.push_back(Spec(w.Tr(w.text.fb), kBand[0], Qt::SolidLine, 1.5, right_));
     for (const SweepRow& r : in.rows) {
-        g->append(r.mhz, r.gainDbi);
-        fb->append(r.mhz, r.fbDb);
+        lines[0].points.append({r.mhz, r.gainDbi});
+        lines[1].points.append({r.mhz, r.fbDb});
     }
-    Attach(g, x, gAxis);
-    Attach(fb, x, fbAxis);
     if (in.gainAsked) {
-        Level(*chart, x, gAxis, *in.gainAsked, w.Tr(w.text.gainAsked).arg(w.Number(*in.gainAsked, 2)), kLimit,
-            Qt::DashLine);
-        Level(*chart, x, gAxis, *in.gainAsked + c.gainTolerance,
-            w.Tr(w.text.gainTolerance).arg(w.Number(c.gainTolerance, 1)), kLimit, Qt::DotLine);
-        Level(*chart, x, gAxis, *in.gainAsked - c.gainTolerance, QString(), kLimit, Qt::DotLine);
+        lines.push_back(Level(x, left_, *in.gainAsked, w.Tr(w.text.gainAsked).arg(w.Number(*in.gainAsked, 2)), kLimit,
+            Qt::DashLine));
+        lines.push_back(Level(x, left_, *in.gainAsked + c.gainTolerance,
+            w.Tr(w.text.gainTolerance).arg(w.Number(c.gainTolerance, 1)), kLimit, Qt::DotLine));
+        lines.push_back(Level(x, left_, *in.gainAsked - c.gainTolerance, QString(), kLimit, Qt::DotLine));
     }
     if (in.gainMean)
-        Level(*chart, x, gAxis, *in.gainMean, w.Tr(w.text.gainMean).arg(w.Number(*in.gainMean, 2)), kMean,
-            Qt::DashDotLine);
-    Level(*chart, x, fbAxis, c.fbMedianMin, w.Tr(w.text.fbLimit).arg(w.Short(c.fbMedianMin, 1)), kFbLimit,
-        Qt::DashDotDotLine);
-    Notches(*chart, x, gAxis, in.notches, w);
-    return chart;
+        lines.push_back(Level(x, left_, *in.gainMean, w.Tr(w.text.gainMean).arg(w.Number(*in.gainMean, 2)), kMean,
+            Qt::DashDotLine));
+    lines.push_back(Level(x, right_, c.fbMedianMin, w.Tr(w.text.fbLimit).arg(w.Short(c.fbMedianMin, 1)), kFbLimit,
+        Qt::DashDotDotLine));
+    Notches(lines, x, gScale, left_, in.notches, w);
+    SetLines(*this, x_, lines);
+}
+
+FrequencyChart* SwrImpedanceChart(const PlotInput& in)
+{
+    return new FrequencyChart(FrequencyChart::Kind::SwrImpedance, in);
+}
+
+FrequencyChart* GainFbChart(const PlotInput& in)
+{
+    return new FrequencyChart(FrequencyChart::Kind::GainFb, in);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 
 #include <QFont>
 #include <QtCharts/QChart>
+#include <QtCharts/QCategoryAxis>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,11 +59,35 @@ enum class PatternPlane { E, H };
 
 enum class PlotFormat { Svg, Png };
 
+// A plot against frequency, SWR and impedance or gain and F/B, that takes
+// new data in place: Update replaces its lines' points, moves its scales and
+// its marks (limits, the band's mean, notches) and renames what names a
+// number, adding or removing only the lines that come or go. A window
+// follows a sweep with it without building a chart for each run of points,
+// which would hold its thread up for tens of milliseconds each time. A new
+// chart is an empty one updated once, so an updated chart draws just what a
+// chart built for that input draws.
+class FrequencyChart : public QChart {
+public:
+    enum class Kind { SwrImpedance, GainFb };
+    FrequencyChart(Kind kind, const PlotInput& input);
+    void Update(const PlotInput& input);
+
+private:
+    void UpdateSwr(const PlotInput& input);
+    void UpdateGain(const PlotInput& input);
+
+    Kind kind_;
+    QCategoryAxis* x_ = nullptr;
+    QCategoryAxis* left_ = nullptr;
+    QCategoryAxis* right_ = nullptr;
+};
+
 // The charts themselves, for a window to show or a file to take; the caller
 // owns the chart. The same builders draw the files and the window's charts,
 // so both show the same colours, limits, axes and legends.
-QChart* SwrImpedanceChart(const PlotInput& input);
-QChart* GainFbChart(const PlotInput& input);
+FrequencyChart* SwrImpedanceChart(const PlotInput& input);
+FrequencyChart* GainFbChart(const PlotInput& input);
 QChart* PatternChart(const std::vector<PatternCut>& cuts, const QString& title,
     PlotLanguage language = PlotLanguage::English, char separator = '.');
 // The pattern of one plane of `input`, titled with the design and the plane.

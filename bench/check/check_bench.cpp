@@ -1,23 +1,31 @@
-// kvarnis-check's sweep of the README's example (1,4 75 11,5 1 2 8), from
-// "Проверить" to the first curve point and to the complete sweep, against the
-// floor: the same nec2c runs (runs of two frequencies, one queue, as many
-// at once as there are processors) started alone, without the window.
-// The window shows its SWR chart, as for a person watching the curves fill
-// in. While it checks, a 10 ms timer on its thread records the longest gap
-// between its ticks and asks for a repaint every fifth tick; the repaints and the charts'
-// rebuilding happen on that thread between the ticks, so the window stays
-// live when that gap stays under 50 ms (20 repaints a second). After the runs the program
-// prints:
+// kvarnis-check's sweep of two designs, the README's example (1,4 75 11,5 1 2
+// 8, 23 dipoles) and a high gain over a band of 1:3 (1,4 75 12,5 1 3 8, 40
+// dipoles), from "Проверить" to the first curve point and to the complete
+// sweep, against the floor: the same nec2c runs (runs of two frequencies,
+// one queue, as many at once as there are processors) started alone,
+// without the window. The window shows its SWR chart, as for a person
+// watching the curves fill in. While it checks, a 10 ms timer on its thread
+// records the longest gap between its ticks and asks for a repaint every
+// fifth tick; the repaints and the charts' updates happen on that thread
+// between the ticks, so the window stays live when that gap stays under
+// 50 ms (20 repaints a second). On a machine that others keep busy, a gap
+// also holds the time the thread waited for a processor; the thread's own
+// processor time between two ticks is the window's work alone. After the
+// runs the program prints for each design:
 //   - the first point, in seconds (goal: within 2 s);
 //   - the complete sweep against the floor (goal: within 1.1x);
-//   - the longest gap of the window's thread (goal: under 50 ms).
+//   - the longest gap of the window's thread and how many gaps passed 50 ms
+//     (goal: under 50 ms, none), and the most processor time the thread
+//     took between two ticks.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProgressBar>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
@@ -36,11 +44,27 @@ extern char** environ;
 
 namespace {
 
-const kvnec::Inputs kReadme{"1.4", "75", "11,5", "1", "2", "8"};
+struct Case {
+    const char* name;
+    kvnec::Inputs inputs;
+    // What a run measured.
+    double firstPoint = 0, complete = 0, floorSeconds = 0, longestGapMs = 0, gapAfterFirstMs = 0, busiestMs = 0;
+    int gapsOver50 = 0;
+};
+
+Case cases[] = {
+    {"README example, 23 dipoles", {"1.4", "75", "11,5", "1", "2", "8"}},
+    {"high gain over 1:3, 40 dipoles", {"1.4", "75", "12,5", "1", "3", "8"}},
+};
 constexpr int kChunk = 2;  // as the window runs it
 
-double firstPoint = 0, complete = 0, floorSeconds = 0, longestGapMs = 0, gapAfterFirstMs = 0;
-int gapsOver50 = 0;
+// The processor time of the calling thread, in milliseconds.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 class NoDialogs final : public CheckDialogs {
 public:
@@ -54,20 +78,24 @@ public:
 
 void BM_WindowSweep(benchmark::State& state)
 {
+    Case& c = cases[state.range(0)];
     for (auto _ : state) {
         NoDialogs dialogs;
         CheckWindow w(dialogs);
-        w.SetInputs(kReadme);
+        w.SetInputs(c.inputs);
         w.show();
         w.Tabs()->setCurrentIndex(1);
         QEventLoop loop;
         QElapsedTimer clock, tick;
-        double first = 0, done = 0, gap = 0, gapAfterFirst = 0;
+        double first = 0, done = 0, gap = 0, gapAfterFirst = 0, busiest = 0, cpuAtTick = ThreadCpuMs();
         QTimer repaint;
         repaint.setInterval(10);
         int ticks = 0, longGaps = 0;
         QObject::connect(&repaint, &QTimer::timeout, [&] {
             const double ms = static_cast<double>(tick.nsecsElapsed()) / 1e6;
+            const double cpu = ThreadCpuMs();
+            busiest = std::max(busiest, cpu - cpuAtTick);
+            cpuAtTick = cpu;
             gap = std::max(gap, ms);
             if (first > 0)
                 gapAfterFirst = std::max(gapAfterFirst, ms);
@@ -81,7 +109,7 @@ void BM_WindowSweep(benchmark::State& state)
             const double t = static_cast<double>(clock.nsecsElapsed()) / 1e9;
             if (first == 0)
                 first = t;
-            if (points == 101) {
+            if (points == w.Progress()->maximum()) {
                 done = t;
                 w.CancelCheck();  // the pattern cuts are not part of the sweep
             }
@@ -89,6 +117,7 @@ void BM_WindowSweep(benchmark::State& state)
         QObject::connect(&w, &CheckWindow::CheckFinished, &loop, &QEventLoop::quit);
         clock.start();
         tick.start();
+        cpuAtTick = ThreadCpuMs();
         repaint.start();
         w.StartCheck();
         loop.exec();
@@ -97,16 +126,19 @@ void BM_WindowSweep(benchmark::State& state)
             state.SkipWithError(qPrintable(w.Message()));
             return;
         }
-        firstPoint = first;
-        complete = done;
-        longestGapMs = gap;
-        gapAfterFirstMs = gapAfterFirst;
-        gapsOver50 = longGaps;
+        c.firstPoint = first;
+        c.complete = done;
+        c.longestGapMs = gap;
+        c.gapAfterFirstMs = gapAfterFirst;
+        c.gapsOver50 = longGaps;
+        c.busiestMs = busiest;
         state.SetIterationTime(done);
     }
-    state.counters["first_point_s"] = firstPoint;
-    state.counters["longest_gap_ms"] = longestGapMs;
-    state.counters["gap_after_first_ms"] = gapAfterFirstMs;
+    state.SetLabel(c.name);
+    state.counters["first_point_s"] = c.firstPoint;
+    state.counters["longest_gap_ms"] = c.longestGapMs;
+    state.counters["gap_after_first_ms"] = c.gapAfterFirstMs;
+    state.counters["busiest_ms"] = c.busiestMs;
 }
 
 // nec2c on one part of the deck, in a folder of its own, waited for.
@@ -129,8 +161,9 @@ void RunAlone(const std::string& deck, const std::string& dir)
 
 void BM_Floor(benchmark::State& state)
 {
+    Case& c = cases[state.range(0)];
     const kvnec::TableDir table(kvnec::DefaultTable());
-    const kvnec::Design design = kvnec::MakeDesign(kReadme, table.dir);
+    const kvnec::Design design = kvnec::MakeDesign(c.inputs, table.dir);
     const kvnec::Deck deck = kvnec::WriteDeck(design, kvnec::SolverSettings{}, "floor");
     const int total = static_cast<int>(deck.frequenciesMHz.size());
     std::vector<std::string> parts;
@@ -149,14 +182,19 @@ void BM_Floor(benchmark::State& state)
             pool.emplace_back(worker);
         for (auto& t : pool)
             t.join();
-        floorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        state.SetIterationTime(floorSeconds);
+        c.floorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(c.floorSeconds);
     }
+    state.SetLabel(c.name);
     kvnec::RemoveScratchFolder(root);
 }
 
-BENCHMARK(BM_Floor)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_WindowSweep)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// Each design's floor just before its window's sweep, so that both see
+// about the same machine.
+BENCHMARK(BM_Floor)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowSweep)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Floor)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowSweep)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
@@ -168,13 +206,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (floorSeconds > 0 && complete > 0) {
-        std::printf("first point: %.2f s (goal: within 2 s)\n", firstPoint);
-        std::printf("complete sweep: %.2f s against the floor %.2f s: %.2fx (goal: within 1.1x)\n", complete,
-            floorSeconds, complete / floorSeconds);
-        std::printf("longest gap of the window's thread: %.0f ms, after the first point %.0f ms; %d gaps over 50 ms "
-                    "(goal: under 50 ms)\n",
-            longestGapMs, gapAfterFirstMs, gapsOver50);
+    for (const Case& c : cases) {
+        if (c.floorSeconds == 0 || c.complete == 0)
+            continue;
+        std::printf("%s:\n", c.name);
+        std::printf("  first point: %.2f s (goal: within 2 s)\n", c.firstPoint);
+        std::printf("  complete sweep: %.2f s against the floor %.2f s: %.2fx (goal: within 1.1x)\n", c.complete,
+            c.floorSeconds, c.complete / c.floorSeconds);
+        std::printf("  longest gap of the window's thread: %.0f ms, after the first point %.0f ms; %d gaps over "
+                    "50 ms (goal: under 50 ms); its own processor time between two ticks at most %.0f ms\n",
+            c.longestGapMs, c.gapAfterFirstMs, c.gapsOver50, c.busiestMs);
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 #include <QtTest>
 #include <csignal>
 #include <fstream>
@@ -119,6 +120,28 @@ private:
         return finished.wait(seconds * 1000);
     }
 
+    // The points of the SWR curve the window shows; fails the test when one
+    // lies outside the chart's axes.
+    static int SwrPointsWithinAxes(CheckWindow& w)
+    {
+        for (QAbstractSeries* s : w.SwrChart()->series()) {
+            if (s->name() != QStringLiteral("КСВ"))
+                continue;
+            const auto axes = s->attachedAxes();
+            const auto* x = static_cast<QValueAxis*>(axes.value(0));
+            const auto* y = static_cast<QValueAxis*>(axes.value(1));
+            const QList<QPointF> points = static_cast<QLineSeries*>(s)->points();
+            for (const QPointF& p : points) {
+                if (!x || !y || p.x() < x->min() || p.x() > x->max() || p.y() < y->min() || p.y() > y->max()) {
+                    qWarning() << "point" << p << "outside the axes";
+                    return -1;
+                }
+            }
+            return static_cast<int>(points.size());
+        }
+        return 0;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -142,6 +165,9 @@ private slots:
         CheckWindow w(dialogs);
         QCOMPARE(w.windowTitle(), QStringLiteral("Кварнис — проверка и чертёж"));
         w.SetInputs(kSmall);
+        // In sight, the SWR chart follows the sweep in place.
+        w.show();
+        w.Tabs()->setCurrentIndex(1);
         QList<int> progress;
         QStringList titles;
         connect(&w, &CheckWindow::PointsArrived, this, [&](int) {
@@ -157,12 +183,7 @@ private slots:
         QVERIFY(progress.front() < 10);
         QCOMPARE(progress.back(), 101);
         QCOMPARE(w.ShownRows().size(), 101u);
-        int swrPoints = 0;
-        for (QAbstractSeries* s : w.SwrChart()->series()) {
-            if (s->name() == QStringLiteral("КСВ"))
-                swrPoints = static_cast<int>(static_cast<QLineSeries*>(s)->count());
-        }
-        QCOMPARE(swrPoints, 101);
+        QCOMPARE(SwrPointsWithinAxes(w), 101);
         // The chart names the design in the window's words, with its comma (λ typed as 1.6).
         const QString chartTitle = w.SwrChart()->title();
         QVERIFY2(chartTitle.startsWith(QStringLiteral("a 1 мм, Rвх 50 Ом, КУ 9,6 дБ, λ 1…1,6 м, d 6 мм: tau 0,")),
@@ -174,8 +195,6 @@ private slots:
         QCOMPARE(w.Patterns().hPlane.size(), 3u);
         QVERIFY(w.DomainShown().isEmpty());
         // Pointing at the middle of the SWR chart tells that frequency's values.
-        w.show();
-        w.Tabs()->setCurrentIndex(1);
         auto* view = qobject_cast<QChartView*>(w.Tabs()->currentWidget());
         QVERIFY(view);
         QTRY_VERIFY(view->chart()->plotArea().width() > 0);
@@ -191,6 +210,9 @@ private slots:
             qPrintable(shown));
         for (const QString& item : {QStringLiteral("Сохранить CSV"), QStringLiteral("Сохранить колоду NEC")})
             QVERIFY(MenuAction(w, item)->isEnabled());
+        // A second check starts its charts anew: no point of the first stays.
+        QVERIFY(RunToEnd(w, 60));
+        QCOMPARE(SwrPointsWithinAxes(w), 101);
     }
 
     void theVerdictSaysEachCriterionInRussian()

@@ -9,6 +9,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QtCharts/QCategoryAxis>
@@ -459,6 +460,72 @@ TEST(Plots, SvgTextLaysOutInLibrsvgAsInQt)
                     8)
                     << "line " << i << ": Qt" << Show({a}) << ", rsvg" << Show({b});
             }
+        }
+    }
+}
+
+namespace {
+
+// The chart as its scene draws it at the plots' size.
+QImage Drawn(QGraphicsScene& scene, QChart& chart)
+{
+    chart.resize(960, 600);
+    chart.layout()->activate();
+    QCoreApplication::processEvents();
+    QImage image(960, 600, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    scene.render(&p, QRectF(0, 0, 960, 600), QRectF(0, 0, 960, 600));
+    return image;
+}
+
+}  // namespace
+
+// A chart shown while a sweep arrives and then given inputs that add, drop
+// or rename lines (the notches and the band's mean at the end, an SWR peak
+// above the scale, a measured sweep, another language) draws at each step
+// just what a chart built for that step's input draws: no line, mark, tick
+// or legend entry left from an earlier step.
+TEST(Plots, AChartUpdatedInPlaceDrawsAsANewOne)
+{
+    App();
+    PlotInput done = Input();
+    done.gainMean = 11.32;
+    std::vector<PlotInput> steps;
+    for (std::size_t arrived : {0, 1, 2, 9, 25}) {
+        PlotInput part = Input();
+        part.rows.resize(arrived);
+        part.notches.clear();
+        steps.push_back(part);
+    }
+    steps.push_back(done);
+    PlotInput above = done;
+    above.rows[9].zin = {20, -80};
+    above.rows[9].swr = 14;
+    steps.push_back(above);
+    above.rows[9].swr = 17;  // the peak named in the legend grows
+    steps.push_back(above);
+    PlotInput measured = done;
+    measured.measured = done.rows;
+    for (SweepRow& r : measured.measured)
+        r.zin *= 1.2;
+    steps.push_back(measured);
+    PlotInput russian = done;
+    russian.language = PlotLanguage::Russian;
+    russian.separator = ',';
+    steps.push_back(russian);
+    steps.push_back(done);
+    for (const auto kind : {FrequencyChart::Kind::SwrImpedance, FrequencyChart::Kind::GainFb}) {
+        QGraphicsScene shown;
+        auto* chart = new FrequencyChart(kind, PlotInput());
+        shown.addItem(chart);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            chart->Update(steps[i]);
+            QGraphicsScene fresh;
+            auto* built = new FrequencyChart(kind, steps[i]);
+            fresh.addItem(built);
+            EXPECT_TRUE(Drawn(shown, *chart) == Drawn(fresh, *built))
+                << "step " << i << " of the " << (kind == FrequencyChart::Kind::GainFb ? "gain" : "SWR") << " chart";
         }
     }
 }
