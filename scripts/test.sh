@@ -48,11 +48,11 @@ stage "main build (gcc)"
 # build (each target's files compiled a few at a time as one) reads the large
 # headers (gtest, Qt, CLI11, nlohmann-json) once for each group, not once a
 # file: about 40 % less processor time for every build of this command.
-# The tests' own code is compiled without optimisation (KV_TEST_CODE_FLAGS):
-# the program and its libraries keep -O2.
+# The tests' own code is compiled at -O1 (KV_TEST_CODE_FLAGS): the program
+# and its libraries keep -O2.
 unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DKV_TEST_CODE_FLAGS=-O0 "${unity[@]}"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DKV_TEST_CODE_FLAGS=-O1 "${unity[@]}"
 cmake --build build -j "$jobs"
 
 stage "tests"
