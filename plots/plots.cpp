@@ -327,37 +327,37 @@ void HideFromLegend(QChart& chart, QAbstractSeries* s)
 
 // A line of a frequency plot as its builder describes it: drawn against
 // the frequency and `y`, in the legend when named.
-struct LineSpec {
+struct ChartLine {
     QString name;
     QPen pen;
     QValueAxis* y = nullptr;
     QList<QPointF> points;
 };
 
-LineSpec Spec(const QString& name, const QColor& color, Qt::PenStyle style, double width, QValueAxis* y)
+ChartLine StyledLine(const QString& name, const QColor& color, Qt::PenStyle style, double width, QValueAxis* y)
 {
     return {name, QPen(color, width, style), y, {}};
 }
 
 // A horizontal line across the band `x`; its legend entry only when named.
-LineSpec Level(const Scale& x, QValueAxis* y, double value, const QString& name, const QColor& color,
+ChartLine Level(const Scale& x, QValueAxis* y, double value, const QString& name, const QColor& color,
     Qt::PenStyle style)
 {
-    LineSpec s = Spec(name, color, style, 2, y);
+    ChartLine s = StyledLine(name, color, style, 2, y);
     s.points = {{x.lo, value}, {x.hi, value}};
     return s;
 }
 
 // The notches within the band as dotted vertical lines at their peaks, one
 // legend entry for all.
-void Notches(std::vector<LineSpec>& lines, const Scale& x, const Scale& yScale, QValueAxis* y,
+void Notches(std::vector<ChartLine>& lines, const Scale& x, const Scale& yScale, QValueAxis* y,
     const std::vector<Notch>& notches, const Writer& w)
 {
     bool named = false;
     for (const Notch& n : notches) {
         if (n.peakMhz < x.lo || n.peakMhz > x.hi)
             continue;
-        LineSpec s = Spec(named ? QString() : w.Tr(w.text.notch), kNotch, Qt::DotLine, 2, y);
+        ChartLine s = StyledLine(named ? QString() : w.Tr(w.text.notch), kNotch, Qt::DotLine, 2, y);
         s.points = {{n.peakMhz, yScale.lo}, {n.peakMhz, yScale.hi}};
         lines.push_back(std::move(s));
         named = true;
@@ -376,13 +376,13 @@ bool SamePoints(const QList<QPointF>& a, const QList<QPointF>& b)
 // renamed line is replaced too: Qt sizes a renamed line's legend marker
 // anew, narrower than a new line's, so renaming it in place would draw the
 // legend otherwise than a new chart does.
-void SetLines(QChart& chart, QValueAxis* x, const std::vector<LineSpec>& lines)
+void SetLines(QChart& chart, QValueAxis* x, const std::vector<ChartLine>& lines)
 {
     const QList<QAbstractSeries*> drawn = chart.series();
     std::size_t kept = 0;
     for (; kept < lines.size() && kept < static_cast<std::size_t>(drawn.size()); ++kept) {
         auto* s = static_cast<QLineSeries*>(drawn[static_cast<qsizetype>(kept)]);
-        const LineSpec& line = lines[kept];
+        const ChartLine& line = lines[kept];
         if (s->pen() != line.pen || s->attachedAxes().value(1) != line.y || s->name() != line.name)
             break;
     }
@@ -391,7 +391,7 @@ void SetLines(QChart& chart, QValueAxis* x, const std::vector<LineSpec>& lines)
         delete drawn[i];
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const LineSpec& line = lines[i];
+        const ChartLine& line = lines[i];
         if (i < kept) {
             auto* s = static_cast<QLineSeries*>(drawn[static_cast<qsizetype>(i)]);
             if (!SamePoints(s->points(), line.points))
@@ -542,12 +542,12 @@ void FrequencyChart::UpdateSwr(const PlotInput& in)
     Scale zScale = Scale::Around(zLo, zHi, 6);
     KeepTicksOffLines(zScale, {}, swrScale, {c.swrLimit});
     SetAxes({{x_, w.text.frequency, x}, {left_, w.text.swr, swrScale}, {right_, w.text.impedance, zScale}}, w);
-    std::vector<LineSpec> lines;
+    std::vector<ChartLine> lines;
     lines.push_back(
-        Spec(swrMax > top ? w.Tr(w.text.swrAboveScale).arg(w.Number(swrMax, 1)) : w.Tr(w.text.swr), Qt::black,
+        StyledLine(swrMax > top ? w.Tr(w.text.swrAboveScale).arg(w.Number(swrMax, 1)) : w.Tr(w.text.swr), Qt::black,
             Qt::SolidLine, 2.5, left_));
-    lines.push_back(Spec(w.Tr(w.text.resistance), kBand[0], Qt::SolidLine, 1.5, right_));
-    lines.push_back(Spec(w.Tr(w.text.reactance), kBand[1], Qt::SolidLine, 1.5, right_));
+    lines.push_back(StyledLine(w.Tr(w.text.resistance), kBand[0], Qt::SolidLine, 1.5, right_));
+    lines.push_back(StyledLine(w.Tr(w.text.reactance), kBand[1], Qt::SolidLine, 1.5, right_));
     QList<QPointF>&swr = lines[0].points, &r = lines[1].points, &xs = lines[2].points;
     for (std::size_t i = 0; i < in.rows.size(); ++i) {
         const SweepRow& row = in.rows[i];
@@ -565,9 +565,9 @@ void FrequencyChart::UpdateSwr(const PlotInput& in)
         xs.append({row.mhz, row.zin.imag()});
     }
     if (!in.measured.empty()) {
-        LineSpec mSwr = Spec(w.Tr(w.text.swrMeasured), Qt::black, Qt::DashLine, 1.5, left_);
-        LineSpec mR = Spec(w.Tr(w.text.resistanceMeasured), kBand[0], Qt::DashLine, 1.2, right_);
-        LineSpec mX = Spec(w.Tr(w.text.reactanceMeasured), kBand[1], Qt::DashLine, 1.2, right_);
+        ChartLine mSwr = StyledLine(w.Tr(w.text.swrMeasured), Qt::black, Qt::DashLine, 1.5, left_);
+        ChartLine mR = StyledLine(w.Tr(w.text.resistanceMeasured), kBand[0], Qt::DashLine, 1.2, right_);
+        ChartLine mX = StyledLine(w.Tr(w.text.reactanceMeasured), kBand[1], Qt::DashLine, 1.2, right_);
         for (const SweepRow& row : in.measured) {
             if (row.mhz < x.lo || row.mhz > x.hi)
                 continue;
@@ -612,9 +612,9 @@ void FrequencyChart::UpdateGain(const PlotInput& in)
     Scale fbScale = Scale::Around(std::min(0.0, fbLo - 1), fbHi + 1, 6);
     KeepTicksOffLines(fbScale, {c.fbMedianMin}, gScale, levels);
     SetAxes({{x_, w.text.frequency, x}, {left_, w.text.gainAxis, gScale}, {right_, w.text.fbAxis, fbScale}}, w);
-    std::vector<LineSpec> lines;
-    lines.push_back(Spec(w.Tr(w.text.gain), Qt::black, Qt::SolidLine, 2.5, left_));
-    lines.push_back(Spec(w.Tr(w.text.fb), kBand[0], Qt::SolidLine, 1.5, right_));
+    std::vector<ChartLine> lines;
+    lines.push_back(StyledLine(w.Tr(w.text.gain), Qt::black, Qt::SolidLine, 2.5, left_));
+    lines.push_back(StyledLine(w.Tr(w.text.fb), kBand[0], Qt::SolidLine, 1.5, right_));
     for (const SweepRow& r : in.rows) {
         lines[0].points.append({r.mhz, r.gainDbi});
         lines[1].points.append({r.mhz, r.fbDb});
