@@ -12,32 +12,40 @@
 # already configured with the fuzz targets (KV_BUILD_FUZZ=ON, as the test
 # command's sanitizer build is) is built as it is. KV_FUZZ_UNITY=ON builds a
 # new one as a unity build.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+# Sourced (as test.sh does), it only defines the functions: fuzz_build,
+# fuzz_names, fuzz_one and fuzz_report.
 
-seconds=${1:-60}
-build=${KV_FUZZ_BUILD_DIR:-build-fuzz}
-jobs=$(nproc)
+fuzz_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+fuzz_build_dir=${KV_FUZZ_BUILD_DIR:-build-fuzz}
 
-echo "== fuzz build (clang) in $build"
-if ! grep -qx "KV_BUILD_FUZZ:BOOL=ON" "$build/CMakeCache.txt" 2>/dev/null; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DKV_BUILD_FUZZ=ON \
-    -DKV_BUILD_APP=OFF -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF \
-    -DCMAKE_UNITY_BUILD="${KV_FUZZ_UNITY:-OFF}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 >/dev/null
-fi
-cmake --build "$build" -j "$jobs" --target kv_fuzzers
+fuzz_build() {
+  local build=$fuzz_build_dir
+  echo "== fuzz build (clang) in $build"
+  if ! grep -qx "KV_BUILD_FUZZ:BOOL=ON" "$build/CMakeCache.txt" 2>/dev/null; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER=clang++ -DKV_BUILD_FUZZ=ON \
+      -DKV_BUILD_APP=OFF -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF \
+      -DCMAKE_UNITY_BUILD="${KV_FUZZ_UNITY:-OFF}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 >/dev/null
+  fi
+  cmake --build "$build" -j "$(nproc)" --target kv_fuzzers
+}
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Every target, by name: fuzz/<name>_fuzz.cpp.
+fuzz_names() {
+  local src
+  for src in fuzz/*_fuzz.cpp; do
+    basename "$src" _fuzz.cpp
+  done
+}
 
-# One target: runs it from a scratch copy of its seeds (what the run finds is
-# added there; the committed seeds stay as they are) and leaves its log and
-# any failing input in fuzz-out/<name>/.
+# One target for SECONDS: runs it from a scratch copy of its seeds (what the
+# run finds is added there; the committed seeds stay as they are) and leaves
+# its log and any failing input in fuzz-out/<name>/.
 fuzz_one() {
-  local name=$1
-  local corpus="$work/$name" out="fuzz-out/$name"
-  mkdir -p "$corpus" "$out"
+  local name=$1 seconds=$2 status=0
+  local corpus out="fuzz-out/$name"
+  corpus=$(mktemp -d)
+  mkdir -p "$out"
   if [ -d "fuzz/corpus/$name" ]; then
     cp -R "fuzz/corpus/$name/." "$corpus/"
   fi
@@ -46,37 +54,49 @@ fuzz_one() {
   if [ -f "fuzz/$name.dict" ]; then
     args+=(-dict="fuzz/$name.dict")
   fi
-  "$build/fuzz/${name}_fuzz" "${args[@]}" "$corpus" >"$out/log.txt" 2>&1
+  "$fuzz_build_dir/fuzz/${name}_fuzz" "${args[@]}" "$corpus" >"$out/log.txt" 2>&1 || status=$?
+  rm -rf "$corpus"
+  return $status
 }
 
-# The targets run side by side, one per core; their results are reported in
-# order once all have finished.
-names=()
-for src in fuzz/*_fuzz.cpp; do
-  names+=("$(basename "$src" _fuzz.cpp)")
-done
-echo "== fuzz ${names[*]}: ${seconds}s each, $jobs at a time"
-running=0
-for name in "${names[@]}"; do
-  if [ "$running" -ge "$jobs" ]; then
-    wait -n || true
-    running=$((running - 1))
-  fi
-  ( status=0; fuzz_one "$name" || status=$?; echo "$status" >"$work/$name.status" ) &
-  running=$((running + 1))
-done
-wait
+# What each target's run found, in order; 1 if any failed (the status of
+# each is in fuzz-out/<name>/status).
+fuzz_report() {
+  local name status=0
+  for name in "$@"; do
+    local out="fuzz-out/$name"
+    echo "== fuzz $name"
+    if [ "$(cat "$out/status" 2>/dev/null)" = 0 ]; then
+      grep -E "^stat::number_of_executed_units|^Done" "$out/log.txt" || true
+    else
+      status=1
+      echo "fuzz $name FAILED: see $out/log.txt and the input in $out/" >&2
+      tail -n 40 "$out/log.txt" >&2
+    fi
+  done
+  return $status
+}
 
-status=0
-for name in "${names[@]}"; do
-  out="fuzz-out/$name"
-  echo "== fuzz $name"
-  if [ "$(cat "$work/$name.status" 2>/dev/null)" = 0 ]; then
-    grep -E "^stat::number_of_executed_units|^Done" "$out/log.txt" || true
-  else
-    status=1
-    echo "fuzz $name FAILED: see $out/log.txt and the input in $out/" >&2
-    tail -n 40 "$out/log.txt" >&2
-  fi
-done
-exit $status
+# fuzz_one, with its exit status kept for fuzz_report.
+fuzz_one_kept() {
+  local status=0
+  fuzz_one "$@" || status=$?
+  mkdir -p "fuzz-out/$1"
+  echo "$status" >"fuzz-out/$1/status"
+  return $status
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -euo pipefail
+  cd "$fuzz_root"
+  . scripts/side-by-side.sh
+  seconds=${1:-60}
+  fuzz_build
+  mapfile -t names < <(fuzz_names)
+  echo "== fuzz ${names[*]}: ${seconds}s each, $(nproc) at a time"
+  for name in "${names[@]}"; do
+    side_by_side_add "fuzz $name" fuzz_one_kept "$name" "$seconds"
+  done
+  side_by_side_run "$(nproc)" || true
+  fuzz_report "${names[@]}"
+fi

@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
+. scripts/side-by-side.sh
 
 stage_names=()
 stage_seconds=()
@@ -31,6 +32,10 @@ print_stage_times() {
     printf '   %-24s %5d s\n' "${stage_names[$i]}" "${stage_seconds[$i]}"
   done
   printf '   %-24s %5d s\n' "total" "$SECONDS"
+  if [ "${#side_by_side_names[@]}" -gt 0 ]; then
+    echo "== side by side in \"sanitizer tests and fuzzing\", each part's own time"
+    side_by_side_times
+  fi
   if [ "$status" -ne 0 ]; then
     echo "== FAILED (exit $status) in: ${stage_names[${#stage_names[@]}-1]:-set-up}"
   fi
@@ -76,16 +81,30 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_
   -DKV_TEST_CODE_FLAGS=-O0 -DKV_BUILD_APP=OFF -DKV_BUILD_BENCH=OFF "${unity[@]}"
 cmake --build build-asan -j "$jobs"
 
-stage "sanitizer tests"
-(cd build-asan &&
-  ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --output-on-failure -j "$jobs" -LE solver) | tee "$log"
+stage "sanitizer tests and fuzzing"
+# Side by side, two at a time: the sanitizer tests on one core (about 85 s)
+# and the seven fuzzers of 60 s each, which alone would leave a core idle in
+# their last round. Each part's own time is printed at the end.
+KV_FUZZ_BUILD_DIR=build-asan . scripts/fuzz.sh
+sanitizer_tests() {
+  (cd build-asan &&
+    ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --output-on-failure -j 1 -LE solver) >"$log" 2>&1
+}
+side_by_side_add "sanitizer tests" sanitizer_tests
+mapfile -t fuzz_targets < <(fuzz_names)
+for name in "${fuzz_targets[@]}"; do
+  side_by_side_add "fuzz $name (60 s)" fuzz_one_kept "$name" 60
+done
+side_by_side_status_all=0
+side_by_side_run "$jobs" || side_by_side_status_all=$?
+cat "$log"
 asan_tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
-
-stage "fuzzing (60 s a target)"
-KV_FUZZ_BUILD_DIR=build-asan ./scripts/fuzz.sh 60
-fuzzers=$(ls fuzz/*_fuzz.cpp | wc -l)
+fuzz_status=0
+fuzz_report "${fuzz_targets[@]}" || fuzz_status=$?
+if [ "$side_by_side_status_all" -ne 0 ] || [ "$fuzz_status" -ne 0 ]; then exit 1; fi
+fuzzers=${#fuzz_targets[@]}
 
 stage ""
 echo "== summary: ${main_tests:-0} tests, ${asan_tests:-0} tests under the sanitizers, $fuzzers fuzzers"
