@@ -33,7 +33,7 @@ print_stage_times() {
   done
   printf '   %-24s %5d s\n' "total" "$SECONDS"
   if [ "${#side_by_side_names[@]}" -gt 0 ]; then
-    echo "== side by side in \"sanitizer tests and fuzzing\", each part's own time"
+    echo "== side by side in the last stage, each part's own time"
     side_by_side_times
   fi
   if [ "$status" -ne 0 ]; then
@@ -56,7 +56,7 @@ stage "main build (gcc)"
 # The tests' own code is compiled at -O1 (KV_TEST_CODE_FLAGS): the program
 # and its libraries keep -O2.
 unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON \
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON -DKV_BENCH_IN_ALL=OFF \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DKV_TEST_CODE_FLAGS=-O1 "${unity[@]}"
 cmake --build build -j "$jobs"
 
@@ -81,29 +81,34 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_
   -DKV_TEST_CODE_FLAGS=-O0 -DKV_BUILD_APP=OFF -DKV_BUILD_BENCH=OFF "${unity[@]}"
 cmake --build build-asan -j "$jobs"
 
-stage "sanitizer tests and fuzzing"
-# Side by side, two at a time: the sanitizer tests on one core (about 85 s)
-# and the seven fuzzers of 60 s each, which alone would leave a core idle in
-# their last round. Each part's own time is printed at the end.
+stage "sanitizer tests"
+(cd build-asan &&
+  ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --output-on-failure -j "$jobs" -LE solver) | tee "$log"
+asan_tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
+
+stage "fuzzing, the benchmarks' build beside it"
+# The seven fuzzers of 60 s each, two at a time, would leave a core idle in
+# their last round: the benchmarks are built there, on one core, in the main
+# build (configured with KV_BENCH_IN_ALL=OFF for this). Each part's own time
+# is printed at the end.
 KV_FUZZ_BUILD_DIR=build-asan . scripts/fuzz.sh
-sanitizer_tests() {
-  (cd build-asan &&
-    ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --output-on-failure -j 1 -LE solver) >"$log" 2>&1
-}
-side_by_side_add "sanitizer tests" sanitizer_tests
 mapfile -t fuzz_targets < <(fuzz_names)
 for name in "${fuzz_targets[@]}"; do
   side_by_side_add "fuzz $name (60 s)" fuzz_one_kept "$name" 60
 done
-side_by_side_status_all=0
-side_by_side_run "$jobs" || side_by_side_status_all=$?
-cat "$log"
-asan_tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
+bench_log=$(mktemp)
+bench_build() { cmake --build build -j 1 --target kv_benches >"$bench_log" 2>&1; }
+side_by_side_add "benchmarks' build" bench_build
+beside_status=0
+side_by_side_run "$jobs" || beside_status=$?
 fuzz_status=0
 fuzz_report "${fuzz_targets[@]}" || fuzz_status=$?
-if [ "$side_by_side_status_all" -ne 0 ] || [ "$fuzz_status" -ne 0 ]; then exit 1; fi
+echo "== benchmarks' build"
+tail -n 40 "$bench_log"
+rm -f "$bench_log"
+if [ "$beside_status" -ne 0 ] || [ "$fuzz_status" -ne 0 ]; then exit 1; fi
 fuzzers=${#fuzz_targets[@]}
 
 stage ""
