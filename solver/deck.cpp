@@ -41,10 +41,12 @@ int SegmentsForDipole(double halfLength, double maxSegment)
 namespace {
 
 // Comments, wires, the line, the rear short and the source: every card up to
-// the frequency cards. `printControl` adds PT -1 (no currents printed).
-Deck ModelCards(const Design& design, const SolverSettings& settings, const std::string& title, bool printControl)
+// the frequency cards. `printControl` adds PT -1 (no currents printed). An
+// antenna has two dipoles at least; a lone dipole (`alone`) has no line.
+Deck ModelCards(
+    const Design& design, const SolverSettings& settings, const std::string& title, bool printControl, bool alone = false)
 {
-    if (design.dipoles.size() < 2) {
+    if (alone ? design.dipoles.size() != 1 : design.dipoles.size() < 2) {
         throw std::runtime_error("a log-periodic array needs two dipoles at least");
     }
     if (settings.segmentsPerHalfWave < 1 || settings.frequencies < 2 || settings.patternStepDeg < 1 ||
@@ -58,9 +60,13 @@ Deck ModelCards(const Design& design, const SolverSettings& settings, const std:
     const double maxSegment = design.lambdaMin / (2.0 * settings.segmentsPerHalfWave);
     std::string& t = deck.text;
     t += "CM " + title + "\n";
-    t += "CM dipoles: straight wires, centre-fed; line: crossed TL cards, Z0 = " + kv::FixedText(design.lineZ, 3) +
-        " ohm\n";
-    t += "CM rear short: shunt at dipole 1; source: dipole " + std::to_string(design.dipoles.size()) + "\n";
+    if (alone) {
+        t += "CM a straight wire, centre-fed\n";
+    } else {
+        t += "CM dipoles: straight wires, centre-fed; line: crossed TL cards, Z0 = " + kv::FixedText(design.lineZ, 3) +
+            " ohm\n";
+        t += "CM rear short: shunt at dipole 1; source: dipole " + std::to_string(design.dipoles.size()) + "\n";
+    }
     t += "CE\n";
     // The whole model is weighed before any dipole gets its count.
     double wanted = 0;
@@ -136,6 +142,13 @@ Deck WriteDeck(const Design& design, const SolverSettings& settings, const std::
 {
     Deck deck = ModelCards(design, settings, title, use == DeckUse::Solver);
     AppendSweepCards(deck, design.lambdaMin, design.lambdaMax, settings, use);
+    return deck;
+}
+
+Deck WriteDipoleDeck(const Design& design, const SolverSettings& settings)
+{
+    Deck deck = ModelCards(design, settings, "one wire dipole", true, true);
+    AppendSweepCards(deck, design.lambdaMin, design.lambdaMax, settings, DeckUse::Solver);
     return deck;
 }
 

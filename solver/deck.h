@@ -96,6 +96,11 @@ Deck WriteDeck(
 // stored in deck.frequenciesMHz and appended to deck.text.
 void AppendSweepCards(Deck& deck, double lambdaMin, double lambdaMax, const SolverSettings& settings, DeckUse use);
 
+// A design of a single dipole (its first), alone: the same wire, segments,
+// source, sweep and pattern cards as in an antenna's solver deck, and no
+// line. Throws std::runtime_error for any other number of dipoles.
+Deck WriteDipoleDeck(const Design& design, const SolverSettings& settings);
+
 // The radiation pattern cuts of a design at a few frequencies (one FR card
 // each, in one nec2c run): the E plane (the dipoles' plane, XZ: theta 0 to
 // 180 at phi 0 and 180) and the H plane (XY: theta 90, phi 0 to 360), every

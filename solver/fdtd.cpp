@@ -340,4 +340,33 @@ Model DesignModel(const Design& design, const MeshRule& rule)
     return m;
 }
 
+Band DipoleBand(const WireDipole& dipole)
+{
+    const double halfWaveMhz = kSpeedOfLight * kMmPerM / (4 * dipole.halfLengthMm);
+    return {0.6 * halfWaveMhz, 1.4 * halfWaveMhz};
+}
+
+Model DipoleModel(const WireDipole& dipole, const Band& band, const MeshRule& rule)
+{
+    CheckRule(rule);
+    const double l = dipole.halfLengthMm, a = dipole.radiusMm;
+    if (!(a > 0) || !(l > 4 * a) || !(dipole.portOhm > 0) || !(band.lowMhz > 0) || !(band.highMhz > band.lowMhz))
+        throw std::invalid_argument("a dipole needs a radius, arms longer than four radii, a port and a band");
+    Model m;
+    m.band = band;
+    const double fine = a / 4;
+    const double gap = 2 * fine;
+    m.metal = {{{0, -l, 0}, {0, -gap / 2, 0}, a}, {{0, gap / 2, 0}, {0, l, 0}, a}};
+    m.port = {{0, -gap / 2, 0}, {0, gap / 2, 0}, dipole.portOhm};
+    const double tipCell = std::max(fine, WavelengthMm(band.highMhz) / 60);
+    std::array<AxisPlan, 3> axes;
+    axes[0] = {{{-a, a, fine}}, -a, a};
+    axes[1] = {{{-gap / 2, gap / 2, fine}, {-l, -l, tipCell}, {l, l, tipCell}}, -l, l};
+    axes[2] = axes[0];
+    m.clearanceMm = WavelengthMm(band.lowMhz) / 4;
+    m.lines = Mesh(axes, m.clearanceMm, WavelengthMm(band.highMhz) / rule.cellsPerWavelength, rule);
+    m.timesteps = Timesteps(m, 2 * l);
+    return m;
+}
+
 }  // namespace kvnec::fdtd

@@ -353,4 +353,17 @@ LineFit FitLine(const std::vector<PortPoint>& points, double loadOhm, double len
     return {best[0], best[1], {best[2], best[3]}, std::sqrt(bestCost / static_cast<double>(points.size()))};
 }
 
+std::optional<Resonance> FirstResonance(const std::vector<PortPoint>& points)
+{
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const PortPoint& p = points[i - 1];
+        const PortPoint& q = points[i];
+        if (p.z.imag() < 0 && q.z.imag() >= 0) {
+            const double t = -p.z.imag() / (q.z.imag() - p.z.imag());
+            return Resonance{p.mhz + t * (q.mhz - p.mhz), p.z.real() + t * (q.z.real() - p.z.real())};
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace kvnec::fdtd

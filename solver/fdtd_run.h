@@ -5,6 +5,7 @@
 
 #include <complex>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,5 +105,15 @@ struct LineFit {
     double rms = 0;
 };
 LineFit FitLine(const std::vector<PortPoint>& points, double loadOhm, double lengthMm);
+
+// A dipole's first series resonance: the first frequency, going up, where
+// the reactance crosses zero from below, and the resistance there, both
+// interpolated linearly between the two points around it. Empty when the
+// reactance never crosses zero upwards.
+struct Resonance {
+    double mhz = 0;
+    double ohm = 0;
+};
+std::optional<Resonance> FirstResonance(const std::vector<PortPoint>& points);
 
 }  // namespace kvnec::fdtd

@@ -280,6 +280,63 @@ TEST(FdtdModel, DesignFilePutsArmsOnAlternatingTubesAndThePortAtTheFeed)
     EXPECT_LE(w.lines[0].front(), -d.lambdaMax * 1000 / 4);
 }
 
+TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
+{
+    for (const WireDipole d : {WireDipole{}, WireDipole{100, 1.5, 75}}) {
+        SCOPED_TRACE(testing::Message() << "l " << d.halfLengthMm << " a " << d.radiusMm);
+        const Band band = DipoleBand(d);
+        const double halfWaveMhz = kSpeedOfLight * 1000 / (4 * d.halfLengthMm);
+        EXPECT_NEAR(band.lowMhz, 0.6 * halfWaveMhz, 1e-9);
+        EXPECT_NEAR(band.highMhz, 1.4 * halfWaveMhz, 1e-9);
+        const Model model = DipoleModel(d, band);
+        const WrittenModel w = ReadWritten(WriteXml(model));
+        const double a = d.radiusMm, l = d.halfLengthMm, gap = a / 2;
+
+        // Two arms along y on the axis x = z = 0, from the gap to the tips.
+        ASSERT_EQ(w.cylinders.size(), 2u);
+        for (const auto& c : w.cylinders) {
+            EXPECT_DOUBLE_EQ(c.radius, a);
+            EXPECT_DOUBLE_EQ(c.a.x, 0);
+            EXPECT_DOUBLE_EQ(c.a.z, 0);
+            EXPECT_DOUBLE_EQ(std::max(std::fabs(c.a.y), std::fabs(c.b.y)), l);
+            EXPECT_DOUBLE_EQ(std::min(std::fabs(c.a.y), std::fabs(c.b.y)), gap / 2);
+            EXPECT_GT(c.a.y * c.b.y, 0);
+        }
+        // The port fills the gap, on lines of the mesh, with the port's
+        // resistance.
+        const auto port = BoxOf(w, "port_resist_1");
+        EXPECT_DOUBLE_EQ(port[0].y, -gap / 2);
+        EXPECT_DOUBLE_EQ(port[1].y, gap / 2);
+        for (const Point& p : {port[0], port[1]}) {
+            EXPECT_TRUE(OnLine(w.lines[0], p.x));
+            EXPECT_TRUE(OnLine(w.lines[1], p.y));
+            EXPECT_TRUE(OnLine(w.lines[2], p.z));
+        }
+        EXPECT_NE(WriteXml(model).find("R=\"" + kv::GeneralText(d.portOhm, 10) + "\""), std::string::npos);
+        // Eight cells across the wire, two in the gap, the tips on lines.
+        EXPECT_GE(CellsWithin(w.lines[0], -a, a), 8);
+        EXPECT_GE(CellsWithin(w.lines[2], -a, a), 8);
+        EXPECT_EQ(CellsWithin(w.lines[1], -gap / 2, gap / 2), 2);
+        EXPECT_TRUE(OnLine(w.lines[1], -l));
+        EXPECT_TRUE(OnLine(w.lines[1], l));
+        // A quarter of the longest wavelength around it, the cells smooth
+        // and at most a twentieth of the shortest.
+        const double longest = kSpeedOfLight / band.lowMhz * 1000, shortest = kSpeedOfLight / band.highMhz * 1000;
+        EXPECT_GE(model.clearanceMm, longest / 4 - 1e-9);
+        EXPECT_LE(w.lines[1].front(), -l - longest / 4 + 1e-9);
+        EXPECT_GE(w.lines[0].back(), a + longest / 4 - 1e-9);
+        for (const auto& axis : w.lines) {
+            const CellFigures f = Figures(axis);
+            EXPECT_LE(f.ratio, kMeshGrowthLimit + 1e-9);
+            EXPECT_LE(f.largest, shortest / 20 + 1e-9);
+        }
+        const double ns = w.timesteps * CourantStepNs(model);
+        EXPECT_GE(ns, PulseLengthNs(band) + kRoundTrips * 2 * 2 * l / kSpeedOfLight);
+    }
+    EXPECT_THROW(DipoleModel({10, 3, 50}, DipoleBand({10, 3, 50})), std::invalid_argument);
+    EXPECT_THROW(DipoleModel({250, 3, 50}, {300, 200}), std::invalid_argument);
+}
+
 TEST(FdtdProbe, ReadsOpenEmsProbesAndRefusesOtherText)
 {
     const Signal s = ReadProbe("% time-domain voltage\n% t/s\tvoltage\n0\t-0\n1.5e-10\t-3.1e-07\n", "port_ut1");
@@ -346,6 +403,31 @@ TEST(FdtdFit, RecoversTheLineAndItsEnds)
         EXPECT_NEAR(fit.ends.shuntPf, c.pf, 0.01);
         EXPECT_LT(fit.rms, 1e-5);
     }
+}
+
+TEST(FdtdFit, FirstResonanceIsTheUpwardCrossingOfTheReactance)
+{
+    // A series circuit of 70 ohm, 100 nH and 3 pF: resonant at
+    // 1 / (2 pi sqrt(LC)) = 290.6 MHz. With points 1 MHz apart the linear
+    // interpolation is within a kilohertz of it.
+    const double ohm = 70, henry = 100e-9, farad = 3e-12;
+    const double f0 = 1 / (2 * std::numbers::pi * std::sqrt(henry * farad)) / 1e6;
+    std::vector<PortPoint> points;
+    for (double f = 200; f <= 400; f += 1) {
+        const double w = 2 * std::numbers::pi * f * 1e6;
+        points.push_back({f, {ohm, w * henry - 1 / (w * farad)}, 0});
+    }
+    const auto r = FirstResonance(points);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_NEAR(r->mhz, f0, 1e-3);
+    EXPECT_DOUBLE_EQ(r->ohm, ohm);
+    // Going down through zero (a parallel resonance) is not it, and a
+    // reactance that never crosses gives none.
+    std::vector<PortPoint> falling(points.rbegin(), points.rend());
+    for (std::size_t i = 0; i < falling.size(); ++i)
+        falling[i].mhz = points[i].mhz;
+    EXPECT_FALSE(FirstResonance(falling).has_value());
+    EXPECT_FALSE(FirstResonance({points.begin(), points.begin() + 50}).has_value());
 }
 
 namespace {

@@ -8,6 +8,7 @@
 //   kvarnis-nec calibrate [options]
 //   kvarnis-nec verify [options]
 //   kvarnis-nec fdtd-line [options]
+//   kvarnis-nec fdtd-dipole [options]
 //   kvarnis-nec fdtd A RIN GAIN LAMBDA_MIN LAMBDA_MAX D --write-only DIR
 //
 // Exit status: 0 the criteria are met (maa: the model can be trusted),
@@ -49,8 +50,10 @@ int main(int argc, char** argv)
     kvnec::VerifyOptions verify;
     FdtdLineOptions fdtdLine;
     FdtdOptions fdtd;
+    FdtdDipoleOptions fdtdDipole;
     const Command commands[] = {AddCheck(app, check), AddRange(app, range), AddMaa(app, maa),
-        AddCalibrate(app, calibrate), AddVerify(app, verify), AddFdtdLine(app, fdtdLine), AddFdtd(app, fdtd)};
+        AddCalibrate(app, calibrate), AddVerify(app, verify), AddFdtdLine(app, fdtdLine), AddFdtd(app, fdtd),
+        AddFdtdDipole(app, fdtdDipole)};
 
     const bool known = argc < 2 || argv[1][0] == '-' ||
         std::any_of(

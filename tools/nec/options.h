@@ -78,6 +78,18 @@ struct FdtdLineOptions {
     bool keep = false;
 };
 
+// fdtd-dipole: one wire dipole, openEMS against nec2c.
+struct FdtdDipoleOptions {
+    fdtd::WireDipole dipole;
+    fdtd::MeshRule mesh;
+    double resonanceTolerancePercent = 2;
+    double resistanceTolerancePercent = 5;
+    int threads = 2;
+    double timeLimitSeconds = 1800;
+    std::filesystem::path writeOnly;  // empty: run both solvers
+    bool keep = false;
+};
+
 // fdtd A RIN GAIN LAMBDA_MIN LAMBDA_MAX D --write-only DIR
 struct FdtdOptions {
     std::vector<std::string> inputs;  // as typed, "," or "."
@@ -102,6 +114,7 @@ Command AddCalibrate(CLI::App& tool, CalibrateCommandOptions& o);
 Command AddVerify(CLI::App& tool, VerifyOptions& o);
 Command AddFdtdLine(CLI::App& tool, FdtdLineOptions& o);
 Command AddFdtd(CLI::App& tool, FdtdOptions& o);
+Command AddFdtdDipole(CLI::App& tool, FdtdDipoleOptions& o);
 
 // --spw, --freqs, --jobs and --time-limit: how the solver runs.
 void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& run);

@@ -1,0 +1,166 @@
+// kvarnis-nec fdtd-dipole: one straight wire dipole, centre-fed, through
+// both solvers: nec2c with the deck the designs' dipoles are written with,
+// openEMS with the wire resolved. Where a thin-wire model is valid the two
+// must agree on the dipole's first resonance and its resistance there.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "calc/number_text.h"
+#include "solver/deck.h"
+#include "solver/design.h"
+#include "solver/fdtd.h"
+#include "solver/fdtd_run.h"
+#include "solver/report.h"
+#include "solver/solver.h"
+#include "solver/text_file.h"
+#include "tools/nec/options.h"
+
+namespace kvnec::cli {
+
+namespace {
+
+// The dipole as a design of one element, so that nec2c gets the very cards
+// (segments, wire, source, sweep, pattern) an antenna's dipoles get.
+Design OneDipole(const fdtd::WireDipole& d, const fdtd::Band& band)
+{
+    Design design;
+    design.radiusMm = d.radiusMm;
+    design.rin = d.portOhm;
+    design.lambdaMin = kSpeedOfLight / band.highMhz;
+    design.lambdaMax = kSpeedOfLight / band.lowMhz;
+    design.dipoles = {{d.halfLengthMm / 1000, 0}};
+    return design;
+}
+
+std::vector<fdtd::PortPoint> NecPoints(const std::vector<FrequencyResult>& results)
+{
+    std::vector<fdtd::PortPoint> points;
+    for (const FrequencyResult& r : results)
+        points.push_back({r.mhz, r.zin, 0});
+    return points;
+}
+
+int FdtdDipole(const FdtdDipoleOptions& o)
+{
+    const char separator = PrintedSeparator();
+    const auto fixed = [separator](double v, int decimals) {
+        return kv::FixedText(v, decimals, {.separator = separator});
+    };
+    const auto percent = [separator](double v) {
+        return kv::FixedText(v, 1, {.separator = separator, .sign = kv::SignStyle::Plus}) + " %";
+    };
+    const auto impedance = [&](std::complex<double> z) {
+        return kv::RightAligned(fixed(z.real(), 1), 7) + " " + (z.imag() < 0 ? "-" : "+") + " j" +
+            kv::RightAligned(fixed(std::fabs(z.imag()), 1), 6);
+    };
+    const fdtd::WireDipole& d = o.dipole;
+    const fdtd::Band band = fdtd::DipoleBand(d);
+    const fdtd::Model model = fdtd::DipoleModel(d, band, o.mesh);
+    SolverSettings settings;
+    const Deck deck = WriteDipoleDeck(OneDipole(d, band), settings);
+    const double segment = 2 * d.halfLengthMm / deck.totalSegments;
+    std::cout << "dipole: l " << fixed(d.halfLengthMm, 1) << " mm, a " << fixed(d.radiusMm, 2) << " mm, "
+              << fixed(band.lowMhz, 1) << " .. " << fixed(band.highMhz, 1) << " MHz\n"
+              << "  nec2c: " << deck.totalSegments << " segments of " << fixed(segment, 1) << " mm ("
+              << fixed(segment / d.radiusMm, 1) << " radii), " << deck.frequenciesMHz.size() << " frequencies\n"
+              << "  openEMS: " << fdtd::CellCount(model) << " cells, at most " << model.timesteps << " steps\n";
+    if (!o.writeOnly.empty()) {
+        std::filesystem::create_directories(o.writeOnly);
+        const std::string xml = (o.writeOnly / "dipole.xml").string();
+        const std::string nec = (o.writeOnly / "dipole.nec").string();
+        WriteTextFile(xml, fdtd::WriteXml(model));
+        WriteTextFile(nec, deck.text);
+        std::cout << "  written: " << xml << " and " << nec << "\n";
+        return kMet;
+    }
+    std::cout.flush();
+
+    std::string keptNec, keptFdtd;
+    const std::vector<FrequencyResult> nec = RunNec(deck.text, "", o.keep ? &keptNec : nullptr, o.timeLimitSeconds);
+    fdtd::FdtdRunOptions run;
+    run.threads = o.threads;
+    run.timeLimitSeconds = o.timeLimitSeconds;
+    if (o.keep)
+        run.keepDir = &keptFdtd;
+    if (::isatty(2)) {
+        run.progress = [](long long step, long long total) {
+            std::cerr << "\r  step " << step << " of " << total << std::flush;
+        };
+    }
+    const fdtd::FdtdResult full = fdtd::RunOpenEms(model, deck.frequenciesMHz, run);
+    if (run.progress)
+        std::cerr << "\r" << std::string(40, ' ') << "\r";
+
+    double powerLow = 1e9, powerHigh = 0;
+    for (const FrequencyResult& r : nec) {
+        powerLow = std::min(powerLow, r.averageGain);
+        powerHigh = std::max(powerHigh, r.averageGain);
+    }
+    std::cout << "      MHz        nec2c, ohm      openEMS, ohm\n";
+    for (std::size_t i = 0; i < nec.size() && i < full.points.size(); i += 10) {
+        std::cout << "  " << kv::RightAligned(fixed(nec[i].mhz, 1), 7) << "  " << impedance(nec[i].zin) << "  "
+                  << impedance(full.points[i].z) << "\n";
+    }
+    const auto thin = fdtd::FirstResonance(NecPoints(nec));
+    const auto wide = fdtd::FirstResonance(full.points);
+    std::cout << "  nec2c's power check: average gain " << fixed(powerLow, 3) << " .. " << fixed(powerHigh, 3) << "\n"
+              << "  openEMS: " << full.figures.stepsRun << " steps in " << fixed(full.figures.seconds, 1)
+              << " s, signals down to " << kv::GeneralText(full.figures.decay, 2, separator) << " of their peak\n";
+    if (!keptNec.empty())
+        std::cout << "  kept: " << keptNec << " and " << keptFdtd << "\n";
+    if (!thin || !wide) {
+        std::cout << "  no resonance in the band for " << (thin ? "openEMS" : "nec2c") << "\n";
+        return kNotMet;
+    }
+    const double shift = (wide->mhz / thin->mhz - 1) * 100;
+    const double resistance = (wide->ohm / thin->ohm - 1) * 100;
+    const bool within =
+        std::fabs(shift) <= o.resonanceTolerancePercent && std::fabs(resistance) <= o.resistanceTolerancePercent;
+    std::cout << "  first resonance: nec2c " << fixed(thin->mhz, 2) << " MHz, " << fixed(thin->ohm, 1)
+              << " ohm; openEMS " << fixed(wide->mhz, 2) << " MHz (" << percent(shift) << "), " << fixed(wide->ohm, 1)
+              << " ohm (" << percent(resistance) << ")\n"
+              << "  " << (within ? "within" : "NOT within") << " " << fixed(o.resonanceTolerancePercent, 1)
+              << " % in frequency and " << fixed(o.resistanceTolerancePercent, 1) << " % in resistance\n";
+    return within ? kMet : kNotMet;
+}
+
+}  // namespace
+
+Command AddFdtdDipole(CLI::App& tool, FdtdDipoleOptions& o)
+{
+    CLI::App* c = tool.add_subcommand("fdtd-dipole",
+        "Runs one centre-fed wire dipole through nec2c (the designs' own cards) and openEMS (FDTD, the "
+        "wire resolved) and compares their first resonance; exit status 2 when the two differ by more "
+        "than the tolerances.");
+    c->add_option("--l", o.dipole.halfLengthMm,
+         "arm length l, centre to tip, mm (default " + kv::ShortestText(o.dipole.halfLengthMm) + ")")
+        ->type_name("MM")
+        ->transform(Positive());
+    c->add_option("--a", o.dipole.radiusMm, "wire radius a, mm (default " + kv::ShortestText(o.dipole.radiusMm) + ")")
+        ->type_name("MM")
+        ->transform(Positive());
+    c->add_option("--port", o.dipole.portOhm,
+         "port resistance, ohm (default " + kv::ShortestText(o.dipole.portOhm) + ")")
+        ->type_name("OHM")
+        ->transform(Positive());
+    c->add_option("--threads", o.threads, "openEMS threads (default " + std::to_string(o.threads) + ")")
+        ->type_name("N")
+        ->transform(WholeNumber(1));
+    c->add_option("--time-limit", o.timeLimitSeconds,
+         "seconds each solver's run may take before it is stopped (default " +
+             kv::ShortestText(o.timeLimitSeconds) + ")")
+        ->type_name("S")
+        ->transform(Positive());
+    c->add_option("--write-only", o.writeOnly, "write the openEMS model and the nec2c deck into DIR and run nothing")
+        ->type_name("DIR");
+    c->add_flag("--keep", o.keep, "keep both runs' files in folders under /tmp");
+    return {c, [&o] { return FdtdDipole(o); }};
+}
+
+}  // namespace kvnec::cli
