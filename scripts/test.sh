@@ -33,7 +33,7 @@ print_stage_times() {
   done
   printf '   %-24s %5d s\n' "total" "$SECONDS"
   if [ "${#side_by_side_names[@]}" -gt 0 ]; then
-    echo "== side by side in the last stage, each part's own time"
+    echo "== side by side in \"fuzzing\", each part's own time (the benchmarks' build too)"
     side_by_side_times
   fi
   if [ "$status" -ne 0 ]; then
@@ -88,7 +88,7 @@ stage "sanitizer tests"
   ctest --output-on-failure -j "$jobs" -LE solver) | tee "$log"
 asan_tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
 
-stage "fuzzing, the benchmarks' build beside it"
+stage "fuzzing"
 # The seven fuzzers of 60 s each, two at a time, would leave a core idle in
 # their last round: the benchmarks are built there, on one core, in the main
 # build (configured with KV_BENCH_IN_ALL=OFF for this). Each part's own time
