@@ -358,10 +358,12 @@ Model DipoleModel(const WireDipole& dipole, const Band& band, const MeshRule& ru
     const double gap = 2 * fine;
     m.metal = {{{0, -l, 0}, {0, -gap / 2, 0}, a}, {{0, gap / 2, 0}, {0, l, 0}, a}};
     m.port = {{0, -gap / 2, 0}, {0, gap / 2, 0}, dipole.portOhm};
-    const double tipCell = std::max(fine, WavelengthMm(band.highMhz) / 60);
+    // The tips get the wire's fine cells too: the end of the metal sets the
+    // resonance, and with a sixtieth of the shortest wavelength there (12 mm
+    // on the default dipole) openEMS put it 1.3 % lower still.
     std::array<AxisPlan, 3> axes;
     axes[0] = {{{-a, a, fine}}, -a, a};
-    axes[1] = {{{-gap / 2, gap / 2, fine}, {-l, -l, tipCell}, {l, l, tipCell}}, -l, l};
+    axes[1] = {{{-gap / 2, gap / 2, fine}, {-l, -l, fine}, {l, l, fine}}, -l, l};
     axes[2] = axes[0];
     m.clearanceMm = WavelengthMm(band.lowMhz) / 4;
     m.lines = Mesh(axes, m.clearanceMm, WavelengthMm(band.highMhz) / rule.cellsPerWavelength, rule);

@@ -313,12 +313,19 @@ TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
             EXPECT_TRUE(OnLine(w.lines[2], p.z));
         }
         EXPECT_NE(WriteXml(model).find("R=\"" + kv::GeneralText(d.portOhm, 10) + "\""), std::string::npos);
-        // Eight cells across the wire, two in the gap, the tips on lines.
+        // Eight cells across the wire, two in the gap, the tips on lines
+        // with the wire's fine cells beside them.
         EXPECT_GE(CellsWithin(w.lines[0], -a, a), 8);
         EXPECT_GE(CellsWithin(w.lines[2], -a, a), 8);
         EXPECT_EQ(CellsWithin(w.lines[1], -gap / 2, gap / 2), 2);
         EXPECT_TRUE(OnLine(w.lines[1], -l));
         EXPECT_TRUE(OnLine(w.lines[1], l));
+        for (std::size_t i = 1; i + 1 < w.lines[1].size(); ++i) {
+            if (std::fabs(std::fabs(w.lines[1][i]) - l) < 1e-6) {
+                EXPECT_LE(w.lines[1][i] - w.lines[1][i - 1], kMeshGrowthLimit * a / 4 + 1e-9);
+                EXPECT_LE(w.lines[1][i + 1] - w.lines[1][i], kMeshGrowthLimit * a / 4 + 1e-9);
+            }
+        }
         // A quarter of the longest wavelength around it, the cells smooth
         // and at most a twentieth of the shortest.
         const double longest = kSpeedOfLight / band.lowMhz * 1000, shortest = kSpeedOfLight / band.highMhz * 1000;
