@@ -3,8 +3,6 @@
 // openEMS with the wire resolved. Where a thin-wire model is valid the two
 // must agree on the dipole's first resonance and its resistance there.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -88,14 +86,9 @@ int FdtdDipole(const FdtdDipoleOptions& o)
     run.timeLimitSeconds = o.timeLimitSeconds;
     if (o.keep)
         run.keepDir = &keptFdtd;
-    if (::isatty(2)) {
-        run.progress = [](long long step, long long total) {
-            std::cerr << "\r  step " << step << " of " << total << std::flush;
-        };
-    }
+    run.progress = TerminalProgress();
     const fdtd::FdtdResult full = fdtd::RunOpenEms(model, deck.frequenciesMHz, run);
-    if (run.progress)
-        std::cerr << "\r" << std::string(40, ' ') << "\r";
+    ClearProgress(run.progress);
 
     double powerLow = 1e9, powerHigh = 0;
     for (const FrequencyResult& r : nec) {
@@ -149,14 +142,7 @@ Command AddFdtdDipole(CLI::App& tool, FdtdDipoleOptions& o)
          "port resistance, ohm (default " + kv::ShortestText(o.dipole.portOhm) + ")")
         ->type_name("OHM")
         ->transform(Positive());
-    c->add_option("--threads", o.threads, "openEMS threads (default " + std::to_string(o.threads) + ")")
-        ->type_name("N")
-        ->transform(WholeNumber(1));
-    c->add_option("--time-limit", o.timeLimitSeconds,
-         "seconds each solver's run may take before it is stopped (default " +
-             kv::ShortestText(o.timeLimitSeconds) + ")")
-        ->type_name("S")
-        ->transform(Positive());
+    AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds);
     c->add_option("--write-only", o.writeOnly, "write the openEMS model and the nec2c deck into DIR and run nothing")
         ->type_name("DIR");
     c->add_flag("--keep", o.keep, "keep both runs' files in folders under /tmp");

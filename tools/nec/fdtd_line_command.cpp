@@ -1,8 +1,6 @@
 // kvarnis-nec fdtd-line: the line impedance of two round tubes measured with
 // openEMS against the formula 120 acosh(D / d) the designs are made with.
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -54,19 +52,12 @@ int FdtdLine(const FdtdLineOptions& o)
         fdtd::FdtdRunOptions run;
         run.threads = o.threads;
         run.timeLimitSeconds = o.timeLimitSeconds;
-        // openEMS's step as it reports it, on a terminal only: a log file
-        // gets the result lines alone.
-        if (::isatty(2)) {
-            run.progress = [](long long step, long long total) {
-                std::cerr << "\r  step " << step << " of " << total << std::flush;
-            };
-        }
+        run.progress = TerminalProgress();
         std::string kept;
         if (o.keep)
             run.keepDir = &kept;
         const fdtd::FdtdResult r = fdtd::RunOpenEms(model, fdtd::BandFrequencies(band, 101), run);
-        if (run.progress)
-            std::cerr << "\r" << std::string(40, ' ') << "\r";
+        ClearProgress(run.progress);
         const fdtd::LineFit fit = fdtd::FitLine(r.points, pair.loadOhm, pair.lengthMm);
         const double off = (fit.z0 / formula - 1) * 100;
         within = within && std::fabs(off) <= o.tolerancePercent;
@@ -113,14 +104,7 @@ Command AddFdtdLine(CLI::App& tool, FdtdLineOptions& o)
          "how far Z0 may be off the formula, % (default " + kv::ShortestText(o.tolerancePercent) + ")")
         ->type_name("PERCENT")
         ->transform(Positive());
-    c->add_option("--threads", o.threads, "openEMS threads (default " + std::to_string(o.threads) + ")")
-        ->type_name("N")
-        ->transform(WholeNumber(1));
-    c->add_option("--time-limit", o.timeLimitSeconds,
-         "seconds an openEMS run may take before it is stopped (default " + kv::ShortestText(o.timeLimitSeconds) +
-             ")")
-        ->type_name("S")
-        ->transform(Positive());
+    AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds);
     c->add_option("--write-only", o.writeOnly, "write the openEMS models into DIR and run nothing")
         ->type_name("DIR");
     c->add_flag("--keep", o.keep, "keep each run's model, log and probes in a folder under /tmp");

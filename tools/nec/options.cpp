@@ -1,6 +1,9 @@
 #include "tools/nec/options.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <iostream>
 
 #include "calc/number_text.h"
 #include "solver/criteria.h"
@@ -71,6 +74,32 @@ void AddTableOption(CLI::App& command, std::string& table)
         .add_option(
             "--table", table, "design table (default: the installed one, else data/datebase.txt of the sources)")
         ->type_name("FILE");
+}
+
+void AddOpenEmsOptions(CLI::App& command, int& threads, double& timeLimitSeconds)
+{
+    command.add_option("--threads", threads, "openEMS threads (default " + std::to_string(threads) + ")")
+        ->type_name("N")
+        ->transform(WholeNumber(1));
+    command
+        .add_option("--time-limit", timeLimitSeconds,
+            "seconds a solver's run may take before it is stopped (default " + kv::ShortestText(timeLimitSeconds) +
+                ")")
+        ->type_name("S")
+        ->transform(Positive());
+}
+
+std::function<void(long long, long long)> TerminalProgress()
+{
+    if (!::isatty(2))
+        return {};
+    return [](long long step, long long total) { std::cerr << "\r  step " << step << " of " << total << std::flush; };
+}
+
+void ClearProgress(const std::function<void(long long, long long)>& progress)
+{
+    if (progress)
+        std::cerr << "\r" << std::string(40, ' ') << "\r";
 }
 
 void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& run)

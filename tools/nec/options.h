@@ -116,6 +116,15 @@ Command AddFdtdLine(CLI::App& tool, FdtdLineOptions& o);
 Command AddFdtd(CLI::App& tool, FdtdOptions& o);
 Command AddFdtdDipole(CLI::App& tool, FdtdDipoleOptions& o);
 
+// --threads and --time-limit: how openEMS runs (fdtd-line, fdtd-dipole).
+void AddOpenEmsOptions(CLI::App& command, int& threads, double& timeLimitSeconds);
+
+// openEMS's step as it reports it, shown on a terminal only (a log file
+// gets the result lines alone): empty when standard error is no terminal.
+// ClearProgress wipes the line it leaves.
+std::function<void(long long step, long long total)> TerminalProgress();
+void ClearProgress(const std::function<void(long long, long long)>& progress);
+
 // --spw, --freqs, --jobs and --time-limit: how the solver runs.
 void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& run);
 
