@@ -350,12 +350,15 @@ Model DipoleModel(const WireDipole& dipole, const Band& band, const MeshRule& ru
 {
     CheckRule(rule);
     const double l = dipole.halfLengthMm, a = dipole.radiusMm;
-    if (!(a > 0) || !(l > 4 * a) || !(dipole.portOhm > 0) || !(band.lowMhz > 0) || !(band.highMhz > band.lowMhz))
-        throw std::invalid_argument("a dipole needs a radius, arms longer than four radii, a port and a band");
+    if (!(a > 0) || !(l > 4 * a) || !(dipole.portOhm > 0) || dipole.gapCells < 1 ||
+        dipole.gapCells * a / 4 >= l || !(band.lowMhz > 0) || !(band.highMhz > band.lowMhz)) {
+        throw std::invalid_argument(
+            "a dipole needs a radius, arms longer than four radii and its gap, a port and a band");
+    }
     Model m;
     m.band = band;
     const double fine = a / 4;
-    const double gap = 2 * fine;
+    const double gap = dipole.gapCells * fine;
     m.metal = {{{0, -l, 0}, {0, -gap / 2, 0}, a}, {{0, gap / 2, 0}, {0, l, 0}, a}};
     m.port = {{0, -gap / 2, 0}, {0, gap / 2, 0}, dipole.portOhm};
     // The tips get the wire's fine cells too: the end of the metal sets the

@@ -141,13 +141,14 @@ Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule
 Model DesignModel(const Design& design, const MeshRule& rule = {});
 
 // One straight dipole of round wire along y, from -l to +l, fed at its
-// centre by the port across a gap of two fine cells: the element the NEC-2
+// centre by the port across a gap of a few fine cells: the element the NEC-2
 // deck is made of, where openEMS and nec2c should agree. The fine cell is a
 // quarter of the radius, eight cells across the wire.
 struct WireDipole {
     double halfLengthMm = 250;  // l, centre to tip
     double radiusMm = 3;        // a
     double portOhm = 50;
+    int gapCells = 2;           // the feed gap's length in fine cells
 };
 
 // From 0.6 to 1.4 times the frequency at which the dipole is half a

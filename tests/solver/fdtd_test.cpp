@@ -282,7 +282,7 @@ TEST(FdtdModel, DesignFilePutsArmsOnAlternatingTubesAndThePortAtTheFeed)
 
 TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
 {
-    for (const WireDipole d : {WireDipole{}, WireDipole{100, 1.5, 75}}) {
+    for (const WireDipole d : {WireDipole{}, WireDipole{100, 1.5, 75, 4}}) {
         SCOPED_TRACE(testing::Message() << "l " << d.halfLengthMm << " a " << d.radiusMm);
         const Band band = DipoleBand(d);
         const double halfWaveMhz = kSpeedOfLight * 1000 / (4 * d.halfLengthMm);
@@ -290,7 +290,7 @@ TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
         EXPECT_NEAR(band.highMhz, 1.4 * halfWaveMhz, 1e-9);
         const Model model = DipoleModel(d, band);
         const WrittenModel w = ReadWritten(WriteXml(model));
-        const double a = d.radiusMm, l = d.halfLengthMm, gap = a / 2;
+        const double a = d.radiusMm, l = d.halfLengthMm, gap = d.gapCells * a / 4;
 
         // Two arms along y on the axis x = z = 0, from the gap to the tips.
         ASSERT_EQ(w.cylinders.size(), 2u);
@@ -313,11 +313,11 @@ TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
             EXPECT_TRUE(OnLine(w.lines[2], p.z));
         }
         EXPECT_NE(WriteXml(model).find("R=\"" + kv::GeneralText(d.portOhm, 10) + "\""), std::string::npos);
-        // Eight cells across the wire, two in the gap, the tips on lines
+        // Eight cells across the wire, the gap's cells, the tips on lines
         // with the wire's fine cells beside them.
         EXPECT_GE(CellsWithin(w.lines[0], -a, a), 8);
         EXPECT_GE(CellsWithin(w.lines[2], -a, a), 8);
-        EXPECT_EQ(CellsWithin(w.lines[1], -gap / 2, gap / 2), 2);
+        EXPECT_EQ(CellsWithin(w.lines[1], -gap / 2, gap / 2), d.gapCells);
         EXPECT_TRUE(OnLine(w.lines[1], -l));
         EXPECT_TRUE(OnLine(w.lines[1], l));
         for (std::size_t i = 1; i + 1 < w.lines[1].size(); ++i) {
@@ -342,6 +342,7 @@ TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
     }
     EXPECT_THROW(DipoleModel({10, 3, 50}, DipoleBand({10, 3, 50})), std::invalid_argument);
     EXPECT_THROW(DipoleModel({250, 3, 50}, {300, 200}), std::invalid_argument);
+    EXPECT_THROW(DipoleModel({250, 3, 50, 0}, DipoleBand({})), std::invalid_argument);
 }
 
 TEST(FdtdProbe, ReadsOpenEmsProbesAndRefusesOtherText)

@@ -63,7 +63,8 @@ int FdtdDipole(const FdtdDipoleOptions& o)
     SolverSettings settings;
     const Deck deck = WriteDipoleDeck(OneDipole(d, band), settings);
     const double segment = 2 * d.halfLengthMm / deck.totalSegments;
-    std::cout << "dipole: l " << fixed(d.halfLengthMm, 1) << " mm, a " << fixed(d.radiusMm, 2) << " mm, "
+    std::cout << "dipole: l " << fixed(d.halfLengthMm, 1) << " mm, a " << fixed(d.radiusMm, 2) << " mm, gap "
+              << fixed(d.gapCells * d.radiusMm / 4, 2) << " mm, "
               << fixed(band.lowMhz, 1) << " .. " << fixed(band.highMhz, 1) << " MHz\n"
               << "  nec2c: " << deck.totalSegments << " segments of " << fixed(segment, 1) << " mm ("
               << fixed(segment / d.radiusMm, 1) << " radii), " << deck.frequenciesMHz.size() << " frequencies\n"
@@ -142,6 +143,11 @@ Command AddFdtdDipole(CLI::App& tool, FdtdDipoleOptions& o)
          "port resistance, ohm (default " + kv::ShortestText(o.dipole.portOhm) + ")")
         ->type_name("OHM")
         ->transform(Positive());
+    c->add_option("--gap-cells", o.dipole.gapCells,
+         "the feed gap's length in mesh cells, a quarter of the radius each (default " +
+             std::to_string(o.dipole.gapCells) + ")")
+        ->type_name("N")
+        ->transform(WholeNumber(1));
     AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds);
     c->add_option("--write-only", o.writeOnly, "write the openEMS model and the nec2c deck into DIR and run nothing")
         ->type_name("DIR");
