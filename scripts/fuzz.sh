@@ -13,7 +13,7 @@
 # command's sanitizer build is) is built as it is. KV_FUZZ_UNITY=ON builds a
 # new one as a unity build.
 # Sourced (as test.sh does), it only defines the functions: fuzz_build,
-# fuzz_names, fuzz_one and fuzz_report.
+# fuzz_names, fuzz_one, fuzz_add_jobs and fuzz_report.
 
 fuzz_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 fuzz_build_dir=${KV_FUZZ_BUILD_DIR:-build-fuzz}
@@ -40,7 +40,7 @@ fuzz_names() {
 
 # One target for SECONDS: runs it from a scratch copy of its seeds (what the
 # run finds is added there; the committed seeds stay as they are) and leaves
-# its log and any failing input in fuzz-out/<name>/.
+# its log, its exit status and any failing input in fuzz-out/<name>/.
 fuzz_one() {
   local name=$1 seconds=$2 status=0
   local corpus out="fuzz-out/$name"
@@ -56,14 +56,24 @@ fuzz_one() {
   fi
   "$fuzz_build_dir/fuzz/${name}_fuzz" "${args[@]}" "$corpus" >"$out/log.txt" 2>&1 || status=$?
   rm -rf "$corpus"
+  echo "$status" >"$out/status"
   return $status
 }
 
-# What each target's run found, in order; 1 if any failed (the status of
-# each is in fuzz-out/<name>/status).
+# Every target as a job of side-by-side.sh, SECONDS each; their names are
+# left in fuzz_targets for fuzz_report.
+fuzz_add_jobs() {
+  local seconds=$1 name
+  mapfile -t fuzz_targets < <(fuzz_names)
+  for name in "${fuzz_targets[@]}"; do
+    side_by_side_add "fuzz $name (${seconds} s)" fuzz_one "$name" "$seconds"
+  done
+}
+
+# What each target's run found, in order; 1 if any failed.
 fuzz_report() {
   local name status=0
-  for name in "$@"; do
+  for name in "${fuzz_targets[@]}"; do
     local out="fuzz-out/$name"
     echo "== fuzz $name"
     if [ "$(cat "$out/status" 2>/dev/null)" = 0 ]; then
@@ -77,26 +87,14 @@ fuzz_report() {
   return $status
 }
 
-# fuzz_one, with its exit status kept for fuzz_report.
-fuzz_one_kept() {
-  local status=0
-  fuzz_one "$@" || status=$?
-  mkdir -p "fuzz-out/$1"
-  echo "$status" >"fuzz-out/$1/status"
-  return $status
-}
-
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -euo pipefail
   cd "$fuzz_root"
   . scripts/side-by-side.sh
   seconds=${1:-60}
   fuzz_build
-  mapfile -t names < <(fuzz_names)
-  echo "== fuzz ${names[*]}: ${seconds}s each, $(nproc) at a time"
-  for name in "${names[@]}"; do
-    side_by_side_add "fuzz $name" fuzz_one_kept "$name" "$seconds"
-  done
+  fuzz_add_jobs "$seconds"
+  echo "== fuzz ${fuzz_targets[*]}: ${seconds}s each, $(nproc) at a time"
   side_by_side_run "$(nproc)" || true
-  fuzz_report "${names[@]}"
+  fuzz_report
 fi

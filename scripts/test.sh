@@ -94,17 +94,14 @@ stage "fuzzing"
 # build (configured with KV_BENCH_IN_ALL=OFF for this). Each part's own time
 # is printed at the end.
 KV_FUZZ_BUILD_DIR=build-asan . scripts/fuzz.sh
-mapfile -t fuzz_targets < <(fuzz_names)
-for name in "${fuzz_targets[@]}"; do
-  side_by_side_add "fuzz $name (60 s)" fuzz_one_kept "$name" 60
-done
+fuzz_add_jobs 60
 bench_log=$(mktemp)
 bench_build() { cmake --build build -j 1 --target kv_benches >"$bench_log" 2>&1; }
 side_by_side_add "benchmarks' build" bench_build
 beside_status=0
 side_by_side_run "$jobs" || beside_status=$?
 fuzz_status=0
-fuzz_report "${fuzz_targets[@]}" || fuzz_status=$?
+fuzz_report || fuzz_status=$?
 echo "== benchmarks' build"
 tail -n 40 "$bench_log"
 rm -f "$bench_log"

@@ -3,13 +3,13 @@
 // openEMS with the wire resolved. Where a thin-wire model is valid the two
 // must agree on the dipole's first resonance and its resistance there.
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "calc/number_text.h"
+#include "solver/criteria.h"
 #include "solver/deck.h"
 #include "solver/design.h"
 #include "solver/fdtd.h"
@@ -59,7 +59,7 @@ int FdtdDipole(const FdtdDipoleOptions& o)
     };
     const fdtd::WireDipole& d = o.dipole;
     const fdtd::Band band = fdtd::DipoleBand(d);
-    const fdtd::Model model = fdtd::DipoleModel(d, band, o.mesh);
+    const fdtd::Model model = fdtd::DipoleModel(d, band);
     SolverSettings settings;
     const Deck deck = WriteDipoleDeck(OneDipole(d, band), settings);
     const double segment = 2 * d.halfLengthMm / deck.totalSegments;
@@ -91,11 +91,7 @@ int FdtdDipole(const FdtdDipoleOptions& o)
     const fdtd::FdtdResult full = fdtd::RunOpenEms(model, deck.frequenciesMHz, run);
     ClearProgress(run.progress);
 
-    double powerLow = 1e9, powerHigh = 0;
-    for (const FrequencyResult& r : nec) {
-        powerLow = std::min(powerLow, r.averageGain);
-        powerHigh = std::max(powerHigh, r.averageGain);
-    }
+    const BandFigures figures = Summarise(nec, d.portOhm);
     std::cout << "      MHz        nec2c, ohm      openEMS, ohm\n";
     for (std::size_t i = 0; i < nec.size() && i < full.points.size(); i += 10) {
         std::cout << "  " << kv::RightAligned(fixed(nec[i].mhz, 1), 7) << "  " << impedance(nec[i].zin) << "  "
@@ -103,7 +99,8 @@ int FdtdDipole(const FdtdDipoleOptions& o)
     }
     const auto thin = fdtd::FirstResonance(NecPoints(nec));
     const auto wide = fdtd::FirstResonance(full.points);
-    std::cout << "  nec2c's power check: average gain " << fixed(powerLow, 3) << " .. " << fixed(powerHigh, 3) << "\n"
+    std::cout << "  nec2c's power check: average gain " << fixed(figures.powerMin, 3) << " .. "
+              << fixed(figures.powerMax, 3) << "\n"
               << "  openEMS: " << full.figures.stepsRun << " steps in " << fixed(full.figures.seconds, 1)
               << " s, signals down to " << kv::GeneralText(full.figures.decay, 2, separator) << " of their peak\n";
     if (!keptNec.empty())

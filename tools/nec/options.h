@@ -81,7 +81,6 @@ struct FdtdLineOptions {
 // fdtd-dipole: one wire dipole, openEMS against nec2c.
 struct FdtdDipoleOptions {
     fdtd::WireDipole dipole;
-    fdtd::MeshRule mesh;
     double resonanceTolerancePercent = 2;
     double resistanceTolerancePercent = 5;
     int threads = 2;
