@@ -13,7 +13,7 @@ tubes: from the dipole radius, input resistance, gain, band and tube diameter
 it gives the scale factor, the number of dipoles, the length, the line
 impedance and spacing and every dipole's arm length and position, and saves a
 report and a wire model. The interface is in Russian. kvarnis-nec checks
-designs with the NEC-2 solver nec2c.")
+designs with the NEC-2 solver nec2c, and with openEMS's full-wave FDTD.")
 # The package's own documents: its copyright in Debian's format and its
 # changelog, compressed.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -31,5 +31,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra, qt6-translations-l10n, nec2c")
+# kvarnis-nec's full-wave commands (fdtd, fdtd-line, fdtd-dipole) run it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "openems")
 set(CPACK_GENERATOR DEB)
 include(CPack)

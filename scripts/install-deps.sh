@@ -24,6 +24,7 @@ run_packages=(
   qt6-charts-dev
   qt6-svg-dev
   libqt6opengl6-dev
+  libhdf5-dev
 )
 
 test_packages=(

@@ -118,6 +118,40 @@ std::string ResistorXml(const std::string& name, const Lumped& l)
         "\"><Primitives>" + BoxXml(l.a, l.b, 5) + "</Primitives></LumpedElement>\n";
 }
 
+// E (DumpType 10) and H (11) in the frequency domain, interpolated to the
+// cells' centres (DumpMode 1), as HDF5 (FileType 1), one dump a face: the
+// files nf2ff_E_xn.h5 .. nf2ff_H_zp.h5 that FarFieldFaces names.
+std::string FarFieldXml(const FarFieldBox& box)
+{
+    std::string hz;
+    for (double f : box.mhz)
+        hz += (hz.empty() ? "" : ",") + Num(f * 1e6);
+    std::string x;
+    const std::array<double Point::*, 3> axis = {&Point::x, &Point::y, &Point::z};
+    for (const char* field : {"E", "H"}) {
+        for (int face = 0; face < 6; ++face) {
+            Point a = box.lo, b = box.hi;
+            if (face % 2 == 0)
+                b.*axis[face / 2] = a.*axis[face / 2];
+            else
+                a.*axis[face / 2] = b.*axis[face / 2];
+            x += "<DumpBox Name=\"" + FarFieldFaces()[face] + "_" + field + "\" DumpType=\"" +
+                (field[0] == 'E' ? "10" : "11") + "\" DumpMode=\"1\" FileType=\"1\"><Primitives>" + BoxXml(a, b, 0) +
+                "</Primitives><FD_Samples>" + hz + "</FD_Samples></DumpBox>\n";
+        }
+    }
+    return x;
+}
+
+std::string BoundaryXml(Boundary boundary)
+{
+    const std::string kind = boundary == Boundary::Pml ? "PML_" + std::to_string(kPmlCells) : "MUR";
+    std::string x = "<BoundaryCond";
+    for (const char* side : {"xmin", "xmax", "ymin", "ymax", "zmin", "zmax"})
+        x += std::string(" ") + side + "=\"" + kind + "\"";
+    return x + "/>";
+}
+
 Point Middle(const Point& a, const Point& b)
 {
     return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
@@ -130,12 +164,27 @@ struct AxisPlan {
     double lo = 0, hi = 0;  // the structure's extent on this axis
 };
 
+// A matched layer lies in the mesh's outermost cells: with one, each axis
+// gets kPmlCells more cells of its end cell's size at both ends, so that the
+// clearance stays clear.
 std::array<std::vector<double>, 3> Mesh(
-    const std::array<AxisPlan, 3>& axes, double clearance, double largest, const MeshRule& rule)
+    const std::array<AxisPlan, 3>& axes, double clearance, double largest, const MeshRule& rule, Boundary boundary)
 {
     std::array<std::vector<double>, 3> lines;
-    for (int i = 0; i < 3; ++i)
-        lines[i] = GradedMeshLines(axes[i].regions, axes[i].lo - clearance, axes[i].hi + clearance, largest, rule.growth);
+    for (int i = 0; i < 3; ++i) {
+        std::vector<double>& l =
+            lines[i] = GradedMeshLines(axes[i].regions, axes[i].lo - clearance, axes[i].hi + clearance, largest, rule.growth);
+        if (boundary == Boundary::Pml) {
+            const double low = l[1] - l[0], high = l[l.size() - 1] - l[l.size() - 2];
+            std::vector<double> out;
+            for (int k = kPmlCells; k >= 1; --k)
+                out.push_back(l.front() - k * low);
+            out.insert(out.end(), l.begin(), l.end());
+            for (int k = 1; k <= kPmlCells; ++k)
+                out.push_back(l.back() + k * high);
+            l = std::move(out);
+        }
+    }
     return lines;
 }
 
@@ -198,16 +247,23 @@ double CourantStepNs(const Model& model)
     return 1 / (kLightMmPerNs * std::sqrt(sum));
 }
 
+Pulse PulseFor(const Band& band)
+{
+    const double f0 = (band.lowMhz + band.highMhz) / 2;
+    const double half = (band.highMhz - band.lowMhz) / 2;
+    return {f0, std::max(half, std::min(2.5 * half, 0.9 * f0))};
+}
+
 double PulseLengthNs(const Band& band)
 {
-    const double fcGhz = (band.highMhz - band.lowMhz) / 2 / 1000;
+    const double fcGhz = PulseFor(band).fcMhz / 1000;
     return 2 * 9 / (2 * std::numbers::pi * fcGhz);
 }
 
 std::string WriteXml(const Model& m)
 {
-    const double f0 = (m.band.lowMhz + m.band.highMhz) / 2 * 1e6;
-    const double fc = (m.band.highMhz - m.band.lowMhz) / 2 * 1e6;
+    const Pulse pulse = PulseFor(m.band);
+    const double f0 = pulse.f0Mhz * 1e6, fc = pulse.fcMhz * 1e6;
     std::ostringstream x;
     x << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
       << "<openEMS>\n"
@@ -217,7 +273,7 @@ std::string WriteXml(const Model& m)
       << "<FDTD NumberOfTimesteps=\"" << m.timesteps << "\" endCriteria=\"1e-09\" f_max=\"" << Num(f0 + fc)
       << "\">\n"
       << "<Excitation Type=\"0\" f0=\"" << Num(f0) << "\" fc=\"" << Num(fc) << "\"/>\n"
-      << "<BoundaryCond xmin=\"MUR\" xmax=\"MUR\" ymin=\"MUR\" ymax=\"MUR\" zmin=\"MUR\" zmax=\"MUR\"/>\n"
+      << BoundaryXml(m.boundary) << "\n"
       << "</FDTD>\n"
       << "<ContinuousStructure CoordSystem=\"0\">\n"
       << "<Properties>\n"
@@ -241,6 +297,8 @@ std::string WriteXml(const Model& m)
       << BoxXml({p.a.x, mid.y, p.a.z}, {p.b.x, mid.y, p.b.z}, 0) << "</Primitives></ProbeBox>\n";
     for (std::size_t i = 0; i < m.loads.size(); ++i)
         x << ResistorXml("load_" + std::to_string(i + 1), m.loads[i]);
+    if (m.farField)
+        x << FarFieldXml(*m.farField);
     x << "</Properties>\n"
       << "<RectilinearGrid DeltaUnit=\"0.001\" CoordSystem=\"0\">\n"
       << LinesXml("XLines", m.lines[0]) << "\n"
@@ -250,6 +308,36 @@ std::string WriteXml(const Model& m)
       << "</ContinuousStructure>\n"
       << "</openEMS>\n";
     return x.str();
+}
+
+const std::array<std::string, 6>& FarFieldFaces()
+{
+    static const std::array<std::string, 6> faces = {
+        "nf2ff_xn", "nf2ff_xp", "nf2ff_yn", "nf2ff_yp", "nf2ff_zn", "nf2ff_zp"};
+    return faces;
+}
+
+void AddFarField(Model& m, std::vector<double> mhz)
+{
+    if (mhz.empty())
+        throw std::invalid_argument("a far field needs a frequency");
+    for (double f : mhz) {
+        // The band's ends as a sweep computes them may differ in the last digits.
+        const double slack = 1e-9 * m.band.highMhz;
+        if (!(f >= m.band.lowMhz - slack && f <= m.band.highMhz + slack))
+            throw std::invalid_argument("a far field's frequencies lie in the model's band");
+    }
+    const std::size_t inset = kFarFieldInset + (m.boundary == Boundary::Pml ? kPmlCells : 0);
+    for (const auto& axis : m.lines) {
+        if (axis.size() < 2 * inset + 2)
+            throw std::invalid_argument("a far-field box needs more mesh lines");
+    }
+    FarFieldBox box;
+    box.lo = {m.lines[0][inset], m.lines[1][inset], m.lines[2][inset]};
+    const auto inner = [inset](const std::vector<double>& axis) { return axis[axis.size() - 1 - inset]; };
+    box.hi = {inner(m.lines[0]), inner(m.lines[1]), inner(m.lines[2])};
+    box.mhz = std::move(mhz);
+    m.farField = std::move(box);
 }
 
 Band TubePairBand(const TubePair& pair)
@@ -282,7 +370,7 @@ Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule
     axes[2] = {{{-gap / 2, gap / 2, fine}, {-r, -r, fine}, {r, r, fine}}, -r, r};
     const double largest = WavelengthMm(band.highMhz) / rule.cellsPerWavelength;
     m.clearanceMm = std::max(WavelengthMm(band.highMhz) / 4, 5 * pair.spacingMm);
-    m.lines = Mesh(axes, m.clearanceMm, largest, rule);
+    m.lines = Mesh(axes, m.clearanceMm, largest, rule, m.boundary);
     m.timesteps = Timesteps(m, pair.lengthMm);
     return m;
 }
@@ -299,9 +387,10 @@ Model DesignModel(const Design& design, const MeshRule& rule)
     const double gap = g.gapMm;
     const double fine = gap / rule.gapCells;
     const double lambdaMinMm = design.lambdaMin * kMmPerM;
-    // The tips set the dipoles' resonances: a sixtieth of the shortest
-    // wavelength there, a few millimetres on the shortest dipoles.
-    const double tipCell = lambdaMinMm / 60;
+    // The tips set the dipoles' resonances: they get the arms' own cell, as
+    // across them. A lone dipole's resonance came 1.3 % lower with a
+    // sixtieth of the shortest wavelength there.
+    const double armCell = a / 2;
     // The plan's tube 1 lies at +D/2, tube 2 at -D/2.
     const std::array<double, 2> tubeY = {g.tubes[0].y, g.tubes[1].y};
     for (int t = 0; t < 2; ++t)
@@ -314,14 +403,14 @@ Model DesignModel(const Design& design, const MeshRule& rule)
         -g.spacingMm / 2 - r, g.spacingMm / 2 + r};
     axes[2] = {{{-gap / 2, gap / 2, fine}, {-r, -r, fine}, {r, r, fine}}, 0, 0};
     for (int t = 0; t < 2; ++t)
-        axes[1].regions.push_back({tubeY[t] - a, tubeY[t] + a, std::min(fine, a / 2)});
+        axes[1].regions.push_back({tubeY[t] - a, tubeY[t] + a, std::min(fine, armCell)});
     for (const SheetDipole& d : g.dipoles) {
         for (const SheetArm& arm : d.arms) {
             const double y = tubeY[arm.tube - 1];
             m.metal.push_back({{d.positionMm, y, 0}, {d.positionMm, y, arm.side * d.armMm}, a});
-            axes[2].regions.push_back({arm.side * d.armMm, arm.side * d.armMm, tipCell});
+            axes[2].regions.push_back({arm.side * d.armMm, arm.side * d.armMm, armCell});
         }
-        axes[0].regions.push_back({d.positionMm - a, d.positionMm + a, a / 2});
+        axes[0].regions.push_back({d.positionMm - a, d.positionMm + a, armCell});
         reach = std::max(reach, d.armMm);
     }
     axes[2].lo = -reach;
@@ -335,7 +424,8 @@ Model DesignModel(const Design& design, const MeshRule& rule)
     axes[0].regions.push_back({g.lengthMm, g.lengthMm, fine});
     const double largest = lambdaMinMm / rule.cellsPerWavelength;
     m.clearanceMm = design.lambdaMax * kMmPerM / 4;
-    m.lines = Mesh(axes, m.clearanceMm, largest, rule);
+    m.boundary = Boundary::Pml;
+    m.lines = Mesh(axes, m.clearanceMm, largest, rule, m.boundary);
     m.timesteps = Timesteps(m, std::max(g.lengthMm, 2 * reach));
     return m;
 }
@@ -351,13 +441,13 @@ Model DipoleModel(const WireDipole& dipole, const Band& band, const MeshRule& ru
     CheckRule(rule);
     const double l = dipole.halfLengthMm, a = dipole.radiusMm;
     if (!(a > 0) || !(l > 4 * a) || !(dipole.portOhm > 0) || dipole.gapCells < 1 ||
-        dipole.gapCells * a / 4 >= l || !(band.lowMhz > 0) || !(band.highMhz > band.lowMhz)) {
+        dipole.cellsAcross < 2 || dipole.gapCells * 2 * a / dipole.cellsAcross >= l || !(band.lowMhz > 0) || !(band.highMhz > band.lowMhz)) {
         throw std::invalid_argument(
             "a dipole needs a radius, arms longer than four radii and its gap, a port and a band");
     }
     Model m;
     m.band = band;
-    const double fine = a / 4;
+    const double fine = 2 * a / dipole.cellsAcross;
     const double gap = dipole.gapCells * fine;
     m.metal = {{{0, -l, 0}, {0, -gap / 2, 0}, a}, {{0, gap / 2, 0}, {0, l, 0}, a}};
     m.port = {{0, -gap / 2, 0}, {0, gap / 2, 0}, dipole.portOhm};
@@ -369,7 +459,8 @@ Model DipoleModel(const WireDipole& dipole, const Band& band, const MeshRule& ru
     axes[1] = {{{-gap / 2, gap / 2, fine}, {-l, -l, fine}, {l, l, fine}}, -l, l};
     axes[2] = axes[0];
     m.clearanceMm = WavelengthMm(band.lowMhz) / 4;
-    m.lines = Mesh(axes, m.clearanceMm, WavelengthMm(band.highMhz) / rule.cellsPerWavelength, rule);
+    m.boundary = Boundary::Pml;
+    m.lines = Mesh(axes, m.clearanceMm, WavelengthMm(band.highMhz) / rule.cellsPerWavelength, rule, m.boundary);
     m.timesteps = Timesteps(m, 2 * l);
     return m;
 }

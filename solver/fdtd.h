@@ -24,14 +24,18 @@
 // the gap at every surface). No two neighbouring cells differ by more than
 // kMeshGrowthLimit.
 //
-// Boundaries: MUR's first-order absorbing boundary on all six sides, at a
-// clearance from the structure of a quarter of the longest wavelength of the
-// band for an antenna (what MUR needs to absorb a wave that is not
-// plane), and for a bare line, which hardly radiates, of a quarter of the
-// shortest wavelength but at least five spacings D.
+// Boundaries: a bare line, which hardly radiates, gets MUR's first-order
+// absorbing boundary on all six sides at a quarter of the shortest
+// wavelength but at least five spacings D. An antenna or a dipole gets a
+// perfectly matched layer of kPmlCells cells beyond a clearance of a quarter
+// of the longest wavelength: with MUR there a lone dipole's resonance moved
+// by 1.3 % when the clearance was doubled, and its power check wandered
+// from 0.91 to 1.3 over the band; with the layer it stayed within 0.96 to
+// 0.98.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +88,17 @@ struct Band {
     double lowMhz = 0, highMhz = 0;
 };
 
+// The far field: openEMS records E and H in the frequency domain, at these
+// frequencies, on the six faces of a box around the structure; openEMS's
+// program nf2ff turns those into the field at a distance.
+struct FarFieldBox {
+    Point lo, hi;
+    std::vector<double> mhz;
+};
+
+enum class Boundary { Mur, Pml };
+inline constexpr int kPmlCells = 8;
+
 struct Model {
     std::vector<Cylinder> metal;
     Lumped port;
@@ -91,8 +106,21 @@ struct Model {
     std::array<std::vector<double>, 3> lines;  // x, y, z, mm
     Band band;
     long long timesteps = 0;
-    double clearanceMm = 0;  // from the structure to the boundaries
+    double clearanceMm = 0;  // from the structure to the boundaries (the layer's inner face)
+    Boundary boundary = Boundary::Mur;
+    std::optional<FarFieldBox> farField;
 };
+
+// The far-field box on the mesh lines kFarFieldInset cells inside the
+// boundaries (inside the matched layer, when there is one), where the
+// boundary's own error is small and the structure is well inside,
+// recording at `mhz`. Throws std::invalid_argument for no frequency, or
+// frequencies outside the band.
+inline constexpr int kFarFieldInset = 4;
+// The faces' names, -x, +x, -y, +y, -z, +z: openEMS writes NAME_E.h5 and
+// NAME_H.h5 for each.
+const std::array<std::string, 6>& FarFieldFaces();
+void AddFarField(Model& model, std::vector<double> mhz);
 
 // The model's cells, the product of the three axes' cells.
 long long CellCount(const Model& model);
@@ -101,9 +129,21 @@ long long CellCount(const Model& model);
 // openEMS's own step is at least this long.
 double CourantStepNs(const Model& model);
 
-// The Gaussian pulse of openEMS's excitation for a band: centre f0 and
-// half-width fc (its spectrum 20 dB down at f0 +- fc), and its length,
-// which openEMS makes 2 * 9 / (2 pi fc).
+// The Gaussian pulse openEMS excites a model with: centre f0 and half-width
+// fc, its spectrum 20 dB down at f0 +- fc. openEMS records the field dumps
+// the far field is made of at the pulse's Nyquist rate, 2 (f0 + fc); with
+// fc the band's half-width the top of the band met its own alias there, and
+// the far field at the band's top came out twice too strong. So the pulse
+// is 2.5 half-widths wide, but at most 0.9 f0 (its DC content 24 dB down),
+// and never narrower than the band. The alias of the band's top then lies
+// 44 dB or more below the band for bands up to 2:1 and a lone dipole's
+// (0.6 to 1.4), 35 dB for a 3:1 band.
+struct Pulse {
+    double f0Mhz = 0, fcMhz = 0;
+};
+Pulse PulseFor(const Band& band);
+
+// The pulse's length, which openEMS makes 2 * 9 / (2 pi fc).
 double PulseLengthNs(const Band& band);
 
 // The openEMS file of a model; numbers through calc/number_text.h.
@@ -142,13 +182,15 @@ Model DesignModel(const Design& design, const MeshRule& rule = {});
 
 // One straight dipole of round wire along y, from -l to +l, fed at its
 // centre by the port across a gap of a few fine cells: the element the NEC-2
-// deck is made of, where openEMS and nec2c should agree. The fine cell is a
-// quarter of the radius, eight cells across the wire.
+// deck is made of, where openEMS and nec2c should agree. The fine cell is
+// the diameter over cellsAcross. The port lies on the wire's axis: spread
+// over the wire's cross-section it moved the resonance by 0.06 %.
 struct WireDipole {
     double halfLengthMm = 250;  // l, centre to tip
     double radiusMm = 3;        // a
     double portOhm = 50;
     int gapCells = 2;           // the feed gap's length in fine cells
+    int cellsAcross = 8;        // fine cells across the wire's diameter
 };
 
 // From 0.6 to 1.4 times the frequency at which the dipole is half a

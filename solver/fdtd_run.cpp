@@ -15,6 +15,7 @@
 #include "calc/number_text.h"
 #include "output/files.h"
 #include "solver/criteria.h"
+#include "solver/hdf5_read.h"
 #include "solver/report.h"
 
 namespace kvnec::fdtd {
@@ -64,7 +65,132 @@ Signal ReadProbeFile(const std::string& dir, const std::string& name)
     return ReadProbe(r.bytes, name);
 }
 
+// A program's end that is not a clean exit, as an exception with its cause.
+// keptDir names the scratch folder when it is kept.
+void CheckEnd(const ProgramEnd& end, const std::string& program, const std::string& logPath, double limitSeconds,
+    const std::string& keptDir)
+{
+    if (end.timedOut) {
+        throw std::runtime_error(program + " did not finish within the time limit of " +
+            kv::GeneralText(limitSeconds, 6, PrintedSeparator()) + " s and was stopped" +
+            (keptDir.empty() ? std::string() : "; its files are kept in " + keptDir));
+    }
+    if (end.notFound)
+        throw SolverNotFound(program + " not found (install it with 'apt install openems'; see 'man kvarnis-nec')");
+    if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0) {
+        const std::string how = WIFEXITED(end.status) ? "exit " + std::to_string(WEXITSTATUS(end.status))
+                                                      : "ended by signal " + std::to_string(WTERMSIG(end.status));
+        const std::string log = LogTail(logPath);
+        throw std::runtime_error(program + " failed (" + how + "): " + (log.empty() ? "it gave no reason" : log));
+    }
+}
+
+// openEMS's frequency-domain field dumps are 2 * sum v e^(-j w t) dt, twice
+// Spectrum; the port's accepted power, 1/2 Re(U I*), is taken at the same
+// scale so that the two powers compare.
+double AcceptedWatts(const Signal& u, const Signal& i, double hz)
+{
+    return 0.5 * std::real(2.0 * Spectrum(u, hz) * std::conj(2.0 * Spectrum(i, hz)));
+}
+
+int GridThetas()
+{
+    return 180 / kFarFieldStepDegrees + 1;
+}
+
+int GridPhis()
+{
+    return 360 / kFarFieldStepDegrees;
+}
+
+std::vector<FarFieldPoint> RunNf2ff(const FarFieldBox& box, const std::string& dir, const Signal& u,
+    const Signal& i, double timeLimitSeconds, const FdtdRunOptions& o)
+{
+    {
+        std::ofstream f(dir + "/nf2ff.xml", std::ios::binary);
+        f << WriteNf2ffXml(box);
+        if (!f)
+            throw std::runtime_error("cannot write " + dir + "/nf2ff.xml");
+    }
+    ProgramRun run;
+    run.command = {"nf2ff", "nf2ff.xml"};
+    run.workDir = dir;
+    run.logPath = dir + "/nf2ff.log";
+    run.timeLimitSeconds = timeLimitSeconds;
+    run.niceness = o.niceness;
+    run.stop = o.stop;
+    CheckEnd(RunProgram(run), "nf2ff", run.logPath, timeLimitSeconds, o.keepDir ? dir : std::string());
+    const std::string file = dir + "/nf2ff.h5";
+    const std::vector<double> r = hdf5::ReadDataset(file, "/Mesh/r").values;
+    if (r.size() != 1 || hdf5::ReadDataset(file, "/Mesh/theta").values.size() != std::size_t(GridThetas()) ||
+        hdf5::ReadDataset(file, "/Mesh/phi").values.size() != std::size_t(GridPhis())) {
+        throw std::runtime_error("nf2ff's result " + file + " is not on the grid it was given");
+    }
+    std::vector<FarFieldPoint> points;
+    for (std::size_t n = 0; n < box.mhz.size(); ++n) {
+        const hdf5::Array p = hdf5::ReadDataset(file, "/nf2ff/P_rad/FD/f" + std::to_string(n));
+        if (p.dims != std::vector<std::size_t>{std::size_t(GridPhis()), std::size_t(GridThetas())})
+            throw std::runtime_error("nf2ff's result " + file + " is not on the grid it was given");
+        const double hz = box.mhz[n] * 1e6;
+        points.push_back(FarFieldFromIntensity(box.mhz[n], p.values, r[0], AcceptedWatts(u, i, hz)));
+    }
+    return points;
+}
+
 }  // namespace
+
+FarFieldPoint FarFieldFromIntensity(
+    double mhz, const std::vector<double>& intensity, double radiusM, double acceptedWatts)
+{
+    const int thetas = GridThetas(), phis = GridPhis();
+    if (intensity.size() != std::size_t(thetas) * phis || !(radiusM > 0) || !(acceptedWatts > 0))
+        throw std::invalid_argument("a far field needs its whole grid, a distance and accepted power");
+    const double step = kFarFieldStepDegrees * std::numbers::pi / 180;
+    const auto dbi = [&](double perUnitArea) {
+        const double gain = 4 * std::numbers::pi * perUnitArea * radiusM * radiusM / acceptedWatts;
+        // nec2c's floor for a gain of nothing.
+        return gain > 1e-99 ? std::max(10 * std::log10(gain), -999.99) : -999.99;
+    };
+    const auto at = [&](int phi, int theta) { return intensity[std::size_t(phi) * thetas + theta]; };
+    FarFieldPoint p;
+    p.mhz = mhz;
+    double radiated = 0, peak = 0;
+    for (int i = 0; i < phis; ++i) {
+        for (int j = 0; j < thetas; ++j) {
+            // Simpson's rule in theta (an even count of steps), the plain sum
+            // in phi, which goes once round.
+            const double weight = (j == 0 || j == thetas - 1) ? 1.0 / 3 : (j % 2 ? 4.0 / 3 : 2.0 / 3);
+            radiated += weight * at(i, j) * std::sin(j * step) * step * step;
+            peak = std::max(peak, at(i, j));
+        }
+    }
+    p.radiatedOverAccepted = radiated * radiusM * radiusM / acceptedWatts;
+    p.forwardDbi = dbi(at(0, 90 / kFarFieldStepDegrees));
+    p.backwardDbi = dbi(at(180 / kFarFieldStepDegrees, 90 / kFarFieldStepDegrees));
+    p.peakDbi = dbi(peak);
+    return p;
+}
+
+std::string WriteNf2ffXml(const FarFieldBox& box)
+{
+    const auto list = [](int count, double step) {
+        std::string s;
+        for (int k = 0; k < count; ++k)
+            s += (k ? "," : "") + kv::GeneralText(k * step, 12);
+        return s;
+    };
+    std::string hz;
+    for (double f : box.mhz)
+        hz += (hz.empty() ? "" : ",") + kv::GeneralText(f * 1e6, 10);
+    const double step = kFarFieldStepDegrees * std::numbers::pi / 180;
+    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+                    "<nf2ff Outfile=\"nf2ff.h5\" freq=\"" + hz + "\" Radius=\"1\">\n"
+                    "<theta>" + list(GridThetas(), step) + "</theta>\n"
+                    "<phi>" + list(GridPhis(), step) + "</phi>\n";
+    for (const std::string& face : FarFieldFaces())
+        x += "<Planes E_Field=\"" + face + "_E.h5\" H_Field=\"" + face + "_H.h5\"/>\n";
+    return x + "</nf2ff>\n";
+}
 
 Signal ReadProbe(const std::string& text, const std::string& name)
 {
@@ -132,8 +258,10 @@ FdtdResult RunOpenEms(const Model& model, const std::vector<double>& mhz, const 
     }
     const std::string logPath = dir + "/openEMS.log";
     ProgramRun run;
-    // No field dumps: only the port's probes are read.
-    run.command = {"openEMS", "model.xml", "--disable-dumps", "--numThreads=" + std::to_string(std::max(1, o.threads))};
+    run.command = {"openEMS", "model.xml", "--numThreads=" + std::to_string(std::max(1, o.threads))};
+    // Without a far-field box no field is read: only the port's probes.
+    if (!model.farField)
+        run.command.push_back("--disable-dumps");
     run.workDir = dir;
     run.logPath = logPath;
     run.timeLimitSeconds = o.timeLimitSeconds;
@@ -157,20 +285,7 @@ FdtdResult RunOpenEms(const Model& model, const std::vector<double>& mhz, const 
     fig.cells = CellCount(model);
     fig.timesteps = model.timesteps;
     fig.stepsRun = StepsRun(LogTail(logPath, 2000));
-    if (end.timedOut) {
-        throw std::runtime_error("openEMS did not finish within the time limit of " +
-            kv::GeneralText(o.timeLimitSeconds, 6, PrintedSeparator()) + " s and was stopped" +
-            (o.keepDir ? "; its model is kept in " + dir : std::string()));
-    }
-    if (end.notFound) {
-        throw SolverNotFound("openEMS not found (install it with 'apt install openems'; see 'man kvarnis-nec')");
-    }
-    if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0) {
-        const std::string how = WIFEXITED(end.status) ? "exit " + std::to_string(WEXITSTATUS(end.status))
-                                                      : "ended by signal " + std::to_string(WTERMSIG(end.status));
-        std::string log = LogTail(logPath);
-        throw std::runtime_error("openEMS failed (" + how + "): " + (log.empty() ? "it gave no reason" : log));
-    }
+    CheckEnd(end, "openEMS", logPath, o.timeLimitSeconds, o.keepDir ? dir : std::string());
     const Signal u = ReadProbeFile(dir, "port_ut1");
     const Signal i = ReadProbeFile(dir, "port_it1");
     fig.decay = std::max(TailToPeak(u), TailToPeak(i));
@@ -186,6 +301,10 @@ FdtdResult RunOpenEms(const Model& model, const std::vector<double>& mhz, const 
         p.z = Spectrum(u, f * 1e6) / Spectrum(i, f * 1e6);
         p.swr = Swr(p.z, model.port.ohm);
         result.points.push_back(p);
+    }
+    if (model.farField) {
+        const double left = o.timeLimitSeconds - fig.seconds;
+        result.farField = RunNf2ff(*model.farField, dir, u, i, std::max(left, 1.0), o);
     }
     return result;
 }

@@ -53,8 +53,38 @@ struct RunFigures {
     double decay = 0;         // the larger TailToPeak of voltage and current
 };
 
+// The far field at one frequency as power gain, the radiation intensity
+// over the power the port accepted (dBi, the figure nec2c's RP card gives
+// for a lossless antenna): toward +x (theta 90, phi 0), toward -x (theta
+// 90, phi 180) and the largest over the grid; and the power check, what
+// the grid's sphere says was radiated over what the port accepted (1 when
+// the two agree, as nec2c's average gain).
+struct FarFieldPoint {
+    double mhz = 0;
+    double forwardDbi = 0, backwardDbi = 0, peakDbi = 0;
+    double radiatedOverAccepted = 0;
+};
+
+// The grid of directions the far field is computed on: theta 0 to 180 and
+// phi 0 to 355 degrees, both in steps of kFarFieldStepDegrees.
+inline constexpr int kFarFieldStepDegrees = 5;
+
+// The far field from the radiated power per unit area, intensity[i][j] at
+// phi = i * step and theta = j * step (phi-major, as nf2ff writes it) at
+// `radiusM` metres, and the port's accepted power in watts. The sphere is
+// integrated by Simpson's rule in theta and the plain sum in phi. Throws
+// std::invalid_argument for a grid of another size or no accepted power.
+FarFieldPoint FarFieldFromIntensity(
+    double mhz, const std::vector<double>& intensity, double radiusM, double acceptedWatts);
+
+// nf2ff's file for a model's far-field box: the faces' dumps, the
+// frequencies, the grid of directions in radians, the result into
+// nf2ff.h5.
+std::string WriteNf2ffXml(const FarFieldBox& box);
+
 struct FdtdResult {
     std::vector<PortPoint> points;
+    std::vector<FarFieldPoint> farField;  // at the far-field box's frequencies, when the model has one
     RunFigures figures;
 };
 
@@ -78,6 +108,8 @@ std::vector<double> BandFrequencies(const Band& band, int count);
 // Writes the model into a fresh scratch folder, runs "openEMS" there under
 // nice with the time limit, reads the port's probes, checks their decay
 // (kDecayLimit, else std::runtime_error) and gives the impedance at `mhz`.
+// A model with a far-field box then has "nf2ff" run on its dumps, under the
+// same nice and the time left, and its far field read.
 // The folder is removed afterwards, on failure and stop too, unless
 // options.keepDir is set. A missing openEMS throws SolverNotFound naming
 // its Debian package, a stop SolverStopped.

@@ -3,12 +3,14 @@
 // the line fit, and the runner with a stand-in openEMS (no real FDTD run:
 // those take minutes; see kvarnis-nec fdtd-line).
 #include <gtest/gtest.h>
+#include <hdf5.h>
 
 #include <cmath>
 #include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <regex>
 #include <string>
@@ -123,6 +125,16 @@ CellFigures Figures(const std::vector<double>& lines)
     return f;
 }
 
+// The cells on both sides of the line at v, at most `cell` each.
+bool FineBeside(const std::vector<double>& lines, double v, double cell)
+{
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        if (std::fabs(lines[i] - v) < 1e-6)
+            return lines[i] - lines[i - 1] <= cell + 1e-9 && lines[i + 1] - lines[i] <= cell + 1e-9;
+    }
+    return false;
+}
+
 std::array<Point, 2> BoxOf(const WrittenModel& w, const std::string& name)
 {
     for (const auto& [n, b] : w.boxes)
@@ -179,6 +191,7 @@ TEST(FdtdModel, TubePairFileHasTheTubesThePortAndAFineGap)
         const MeshRule rule;
         const Model model = TubePairModel(pair, band, rule);
         const WrittenModel w = ReadWritten(WriteXml(model));
+        EXPECT_NE(WriteXml(model).find("<BoundaryCond xmin=\"MUR\" xmax=\"MUR\""), std::string::npos);
         const double r = pair.tubeMm / 2, half = pair.spacingMm / 2, gap = pair.spacingMm - pair.tubeMm;
 
         // The tubes: two cylinders of radius d/2 along x at y = -+D/2.
@@ -252,7 +265,8 @@ TEST(FdtdModel, DesignFilePutsArmsOnAlternatingTubesAndThePortAtTheFeed)
                 continue;
             EXPECT_DOUBLE_EQ(c.radius, d.radiusMm);
             EXPECT_NEAR(std::fabs(c.b.z), dip.halfLength * 1000, 1e-6);
-            EXPECT_TRUE(OnLine(w.lines[2], c.b.z));
+            // Its tip on a line, the arm's own cell (half its radius) beside it.
+            EXPECT_TRUE(FineBeside(w.lines[2], c.b.z, kMeshGrowthLimit * d.radiusMm / 2)) << "dipole " << k;
             // The arm toward +z hangs on the first tube (+D/2) for odd k.
             const bool onFirst = c.a.y > 0;
             EXPECT_EQ(onFirst == (c.b.z > 0), k % 2 == 1) << "dipole " << k;
@@ -277,12 +291,13 @@ TEST(FdtdModel, DesignFilePutsArmsOnAlternatingTubesAndThePortAtTheFeed)
         EXPECT_LE(f.ratio, kMeshGrowthLimit + 1e-9);
         EXPECT_LE(f.largest, lambdaMinMm / 20 + 1e-9);
     }
-    EXPECT_LE(w.lines[0].front(), -d.lambdaMax * 1000 / 4);
+    EXPECT_LE(w.lines[0][kPmlCells], -d.lambdaMax * 1000 / 4);
+    EXPECT_EQ(model.boundary, Boundary::Pml);
 }
 
 TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
 {
-    for (const WireDipole d : {WireDipole{}, WireDipole{100, 1.5, 75, 4}}) {
+    for (const WireDipole d : {WireDipole{}, WireDipole{100, 1.5, 75, 4}, WireDipole{100, 1.5, 75, 3, 12}}) {
         SCOPED_TRACE(testing::Message() << "l " << d.halfLengthMm << " a " << d.radiusMm);
         const Band band = DipoleBand(d);
         const double halfWaveMhz = kSpeedOfLight * 1000 / (4 * d.halfLengthMm);
@@ -290,7 +305,7 @@ TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
         EXPECT_NEAR(band.highMhz, 1.4 * halfWaveMhz, 1e-9);
         const Model model = DipoleModel(d, band);
         const WrittenModel w = ReadWritten(WriteXml(model));
-        const double a = d.radiusMm, l = d.halfLengthMm, gap = d.gapCells * a / 4;
+        const double a = d.radiusMm, l = d.halfLengthMm, fine = 2 * a / d.cellsAcross, gap = d.gapCells * fine;
 
         // Two arms along y on the axis x = z = 0, from the gap to the tips.
         ASSERT_EQ(w.cylinders.size(), 2u);
@@ -313,25 +328,23 @@ TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
             EXPECT_TRUE(OnLine(w.lines[2], p.z));
         }
         EXPECT_NE(WriteXml(model).find("R=\"" + kv::GeneralText(d.portOhm, 10) + "\""), std::string::npos);
-        // Eight cells across the wire, the gap's cells, the tips on lines
+        // The cells across the wire, the gap's cells, the tips on lines
         // with the wire's fine cells beside them.
-        EXPECT_GE(CellsWithin(w.lines[0], -a, a), 8);
-        EXPECT_GE(CellsWithin(w.lines[2], -a, a), 8);
+        EXPECT_GE(CellsWithin(w.lines[0], -a, a), d.cellsAcross);
+        EXPECT_GE(CellsWithin(w.lines[2], -a, a), d.cellsAcross);
         EXPECT_EQ(CellsWithin(w.lines[1], -gap / 2, gap / 2), d.gapCells);
-        EXPECT_TRUE(OnLine(w.lines[1], -l));
-        EXPECT_TRUE(OnLine(w.lines[1], l));
-        for (std::size_t i = 1; i + 1 < w.lines[1].size(); ++i) {
-            if (std::fabs(std::fabs(w.lines[1][i]) - l) < 1e-6) {
-                EXPECT_LE(w.lines[1][i] - w.lines[1][i - 1], kMeshGrowthLimit * a / 4 + 1e-9);
-                EXPECT_LE(w.lines[1][i + 1] - w.lines[1][i], kMeshGrowthLimit * a / 4 + 1e-9);
-            }
-        }
+        EXPECT_TRUE(FineBeside(w.lines[1], -l, kMeshGrowthLimit * fine));
+        EXPECT_TRUE(FineBeside(w.lines[1], l, kMeshGrowthLimit * fine));
         // A quarter of the longest wavelength around it, the cells smooth
         // and at most a twentieth of the shortest.
         const double longest = kSpeedOfLight / band.lowMhz * 1000, shortest = kSpeedOfLight / band.highMhz * 1000;
+        // The matched layer beyond that.
         EXPECT_GE(model.clearanceMm, longest / 4 - 1e-9);
-        EXPECT_LE(w.lines[1].front(), -l - longest / 4 + 1e-9);
-        EXPECT_GE(w.lines[0].back(), a + longest / 4 - 1e-9);
+        EXPECT_LE(w.lines[1][kPmlCells], -l - longest / 4 + 1e-9);
+        EXPECT_GE(w.lines[0][w.lines[0].size() - 1 - kPmlCells], a + longest / 4 - 1e-9);
+        EXPECT_NE(WriteXml(model).find("xmin=\"PML_8\" xmax=\"PML_8\" ymin=\"PML_8\" ymax=\"PML_8\" zmin=\"PML_8\" "
+                                       "zmax=\"PML_8\""),
+            std::string::npos);
         for (const auto& axis : w.lines) {
             const CellFigures f = Figures(axis);
             EXPECT_LE(f.ratio, kMeshGrowthLimit + 1e-9);
@@ -459,10 +472,18 @@ public:
             std::ofstream f(root_ / "bin" / "openEMS");
             f << "#!/bin/sh\ntest -f model.xml || exit 3\ncp '" << (root_ / "port_ut1").string() << "' '"
               << (root_ / "port_it1").string() << "' .\n"
+              << "case \"$*\" in *--disable-dumps*) ;; *) grep -q DumpBox model.xml && touch nf2ff_zp_H.h5 ;; esac\n"
               << "echo '[@        5s] Timestep:          411 || Speed: 22.7 MC/s'\n"
               << "echo 'Time for 800 iterations with 1000.00 cells : 0.10 sec'\n";
         }
         fs::permissions(root_ / "bin" / "openEMS", fs::perms::owner_all);
+        // nf2ff puts the result the test left beside the probes, if any.
+        {
+            std::ofstream f(root_ / "bin" / "nf2ff");
+            f << "#!/bin/sh\ntest -f \"$1\" && test -f nf2ff_zp_H.h5 || exit 3\ncp '" << (root_ / "nf2ff.h5").string()
+              << "' .\n";
+        }
+        fs::permissions(root_ / "bin" / "nf2ff", fs::perms::owner_all);
         setenv("PATH", ((root_ / "bin").string() + ":" + oldPath_).c_str(), 1);
         setenv("TMPDIR", Scratch().c_str(), 1);
     }
@@ -476,6 +497,8 @@ public:
     }
     fs::path Scratch() const { return root_ / "tmp"; }
     fs::path Bin() const { return root_ / "bin"; }
+    // Where the stand-in nf2ff takes its result from.
+    std::string Nf2ffResult() const { return (root_ / "nf2ff.h5").string(); }
 
 private:
     kvtest::TempDir dir_;
@@ -533,6 +556,233 @@ TEST(FdtdRun, AMissingOpenEmsNamesItsPackage)
         FAIL() << "no error";
     } catch (const SolverNotFound& e) {
         EXPECT_NE(std::string(e.what()).find("apt install openems"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::is_empty(openEms.Scratch()));
+}
+
+namespace {
+
+// Radiation intensity on the far-field grid (phi-major) from a pattern
+// given by theta and phi in radians, per unit area at 1 m.
+std::vector<double> OnGrid(const std::function<double(double, double)>& pattern)
+{
+    std::vector<double> v;
+    const double step = kFarFieldStepDegrees * std::numbers::pi / 180;
+    for (int i = 0; i < 360 / kFarFieldStepDegrees; ++i)
+        for (int j = 0; j <= 180 / kFarFieldStepDegrees; ++j)
+            v.push_back(pattern(j * step, i * step));
+    return v;
+}
+
+}  // namespace
+
+TEST(FdtdFarField, PulseKeepsTheBandsTopClearOfItsAlias)
+{
+    // The pulse's spectrum falls as 20 dB ((f - f0) / fc)^2; the field
+    // dumps are sampled at 2 (f0 + fc), where the band's top frequency has
+    // its alias at 2 (f0 + fc) - top.
+    const auto down = [](const Pulse& p, double mhz) { return 20 * std::pow((mhz - p.f0Mhz) / p.fcMhz, 2); };
+    struct Case {
+        Band band;
+        double separationDb;
+    };
+    const Case cases[] = {{{200, 300}, 44}, {{200, 400}, 44}, {{0.6 * 300, 1.4 * 300}, 44}, {{100, 300}, 35}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.band.lowMhz << " .. " << c.band.highMhz);
+        const Pulse p = PulseFor(c.band);
+        EXPECT_DOUBLE_EQ(p.f0Mhz, (c.band.lowMhz + c.band.highMhz) / 2);
+        EXPECT_GE(p.fcMhz, (c.band.highMhz - c.band.lowMhz) / 2);
+        EXPECT_LE(p.fcMhz, 0.9 * p.f0Mhz);
+        const double alias = 2 * (p.f0Mhz + p.fcMhz) - c.band.highMhz;
+        EXPECT_GE(down(p, alias) - down(p, c.band.highMhz), c.separationDb);
+        // The band itself within 10 dB of the pulse's top.
+        EXPECT_LE(down(p, c.band.lowMhz), 10);
+    }
+    // A tube pair's band, from a twentieth to three times its quarter-wave
+    // frequency, keeps a pulse as wide as the band.
+    TubePair pair;
+    const Band line = TubePairBand(pair);
+    EXPECT_DOUBLE_EQ(PulseFor(line).fcMhz, (line.highMhz - line.lowMhz) / 2);
+    // The written excitation is the pulse.
+    const Model model = TubePairModel(pair, line);
+    EXPECT_NE(WriteXml(model).find("<Excitation Type=\"0\" f0=\"" + kv::GeneralText(PulseFor(line).f0Mhz * 1e6, 10) +
+                  "\" fc=\"" + kv::GeneralText(PulseFor(line).fcMhz * 1e6, 10) + "\"/>"),
+        std::string::npos);
+}
+
+TEST(FdtdFarField, KnownPatternsGiveTheirGainAndBalance)
+{
+    // A short dipole along y: intensity 1 - (sin theta sin phi)^2, radiating
+    // 8 pi / 3 in all, directivity 1.5 (1.761 dBi) broadside, toward +x
+    // and -x alike. A cardioid toward +x, (1 + sin theta cos phi)^2:
+    // 16 pi / 3 in all, directivity 3 (4.771 dBi) forward and nothing
+    // backward (nec2c's floor). The 5-degree grid integrates both within
+    // a few parts in a million.
+    struct Case {
+        const char* name;
+        std::function<double(double, double)> pattern;
+        double total, forwardDbi, backwardDbi;
+    };
+    const Case cases[] = {
+        {"short dipole", [](double t, double p) { return 1 - std::pow(std::sin(t) * std::sin(p), 2); },
+            8 * std::numbers::pi / 3, 10 * std::log10(1.5), 10 * std::log10(1.5)},
+        {"cardioid", [](double t, double p) { return std::pow(1 + std::sin(t) * std::cos(p), 2); },
+            16 * std::numbers::pi / 3, 10 * std::log10(3.0), -999.99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The port accepted what the sphere radiated, and then half that.
+        for (double share : {1.0, 0.5}) {
+            const FarFieldPoint p = FarFieldFromIntensity(300, OnGrid(c.pattern), 1, c.total * share);
+            EXPECT_EQ(p.mhz, 300);
+            EXPECT_NEAR(p.radiatedOverAccepted, 1 / share, 1e-5);
+            const double more = 10 * std::log10(1 / share);
+            EXPECT_NEAR(p.forwardDbi, c.forwardDbi + more, 5e-3);
+            EXPECT_NEAR(p.peakDbi, c.forwardDbi + more, 5e-3);
+            EXPECT_NEAR(p.backwardDbi, c.backwardDbi + (c.backwardDbi > -999 ? more : 0), 5e-3);
+        }
+        // The same field recorded at 10 m is a hundredth per unit area.
+        std::vector<double> far = OnGrid(c.pattern);
+        for (double& v : far)
+            v /= 100;
+        EXPECT_NEAR(FarFieldFromIntensity(300, far, 10, c.total).forwardDbi, c.forwardDbi, 5e-3);
+    }
+    const std::vector<double> grid = OnGrid([](double, double) { return 1.0; });
+    EXPECT_THROW(FarFieldFromIntensity(300, {grid.begin() + 1, grid.end()}, 1, 1), std::invalid_argument);
+    EXPECT_THROW(FarFieldFromIntensity(300, grid, 1, 0), std::invalid_argument);
+}
+
+TEST(FdtdFarField, DumpsLieOnTheBoxFacesAndNf2ffReadsThemAll)
+{
+    WireDipole d;
+    const Band band = DipoleBand(d);
+    Model model = DipoleModel(d, band);
+    EXPECT_EQ(WriteXml(model).find("DumpBox"), std::string::npos);
+    EXPECT_THROW(AddFarField(model, {}), std::invalid_argument);
+    EXPECT_THROW(AddFarField(model, {band.highMhz * 1.01}), std::invalid_argument);
+    AddFarField(model, {band.lowMhz, 300});
+    ASSERT_TRUE(model.farField);
+    const FarFieldBox& box = *model.farField;
+    const std::array<double Point::*, 3> axis = {&Point::x, &Point::y, &Point::z};
+    // Inside the matched layer, by a few cells.
+    for (int k = 0; k < 3; ++k) {
+        const auto& lines = model.lines[k];
+        EXPECT_EQ(box.lo.*axis[k], lines[kPmlCells + kFarFieldInset]);
+        EXPECT_EQ(box.hi.*axis[k], lines[lines.size() - 1 - kPmlCells - kFarFieldInset]);
+    }
+    // Around the whole wire and its clearance's better part.
+    EXPECT_LT(box.hi.y, d.halfLengthMm + model.clearanceMm);
+    EXPECT_GT(box.hi.y, d.halfLengthMm + model.clearanceMm / 2);
+
+    const std::string xml = WriteXml(model);
+    const WrittenModel w = ReadWritten(xml);
+    const std::string hz = "<FD_Samples>" + kv::GeneralText(band.lowMhz * 1e6, 10) + ",300000000</FD_Samples>";
+    const std::string nf2ff = WriteNf2ffXml(box);
+    for (int face = 0; face < 6; ++face) {
+        for (const char* field : {"E", "H"}) {
+            const std::string name = FarFieldFaces()[face] + "_" + field;
+            SCOPED_TRACE(name);
+            const auto b = BoxOf(w, name);
+            // Flat across its own axis, on the box's side of it, whole
+            // across the other two.
+            for (int k = 0; k < 3; ++k) {
+                if (k == face / 2) {
+                    EXPECT_EQ(b[0].*axis[k], b[1].*axis[k]);
+                    EXPECT_NEAR(b[0].*axis[k], face % 2 ? box.hi.*axis[k] : box.lo.*axis[k], 1e-6);
+                } else {
+                    EXPECT_NEAR(b[0].*axis[k], box.lo.*axis[k], 1e-6);
+                    EXPECT_NEAR(b[1].*axis[k], box.hi.*axis[k], 1e-6);
+                }
+            }
+            const std::size_t at = xml.find("Name=\"" + name + "\"");
+            EXPECT_NE(xml.find(std::string("DumpType=\"") + (field[0] == 'E' ? "10" : "11"), at), std::string::npos);
+            EXPECT_EQ(xml.find(hz, at), xml.find("<FD_Samples>", at));
+            EXPECT_NE(nf2ff.find(name + ".h5"), std::string::npos);
+        }
+    }
+    EXPECT_NE(nf2ff.find("freq=\"" + kv::GeneralText(band.lowMhz * 1e6, 10) + ",300000000\""), std::string::npos);
+    // The grid in radians: 37 thetas to pi, 72 phis short of 2 pi.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(nf2ff, m, std::regex("<theta>([^<]*)</theta>")));
+    const std::vector<double> thetas = Numbers(m[1].str());
+    ASSERT_EQ(thetas.size(), 37u);
+    EXPECT_NEAR(thetas.back(), std::numbers::pi, 1e-9);
+    ASSERT_TRUE(std::regex_search(nf2ff, m, std::regex("<phi>([^<]*)</phi>")));
+    const std::vector<double> phis = Numbers(m[1].str());
+    ASSERT_EQ(phis.size(), 72u);
+    EXPECT_NEAR(phis.back(), 2 * std::numbers::pi * 71 / 72, 1e-9);
+}
+
+namespace {
+
+// A dataset of doubles at `path` (its groups made on the way) in an open
+// HDF5 file.
+void PutDataset(hid_t file, const std::string& path, const std::vector<hsize_t>& dims, const std::vector<double>& v)
+{
+    const hid_t link = H5Pcreate(H5P_LINK_CREATE);
+    H5Pset_create_intermediate_group(link, 1);
+    const hid_t space = H5Screate_simple(static_cast<int>(dims.size()), dims.data(), nullptr);
+    const hid_t set = H5Dcreate2(file, path.c_str(), H5T_IEEE_F64LE, space, link, H5P_DEFAULT, H5P_DEFAULT);
+    H5Dwrite(set, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, v.data());
+    H5Dclose(set);
+    H5Sclose(space);
+    H5Pclose(link);
+}
+
+}  // namespace
+
+TEST(FdtdRun, FarFieldIsReadFromNf2ffsResult)
+{
+    // The port sees 50 ohm (as above), so it accepts 1/2 Re(U I*) with
+    // openEMS's spectra, twice Spectrum's: 2 |U|^2 / 50. nf2ff's result, as
+    // it lays it out (phi-major), says a cardioid toward +x radiated all of
+    // that at the first frequency and half of it at the second.
+    const Signal u = Ringing(1, 40, 0);
+    const StandInOpenEms openEms(u, Ringing(1, 40, 0, 1.0 / 50, 0.025));
+    Model model = SmallModel();
+    const std::vector<double> mhz = {200, 400};
+    AddFarField(model, mhz);
+    {
+        const hid_t f = H5Fcreate(openEms.Nf2ffResult().c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+        const double step = kFarFieldStepDegrees * std::numbers::pi / 180;
+        std::vector<double> thetas, phis;
+        for (int j = 0; j <= 180 / kFarFieldStepDegrees; ++j)
+            thetas.push_back(j * step);
+        for (int i = 0; i < 360 / kFarFieldStepDegrees; ++i)
+            phis.push_back(i * step);
+        PutDataset(f, "/Mesh/r", {1}, {1});
+        PutDataset(f, "/Mesh/theta", {thetas.size()}, thetas);
+        PutDataset(f, "/Mesh/phi", {phis.size()}, phis);
+        for (std::size_t n = 0; n < mhz.size(); ++n) {
+            const double accepted = 2 * std::norm(Spectrum(u, mhz[n] * 1e6)) / 50;
+            const double share = n == 0 ? 1.0 : 0.5;
+            std::vector<double> p = OnGrid([](double t, double ph) { return std::pow(1 + std::sin(t) * std::cos(ph), 2); });
+            for (double& v : p)
+                v *= share * accepted / (16 * std::numbers::pi / 3);
+            PutDataset(f, "/nf2ff/P_rad/FD/f" + std::to_string(n), {phis.size(), thetas.size()}, p);
+        }
+        H5Fclose(f);
+    }
+    const FdtdResult r = RunOpenEms(model, {300}, {});
+    ASSERT_EQ(r.farField.size(), 2u);
+    for (std::size_t n = 0; n < 2; ++n) {
+        SCOPED_TRACE(mhz[n]);
+        const FarFieldPoint& p = r.farField[n];
+        const double share = n == 0 ? 1.0 : 0.5;
+        EXPECT_EQ(p.mhz, mhz[n]);
+        EXPECT_NEAR(p.radiatedOverAccepted, share, 1e-4);
+        EXPECT_NEAR(p.forwardDbi, 10 * std::log10(3 * share), 5e-3);
+        EXPECT_EQ(p.backwardDbi, -999.99);
+    }
+    EXPECT_TRUE(fs::is_empty(openEms.Scratch()));
+
+    // Without its result nf2ff fails, and says so; the folder goes too.
+    fs::remove(openEms.Nf2ffResult());
+    try {
+        RunOpenEms(model, {300}, {});
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("nf2ff failed"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(fs::is_empty(openEms.Scratch()));
 }

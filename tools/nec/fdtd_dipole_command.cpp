@@ -23,6 +23,8 @@ namespace kvnec::cli {
 
 namespace {
 
+constexpr std::size_t kRowEvery = 10;
+
 // The dipole as a design of one element, so that nec2c gets the very cards
 // (segments, wire, source, sweep, pattern) an antenna's dipoles get.
 Design OneDipole(const fdtd::WireDipole& d, const fdtd::Band& band)
@@ -59,12 +61,18 @@ int FdtdDipole(const FdtdDipoleOptions& o)
     };
     const fdtd::WireDipole& d = o.dipole;
     const fdtd::Band band = fdtd::DipoleBand(d);
-    const fdtd::Model model = fdtd::DipoleModel(d, band);
+    fdtd::Model model = fdtd::DipoleModel(d, band);
     SolverSettings settings;
     const Deck deck = WriteDipoleDeck(OneDipole(d, band), settings);
+    // The far field at every tenth of the sweep's frequencies, the rows the
+    // table below prints.
+    std::vector<double> farMhz;
+    for (std::size_t k = 0; k < deck.frequenciesMHz.size(); k += kRowEvery)
+        farMhz.push_back(deck.frequenciesMHz[k]);
+    fdtd::AddFarField(model, farMhz);
     const double segment = 2 * d.halfLengthMm / deck.totalSegments;
     std::cout << "dipole: l " << fixed(d.halfLengthMm, 1) << " mm, a " << fixed(d.radiusMm, 2) << " mm, gap "
-              << fixed(d.gapCells * d.radiusMm / 4, 2) << " mm, "
+              << fixed(d.gapCells * 2 * d.radiusMm / d.cellsAcross, 2) << " mm, "
               << fixed(band.lowMhz, 1) << " .. " << fixed(band.highMhz, 1) << " MHz\n"
               << "  nec2c: " << deck.totalSegments << " segments of " << fixed(segment, 1) << " mm ("
               << fixed(segment / d.radiusMm, 1) << " radii), " << deck.frequenciesMHz.size() << " frequencies\n"
@@ -92,10 +100,17 @@ int FdtdDipole(const FdtdDipoleOptions& o)
     ClearProgress(run.progress);
 
     const BandFigures figures = Summarise(nec, d.portOhm);
-    std::cout << "      MHz        nec2c, ohm      openEMS, ohm\n";
-    for (std::size_t i = 0; i < nec.size() && i < full.points.size(); i += 10) {
+    std::cout << "      MHz        nec2c, ohm      openEMS, ohm   gain +x, dBi: nec2c openEMS   openEMS's power check\n";
+    for (std::size_t i = 0, row = 0; i < nec.size() && i < full.points.size(); i += kRowEvery, ++row) {
         std::cout << "  " << kv::RightAligned(fixed(nec[i].mhz, 1), 7) << "  " << impedance(nec[i].zin) << "  "
-                  << impedance(full.points[i].z) << "\n";
+                  << impedance(full.points[i].z);
+        if (row < full.farField.size()) {
+            const fdtd::FarFieldPoint& f = full.farField[row];
+            std::cout << "                " << kv::RightAligned(fixed(nec[i].forwardDbi, 2), 6) << " "
+                      << kv::RightAligned(fixed(f.forwardDbi, 2), 7) << "   "
+                      << kv::RightAligned(fixed(f.radiatedOverAccepted, 3), 8);
+        }
+        std::cout << "\n";
     }
     const auto thin = fdtd::FirstResonance(NecPoints(nec));
     const auto wide = fdtd::FirstResonance(full.points);
@@ -141,10 +156,14 @@ Command AddFdtdDipole(CLI::App& tool, FdtdDipoleOptions& o)
         ->type_name("OHM")
         ->transform(Positive());
     c->add_option("--gap-cells", o.dipole.gapCells,
-         "the feed gap's length in mesh cells, a quarter of the radius each (default " +
+         "the feed gap's length in mesh cells (default " +
              std::to_string(o.dipole.gapCells) + ")")
         ->type_name("N")
         ->transform(WholeNumber(1));
+    c->add_option("--cells-across", o.dipole.cellsAcross,
+         "mesh cells across the wire's diameter (default " + std::to_string(o.dipole.cellsAcross) + ")")
+        ->type_name("N")
+        ->transform(WholeNumber(2));
     AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds);
     c->add_option("--write-only", o.writeOnly, "write the openEMS model and the nec2c deck into DIR and run nothing")
         ->type_name("DIR");

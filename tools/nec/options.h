@@ -89,12 +89,18 @@ struct FdtdDipoleOptions {
     bool keep = false;
 };
 
-// fdtd A RIN GAIN LAMBDA_MIN LAMBDA_MAX D --write-only DIR
+// fdtd A RIN GAIN LAMBDA_MIN LAMBDA_MAX D: a design through openEMS and
+// nec2c.
 struct FdtdOptions {
     std::vector<std::string> inputs;  // as typed, "," or "."
     std::string table;
     fdtd::MeshRule mesh;
-    std::filesystem::path writeOnly;
+    int farFieldEvery = 4;  // the far field at every so many of the sweep's frequencies
+    int threads = 2;
+    double timeLimitSeconds = 5400;
+    std::filesystem::path results;    // appended to when the run ends; empty: none
+    std::filesystem::path writeOnly;  // empty: run both solvers
+    bool keep = false;
 };
 
 // A command of the tool: its CLI11 subcommand, and what it does once its
