@@ -15,6 +15,9 @@ namespace {
 
 constexpr double kMmPerM = 1000;
 
+// Model::endEnergy of a structure that keeps no static charge.
+constexpr double kNoStaticEnergy = 1e-6;
+
 // kSpeedOfLight in m * MHz is the same number in mm / ns.
 constexpr double kLightMmPerNs = kSpeedOfLight;
 
@@ -208,21 +211,46 @@ std::vector<double> GradedMeshLines(
     if (!(to > from) || !(largest > 0) || !(growth > 1))
         throw std::invalid_argument("a mesh axis needs from < to, a positive largest cell and a growth above 1");
     const double tolerance = 1e-9 * (to - from);
-    std::vector<double> fixed{from, to};
     for (MeshRegion& r : regions) {
         if (!(r.cell > 0) || r.lo > r.hi || r.lo < from - tolerance || r.hi > to + tolerance)
             throw std::invalid_argument("a mesh region lies outside its axis or has no positive cell");
         r.cell = std::min(r.cell, largest);
-        fixed.push_back(r.lo);
-        fixed.push_back(r.hi);
     }
-    std::sort(fixed.begin(), fixed.end());
-    fixed.erase(std::unique(fixed.begin(), fixed.end(), [&](double a, double b) { return b - a <= tolerance; }),
-        fixed.end());
     const double slope = std::log(growth);
-    std::vector<double> lines{fixed.front()};
-    for (std::size_t i = 1; i < fixed.size(); ++i)
-        FillInterval(fixed[i - 1], fixed[i], regions, largest, slope, lines);
+    const auto lay = [&] {
+        std::vector<double> fixed{from, to};
+        for (const MeshRegion& r : regions) {
+            fixed.push_back(r.lo);
+            fixed.push_back(r.hi);
+        }
+        std::sort(fixed.begin(), fixed.end());
+        fixed.erase(std::unique(fixed.begin(), fixed.end(), [&](double a, double b) { return b - a <= tolerance; }),
+            fixed.end());
+        std::vector<double> lines{fixed.front()};
+        for (std::size_t i = 1; i < fixed.size(); ++i)
+            FillInterval(fixed[i - 1], fixed[i], regions, largest, slope, lines);
+        return lines;
+    };
+    // A short interval rounded up to whole cells can end in cells much
+    // smaller than its neighbour's. Halving the neighbour alone would halve
+    // every cell after it in turn; instead the line between them becomes a
+    // fine region of the smaller cell, the neighbour grades up from it, and
+    // the axis is laid again. Whatever is left is halved.
+    constexpr int kRelays = 8;
+    std::vector<double> lines = lay();
+    for (int round = 0; round < kRelays; ++round) {
+        bool added = false;
+        for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+            const double before = lines[i] - lines[i - 1], after = lines[i + 1] - lines[i];
+            if (before > kMeshGrowthLimit * after || after > kMeshGrowthLimit * before) {
+                regions.push_back({lines[i], lines[i], std::min(before, after)});
+                added = true;
+            }
+        }
+        if (!added)
+            break;
+        lines = lay();
+    }
     EvenOutNeighbours(lines);
     return lines;
 }
@@ -267,10 +295,8 @@ std::string WriteXml(const Model& m)
     std::ostringstream x;
     x << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
       << "<openEMS>\n"
-      // The energy criterion is left at its strictest: the pulse's DC content
-      // leaves a static field that never decays, so the run ends at the
-      // step count and the runner judges the decay from the port's signals.
-      << "<FDTD NumberOfTimesteps=\"" << m.timesteps << "\" endCriteria=\"1e-09\" f_max=\"" << Num(f0 + fc)
+      << "<FDTD NumberOfTimesteps=\"" << m.timesteps << "\" endCriteria=\"" << Num(m.endEnergy) << "\" f_max=\""
+      << Num(f0 + fc)
       << "\">\n"
       << "<Excitation Type=\"0\" f0=\"" << Num(f0) << "\" fc=\"" << Num(fc) << "\"/>\n"
       << BoundaryXml(m.boundary) << "\n"
@@ -425,6 +451,7 @@ Model DesignModel(const Design& design, const MeshRule& rule)
     const double largest = lambdaMinMm / rule.cellsPerWavelength;
     m.clearanceMm = design.lambdaMax * kMmPerM / 4;
     m.boundary = Boundary::Pml;
+    m.endEnergy = kNoStaticEnergy;
     m.lines = Mesh(axes, m.clearanceMm, largest, rule, m.boundary);
     m.timesteps = Timesteps(m, std::max(g.lengthMm, 2 * reach));
     return m;
@@ -460,6 +487,7 @@ Model DipoleModel(const WireDipole& dipole, const Band& band, const MeshRule& ru
     axes[2] = axes[0];
     m.clearanceMm = WavelengthMm(band.lowMhz) / 4;
     m.boundary = Boundary::Pml;
+    m.endEnergy = kNoStaticEnergy;
     m.lines = Mesh(axes, m.clearanceMm, WavelengthMm(band.highMhz) / rule.cellsPerWavelength, rule, m.boundary);
     m.timesteps = Timesteps(m, 2 * l);
     return m;

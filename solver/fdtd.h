@@ -108,6 +108,14 @@ struct Model {
     long long timesteps = 0;
     double clearanceMm = 0;  // from the structure to the boundaries (the layer's inner face)
     Boundary boundary = Boundary::Mur;
+    // openEMS stops once the field's energy has fallen to this share of its
+    // peak: a tube pair closed by resistors keeps a static charge from the
+    // pulse's DC content and never gets there, so its run ends at the step
+    // count; an antenna (its tubes shorted at the rear) or a dipole (its
+    // arms joined by the port) keeps none, and at a millionth (the port's
+    // signals about a thousandth) it is done. The runner checks the port's
+    // decay in both cases.
+    double endEnergy = 1e-9;
     std::optional<FarFieldBox> farField;
 };
 

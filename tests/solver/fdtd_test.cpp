@@ -181,6 +181,17 @@ TEST(FdtdMesh, GradedLinesKeepEveryRegionFineAndGrowSmoothly)
     EXPECT_THROW(GradedMeshLines({}, 0, 100, 10, 1), std::invalid_argument);
 }
 
+TEST(FdtdMesh, AShortIntervalDoesNotHalveTheCellsBeyondIt)
+{
+    // From 0 to 1.2 the rule rounds up to two cells of 0.6; the cells beyond
+    // must grow from those (0.6 * 1.3^k up to 10: about 11 cells to 34, then
+    // 7 of 10), not be halved one after another to the axis' end (twice
+    // the cells).
+    const std::vector<double> lines = GradedMeshLines({{0, 0, 1}, {1.2, 1.2, 1}}, 0, 100, 10, 1.3);
+    EXPECT_LE(Figures(lines).ratio, kMeshGrowthLimit + 1e-9);
+    EXPECT_LE(lines.size(), 24u);
+}
+
 TEST(FdtdModel, TubePairFileHasTheTubesThePortAndAFineGap)
 {
     for (double ratio : {1.1, 1.2, 1.4}) {
@@ -192,6 +203,8 @@ TEST(FdtdModel, TubePairFileHasTheTubesThePortAndAFineGap)
         const Model model = TubePairModel(pair, band, rule);
         const WrittenModel w = ReadWritten(WriteXml(model));
         EXPECT_NE(WriteXml(model).find("<BoundaryCond xmin=\"MUR\" xmax=\"MUR\""), std::string::npos);
+        // Its static charge never lets the energy fall far: the step count ends it.
+        EXPECT_NE(WriteXml(model).find("endCriteria=\"1e-09\""), std::string::npos);
         const double r = pair.tubeMm / 2, half = pair.spacingMm / 2, gap = pair.spacingMm - pair.tubeMm;
 
         // The tubes: two cylinders of radius d/2 along x at y = -+D/2.
@@ -293,6 +306,7 @@ TEST(FdtdModel, DesignFilePutsArmsOnAlternatingTubesAndThePortAtTheFeed)
     }
     EXPECT_LE(w.lines[0][kPmlCells], -d.lambdaMax * 1000 / 4);
     EXPECT_EQ(model.boundary, Boundary::Pml);
+    EXPECT_NE(WriteXml(model).find("endCriteria=\"1e-06\""), std::string::npos);
 }
 
 TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
@@ -339,6 +353,7 @@ TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
         // and at most a twentieth of the shortest.
         const double longest = kSpeedOfLight / band.lowMhz * 1000, shortest = kSpeedOfLight / band.highMhz * 1000;
         // The matched layer beyond that.
+        EXPECT_NE(WriteXml(model).find("endCriteria=\"1e-06\""), std::string::npos);
         EXPECT_GE(model.clearanceMm, longest / 4 - 1e-9);
         EXPECT_LE(w.lines[1][kPmlCells], -l - longest / 4 + 1e-9);
         EXPECT_GE(w.lines[0][w.lines[0].size() - 1 - kPmlCells], a + longest / 4 - 1e-9);
