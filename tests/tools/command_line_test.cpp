@@ -389,6 +389,10 @@ TEST(CommandLine, TheManPageNamesTheDefaultsTheCodeUses)
         {"fdtd-line", "--tolerance"},
         {"fdtd-line", "--time-limit"},
         {"fdtd-line", "--threads"},
+        {"fdtd-dipole", "--gap-cells"},
+        {"fdtd-dipole", "--cells-across"},
+        {"fdtd", "--far-field-every"},
+        {"fdtd", "--time-limit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.option);

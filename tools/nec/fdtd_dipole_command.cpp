@@ -126,13 +126,29 @@ int FdtdDipole(const FdtdDipoleOptions& o)
     }
     const double shift = (wide->mhz / thin->mhz - 1) * 100;
     const double resistance = (wide->ohm / thin->ohm - 1) * 100;
-    const bool within =
-        std::fabs(shift) <= o.resonanceTolerancePercent && std::fabs(resistance) <= o.resistanceTolerancePercent;
+    // Each solver's figures count only with its power check in the promise's
+    // range; the gains toward +x are compared where both have one.
+    double farLow = 0, farHigh = 0, gainOff = 0;
+    for (std::size_t row = 0; row < full.farField.size(); ++row) {
+        const fdtd::FarFieldPoint& f = full.farField[row];
+        farLow = row ? std::min(farLow, f.radiatedOverAccepted) : f.radiatedOverAccepted;
+        farHigh = row ? std::max(farHigh, f.radiatedOverAccepted) : f.radiatedOverAccepted;
+        const double off = f.forwardDbi - nec[row * kRowEvery].forwardDbi;
+        gainOff = std::fabs(off) > std::fabs(gainOff) ? off : gainOff;
+    }
+    const auto balanced = [](double low, double high) { return low >= kPromise.powerLow && high <= kPromise.powerHigh; };
+    const bool powered = balanced(figures.powerMin, figures.powerMax) && balanced(farLow, farHigh);
+    const bool within = powered && std::fabs(shift) <= o.resonanceTolerancePercent &&
+        std::fabs(resistance) <= o.resistanceTolerancePercent && std::fabs(gainOff) <= o.gainToleranceDb;
     std::cout << "  first resonance: nec2c " << fixed(thin->mhz, 2) << " MHz, " << fixed(thin->ohm, 1)
               << " ohm; openEMS " << fixed(wide->mhz, 2) << " MHz (" << percent(shift) << "), " << fixed(wide->ohm, 1)
               << " ohm (" << percent(resistance) << ")\n"
+              << "  gain toward +x: largest difference " << kv::FixedText(gainOff, 2, {.separator = separator, .sign = kv::SignStyle::Plus})
+              << " dB; openEMS's power check " << fixed(farLow, 3) << " .. " << fixed(farHigh, 3) << "\n"
               << "  " << (within ? "within" : "NOT within") << " " << fixed(o.resonanceTolerancePercent, 1)
-              << " % in frequency and " << fixed(o.resistanceTolerancePercent, 1) << " % in resistance\n";
+              << " % in frequency, " << fixed(o.resistanceTolerancePercent, 1) << " % in resistance and "
+              << fixed(o.gainToleranceDb, 2) << " dB in gain, both power checks " << fixed(kPromise.powerLow, 2)
+              << " .. " << fixed(kPromise.powerHigh, 2) << (powered ? "" : " (a power check is not)") << "\n";
     return within ? kMet : kNotMet;
 }
 
@@ -142,8 +158,8 @@ Command AddFdtdDipole(CLI::App& tool, FdtdDipoleOptions& o)
 {
     CLI::App* c = tool.add_subcommand("fdtd-dipole",
         "Runs one centre-fed wire dipole through nec2c (the designs' own cards) and openEMS (FDTD, the "
-        "wire resolved) and compares their first resonance; exit status 2 when the two differ by more "
-        "than the tolerances.");
+        "wire resolved) and compares their first resonance and their gain; exit status 2 when the two "
+        "differ by more than the tolerances or a power check is outside 0.98 .. 1.02.");
     c->add_option("--l", o.dipole.halfLengthMm,
          "arm length l, centre to tip, mm (default " + kv::ShortestText(o.dipole.halfLengthMm) + ")")
         ->type_name("MM")

@@ -83,6 +83,7 @@ struct FdtdDipoleOptions {
     fdtd::WireDipole dipole;
     double resonanceTolerancePercent = 2;
     double resistanceTolerancePercent = 5;
+    double gainToleranceDb = 0.1;
     int threads = 2;
     double timeLimitSeconds = 1800;
     std::filesystem::path writeOnly;  // empty: run both solvers
