@@ -191,9 +191,9 @@ std::array<std::vector<double>, 3> Mesh(
     return lines;
 }
 
-long long Timesteps(const Model& m, double roundTripMm)
+long long Timesteps(const Model& m, double roundTripMm, int roundTrips)
 {
-    const double ns = PulseLengthNs(m.band) + kRoundTrips * 2 * roundTripMm / kLightMmPerNs;
+    const double ns = PulseLengthNs(m.band) + roundTrips * 2 * roundTripMm / kLightMmPerNs;
     return static_cast<long long>(std::ceil(ns / CourantStepNs(m)));
 }
 
@@ -397,7 +397,7 @@ Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule
     const double largest = WavelengthMm(band.highMhz) / rule.cellsPerWavelength;
     m.clearanceMm = std::max(WavelengthMm(band.highMhz) / 4, 5 * pair.spacingMm);
     m.lines = Mesh(axes, m.clearanceMm, largest, rule, m.boundary);
-    m.timesteps = Timesteps(m, pair.lengthMm);
+    m.timesteps = Timesteps(m, pair.lengthMm, kRoundTrips);
     return m;
 }
 
@@ -453,7 +453,7 @@ Model DesignModel(const Design& design, const MeshRule& rule)
     m.boundary = Boundary::Pml;
     m.endEnergy = kNoStaticEnergy;
     m.lines = Mesh(axes, m.clearanceMm, largest, rule, m.boundary);
-    m.timesteps = Timesteps(m, std::max(g.lengthMm, 2 * reach));
+    m.timesteps = Timesteps(m, std::max(g.lengthMm, 2 * reach), kRadiatorRoundTrips);
     return m;
 }
 
@@ -489,7 +489,7 @@ Model DipoleModel(const WireDipole& dipole, const Band& band, const MeshRule& ru
     m.boundary = Boundary::Pml;
     m.endEnergy = kNoStaticEnergy;
     m.lines = Mesh(axes, m.clearanceMm, WavelengthMm(band.highMhz) / rule.cellsPerWavelength, rule, m.boundary);
-    m.timesteps = Timesteps(m, 2 * l);
+    m.timesteps = Timesteps(m, 2 * l, kRadiatorRoundTrips);
     return m;
 }
 

@@ -177,6 +177,10 @@ Band TubePairBand(const TubePair& pair);
 // the pulse: the signals at the port must have died down by then, which the
 // runner checks.
 inline constexpr int kRoundTrips = 8;
+// A dipole or an antenna, excited by the wider pulse (PulseFor), rings down
+// more slowly than the pulse ends: with 8 round trips a lone dipole's port
+// still held 0.0011 of its peak.
+inline constexpr int kRadiatorRoundTrips = 12;
 
 Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule = {});
 

@@ -366,7 +366,7 @@ TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
             EXPECT_LE(f.largest, shortest / 20 + 1e-9);
         }
         const double ns = w.timesteps * CourantStepNs(model);
-        EXPECT_GE(ns, PulseLengthNs(band) + kRoundTrips * 2 * 2 * l / kSpeedOfLight);
+        EXPECT_GE(ns, PulseLengthNs(band) + kRadiatorRoundTrips * 2 * 2 * l / kSpeedOfLight);
     }
     EXPECT_THROW(DipoleModel({10, 3, 50}, DipoleBand({10, 3, 50})), std::invalid_argument);
     EXPECT_THROW(DipoleModel({250, 3, 50}, {300, 200}), std::invalid_argument);
