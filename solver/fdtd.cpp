@@ -197,6 +197,18 @@ long long Timesteps(const Model& m, double roundTripMm, int roundTrips)
     return static_cast<long long>(std::ceil(ns / CourantStepNs(m)));
 }
 
+// The port's voltage probe runs along its middle and its current probe
+// crosses its middle plane: lines there on every axis, which an odd count of
+// cells across the gap (or the wire) would otherwise leave out. openEMS
+// snaps a probe off the lines to one, or, halfway between two, to none: the
+// tube pair with 3 gap cells recorded nothing at all.
+void CentrePort(const Lumped& port, double cell, std::array<AxisPlan, 3>& axes)
+{
+    const double middle[3] = {(port.a.x + port.b.x) / 2, (port.a.y + port.b.y) / 2, (port.a.z + port.b.z) / 2};
+    for (int i = 0; i < 3; ++i)
+        axes[i].regions.push_back({middle[i], middle[i], cell});
+}
+
 void CheckRule(const MeshRule& rule)
 {
     if (rule.gapCells < 1 || !(rule.growth > 1) || rule.growth > kMeshGrowthLimit || rule.cellsPerWavelength < 1)
@@ -394,6 +406,7 @@ Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule
     axes[1] = {{{-gap / 2, gap / 2, fine}, {-half - r, -half - r, fine}, {half + r, half + r, fine}}, -half - r,
         half + r};
     axes[2] = {{{-gap / 2, gap / 2, fine}, {-r, -r, fine}, {r, r, fine}}, -r, r};
+    CentrePort(m.port, fine, axes);
     const double largest = WavelengthMm(band.highMhz) / rule.cellsPerWavelength;
     m.clearanceMm = std::max(WavelengthMm(band.highMhz) / 4, 5 * pair.spacingMm);
     m.lines = Mesh(axes, m.clearanceMm, largest, rule, m.boundary);
@@ -448,6 +461,7 @@ Model DesignModel(const Design& design, const MeshRule& rule)
     // The feed across the gap at dipole N, where the wire model's source is.
     m.port = {{g.lengthMm, -gap / 2, 0}, {g.lengthMm, gap / 2, 0}, design.rin};
     axes[0].regions.push_back({g.lengthMm, g.lengthMm, fine});
+    CentrePort(m.port, fine, axes);
     const double largest = lambdaMinMm / rule.cellsPerWavelength;
     m.clearanceMm = design.lambdaMax * kMmPerM / 4;
     m.boundary = Boundary::Pml;
@@ -485,6 +499,7 @@ Model DipoleModel(const WireDipole& dipole, const Band& band, const MeshRule& ru
     axes[0] = {{{-a, a, fine}}, -a, a};
     axes[1] = {{{-gap / 2, gap / 2, fine}, {-l, -l, fine}, {l, l, fine}}, -l, l};
     axes[2] = axes[0];
+    CentrePort(m.port, fine, axes);
     m.clearanceMm = WavelengthMm(band.lowMhz) / 4;
     m.boundary = Boundary::Pml;
     m.endEnergy = kNoStaticEnergy;

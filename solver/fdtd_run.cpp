@@ -288,6 +288,11 @@ FdtdResult RunOpenEms(const Model& model, const std::vector<double>& mhz, const 
     CheckEnd(end, "openEMS", logPath, o.timeLimitSeconds, o.keepDir ? dir : std::string());
     const Signal u = ReadProbeFile(dir, "port_ut1");
     const Signal i = ReadProbeFile(dir, "port_it1");
+    // A port whose probes missed the mesh's lines records nothing, and
+    // nothing has no ringing left: refused here, not taken for 0 ohm.
+    const auto silent = [](const Signal& s) { return std::all_of(s.v.begin(), s.v.end(), [](double v) { return v == 0; }); };
+    if (silent(u) || silent(i))
+        throw std::runtime_error("openEMS's port recorded no signal: its probes lie off the mesh's lines");
     fig.decay = std::max(TailToPeak(u), TailToPeak(i));
     if (!(fig.decay <= kDecayLimit)) {
         throw std::runtime_error("the port's signals had not died down when openEMS stopped after " +

@@ -192,6 +192,33 @@ TEST(FdtdMesh, AShortIntervalDoesNotHalveTheCellsBeyondIt)
     EXPECT_LE(lines.size(), 24u);
 }
 
+TEST(FdtdModel, ThePortsMiddleLiesOnLinesWhateverTheCellsAcrossTheGap)
+{
+    // The voltage probe runs along the port's middle, the current probe
+    // crosses its middle plane: with an odd count of cells across the gap
+    // (or the wire) no line falls there by itself.
+    kvtest::TempDir dir;
+    kvtest::WriteBytes(dir / "datebase.txt", kvtest::FixtureTableBytes());
+    const Design design = MakeDesign({"5", "75", "8", "1", "2", "12"}, dir.path());
+    for (int cells : {3, 4, 5}) {
+        SCOPED_TRACE(cells);
+        MeshRule rule;
+        rule.gapCells = cells;
+        TubePair pair;
+        WireDipole dipole;
+        dipole.gapCells = cells;
+        dipole.cellsAcross = cells + 4;
+        for (const Model& m : {TubePairModel(pair, TubePairBand(pair), rule), DesignModel(design, rule),
+                 DipoleModel(dipole, DipoleBand(dipole))}) {
+            const Point a = m.port.a, b = m.port.b;
+            EXPECT_TRUE(OnLine(m.lines[0], (a.x + b.x) / 2));
+            EXPECT_TRUE(OnLine(m.lines[1], (a.y + b.y) / 2));
+            EXPECT_TRUE(OnLine(m.lines[2], (a.z + b.z) / 2));
+            EXPECT_TRUE(OnLine(m.lines[1], a.y) && OnLine(m.lines[1], b.y));
+        }
+    }
+}
+
 TEST(FdtdModel, TubePairFileHasTheTubesThePortAndAFineGap)
 {
     for (double ratio : {1.1, 1.2, 1.4}) {
@@ -346,7 +373,9 @@ TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
         // with the wire's fine cells beside them.
         EXPECT_GE(CellsWithin(w.lines[0], -a, a), d.cellsAcross);
         EXPECT_GE(CellsWithin(w.lines[2], -a, a), d.cellsAcross);
-        EXPECT_EQ(CellsWithin(w.lines[1], -gap / 2, gap / 2), d.gapCells);
+        // An odd count gets the port's middle line too.
+        EXPECT_GE(CellsWithin(w.lines[1], -gap / 2, gap / 2), d.gapCells);
+        EXPECT_LE(CellsWithin(w.lines[1], -gap / 2, gap / 2), d.gapCells + 1);
         EXPECT_TRUE(FineBeside(w.lines[1], -l, kMeshGrowthLimit * fine));
         EXPECT_TRUE(FineBeside(w.lines[1], l, kMeshGrowthLimit * fine));
         // A quarter of the longest wavelength around it, the cells smooth
@@ -557,6 +586,20 @@ TEST(FdtdRun, SignalsStillRingingAreRefusedAndTheFolderGoes)
         message = e.what();
     }
     EXPECT_NE(message.find("had not died down"), std::string::npos) << message;
+    EXPECT_TRUE(fs::is_empty(openEms.Scratch()));
+}
+
+TEST(FdtdRun, APortThatRecordedNothingIsRefused)
+{
+    Signal zero = Ringing(1, 40, 0);
+    std::fill(zero.v.begin(), zero.v.end(), 0.0);
+    const StandInOpenEms openEms(zero, zero);
+    try {
+        RunOpenEms(SmallModel(), {100}, {});
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("recorded no signal"), std::string::npos) << e.what();
+    }
     EXPECT_TRUE(fs::is_empty(openEms.Scratch()));
 }
 
