@@ -54,15 +54,9 @@ start_x_session() {
   unset QT_QPA_PLATFORM
 }
 
-# Waits for Xvfb to be gone: on its way out it unlinks its socket by name,
-# and a slow exit on a busy machine could take the socket of the next
-# session that got the same display number ("could not connect to display").
 stop_x_session() {
   [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-  if [ -n "${xvfb_pid:-}" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 
 key() { xdotool key --clearmodifiers --delay 30 "$@"; }
