@@ -430,3 +430,37 @@ TEST(CommandLine, NumericOptionsTakeEitherSeparator)
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.options << "\n" << r.err;
     }
 }
+
+TEST(CommandLine, FullWaveModelsAreWrittenWithTheirFarFieldWithoutRunningAnything)
+{
+    const kvtest::TempDir d;
+    const std::string table = " --table " + Source("data/datebase.txt");
+    const struct Case {
+        std::string args;
+        const char* says;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"fdtd 7.5 75 9.5 1 1.5 25 --gap-cells 3" + table + " --write-only " + (d / "a"),
+            "9 dipoles, 199.862 .. 299.792 MHz", {"a/model.xml", "a/nf2ff.xml", "a/lpda.nec"}},
+        {"fdtd 7.5 75 9.5 1 1.5 25 --far-field-every 10" + table + " --write-only " + (d / "b"),
+            "far field at 11 of 101 frequencies", {"b/model.xml", "b/nf2ff.xml", "b/lpda.nec"}},
+        {"fdtd-dipole --write-only " + (d / "c"), "openEMS:", {"c/dipole.xml", "c/dipole.nec"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun r = RunTool(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        // Both kinds of model carry the far-field box's twelve dumps (E and
+        // H on six faces) inside a matched layer.
+        const std::string model = kvtest::ReadBytes(d / c.files[0]);
+        std::size_t dumps = 0;
+        for (std::size_t at = model.find("<DumpBox"); at != std::string::npos; at = model.find("<DumpBox", at + 1))
+            ++dumps;
+        EXPECT_EQ(dumps, 12u);
+        EXPECT_NE(model.find("xmin=\"PML_8\""), std::string::npos);
+        for (const std::string& f : c.files)
+            EXPECT_TRUE(std::filesystem::is_regular_file(d / f)) << f;
+    }
+    EXPECT_NE(kvtest::ReadBytes(d / "a/nf2ff.xml").find("<Planes E_Field=\"nf2ff_zp_E.h5\""), std::string::npos);
+}
