@@ -193,7 +193,7 @@ std::array<std::vector<double>, 3> Mesh(
 
 long long Timesteps(const Model& m, double roundTripMm, int roundTrips)
 {
-    const double ns = PulseLengthNs(m.band) + roundTrips * 2 * roundTripMm / kLightMmPerNs;
+    const double ns = PulseLengthNs(m.pulse) + roundTrips * 2 * roundTripMm / kLightMmPerNs;
     return static_cast<long long>(std::ceil(ns / CourantStepNs(m)));
 }
 
@@ -287,23 +287,24 @@ double CourantStepNs(const Model& model)
     return 1 / (kLightMmPerNs * std::sqrt(sum));
 }
 
-Pulse PulseFor(const Band& band)
+Pulse LinePulse(const Band& band)
 {
-    const double f0 = (band.lowMhz + band.highMhz) / 2;
-    const double half = (band.highMhz - band.lowMhz) / 2;
-    return {f0, std::max(half, std::min(2.5 * half, 0.9 * f0))};
+    return {(band.lowMhz + band.highMhz) / 2, (band.highMhz - band.lowMhz) / 2};
 }
 
-double PulseLengthNs(const Band& band)
+Pulse RadiatorPulse(const Band& band)
 {
-    const double fcGhz = PulseFor(band).fcMhz / 1000;
-    return 2 * 9 / (2 * std::numbers::pi * fcGhz);
+    return {band.highMhz, band.highMhz - band.lowMhz};
+}
+
+double PulseLengthNs(const Pulse& pulse)
+{
+    return 2 * 9 / (2 * std::numbers::pi * pulse.fcMhz / 1000);
 }
 
 std::string WriteXml(const Model& m)
 {
-    const Pulse pulse = PulseFor(m.band);
-    const double f0 = pulse.f0Mhz * 1e6, fc = pulse.fcMhz * 1e6;
+    const double f0 = m.pulse.f0Mhz * 1e6, fc = m.pulse.fcMhz * 1e6;
     std::ostringstream x;
     x << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
       << "<openEMS>\n"
@@ -393,6 +394,7 @@ Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule
     }
     Model m;
     m.band = band;
+    m.pulse = LinePulse(band);
     const double r = pair.tubeMm / 2;
     const double half = pair.spacingMm / 2;
     const double gap = pair.spacingMm - pair.tubeMm;
@@ -421,6 +423,7 @@ Model DesignModel(const Design& design, const MeshRule& rule)
     const AntennaGeometry& g = sheet.geometry;
     Model m;
     m.band = {kSpeedOfLight / design.lambdaMax, kSpeedOfLight / design.lambdaMin};
+    m.pulse = RadiatorPulse(m.band);
     const double r = g.tubeDiameterMm / 2;
     const double a = g.armDiameterMm / 2;
     const double gap = g.gapMm;
@@ -488,6 +491,7 @@ Model DipoleModel(const WireDipole& dipole, const Band& band, const MeshRule& ru
     }
     Model m;
     m.band = band;
+    m.pulse = RadiatorPulse(band);
     const double fine = 2 * a / dipole.cellsAcross;
     const double gap = dipole.gapCells * fine;
     m.metal = {{{0, -l, 0}, {0, -gap / 2, 0}, a}, {{0, gap / 2, 0}, {0, l, 0}, a}};

@@ -96,6 +96,27 @@ struct FarFieldBox {
     std::vector<double> mhz;
 };
 
+// The Gaussian pulse openEMS excites a model with: centre f0 and half-width
+// fc, its spectrum 20 dB down at f0 +- fc.
+struct Pulse {
+    double f0Mhz = 0, fcMhz = 0;
+};
+
+// A line's pulse: centred on its band, as wide as the band.
+Pulse LinePulse(const Band& band);
+
+// A dipole's or an antenna's pulse, whose far field is read: f0 at the
+// band's top and fc the band's width, 20 dB down at the band's bottom.
+// openEMS records the field dumps the far field is made of at the pulse's
+// Nyquist rate, 2 (f0 + fc). With the line's pulse the band's top met its
+// own alias there, and the far field at the top came out twice too strong;
+// from the top, the top's alias lies 80 dB down. A pulse centred on the
+// band but 2.5 half-widths wide cleared the alias too, but rang a mode below
+// the band (175 MHz on a 200 to 300 MHz antenna: 7 dB down in that pulse,
+// 31 dB in this one) that held the port at 0.008 of its peak after 25 000
+// steps.
+Pulse RadiatorPulse(const Band& band);
+
 enum class Boundary { Mur, Pml };
 inline constexpr int kPmlCells = 8;
 
@@ -107,6 +128,7 @@ struct Model {
     Band band;
     long long timesteps = 0;
     double clearanceMm = 0;  // from the structure to the boundaries (the layer's inner face)
+    Pulse pulse;
     Boundary boundary = Boundary::Mur;
     // openEMS stops once the field's energy has fallen to this share of its
     // peak: a tube pair closed by resistors keeps a static charge from the
@@ -137,22 +159,8 @@ long long CellCount(const Model& model);
 // openEMS's own step is at least this long.
 double CourantStepNs(const Model& model);
 
-// The Gaussian pulse openEMS excites a model with: centre f0 and half-width
-// fc, its spectrum 20 dB down at f0 +- fc. openEMS records the field dumps
-// the far field is made of at the pulse's Nyquist rate, 2 (f0 + fc); with
-// fc the band's half-width the top of the band met its own alias there, and
-// the far field at the band's top came out twice too strong. So the pulse
-// is 2.5 half-widths wide, but at most 0.9 f0 (its DC content 24 dB down),
-// and never narrower than the band. The alias of the band's top then lies
-// 44 dB or more below the band for bands up to 2:1 and a lone dipole's
-// (0.6 to 1.4), 35 dB for a 3:1 band.
-struct Pulse {
-    double f0Mhz = 0, fcMhz = 0;
-};
-Pulse PulseFor(const Band& band);
-
 // The pulse's length, which openEMS makes 2 * 9 / (2 pi fc).
-double PulseLengthNs(const Band& band);
+double PulseLengthNs(const Pulse& pulse);
 
 // The openEMS file of a model; numbers through calc/number_text.h.
 std::string WriteXml(const Model& model);
@@ -177,9 +185,9 @@ Band TubePairBand(const TubePair& pair);
 // the pulse: the signals at the port must have died down by then, which the
 // runner checks.
 inline constexpr int kRoundTrips = 8;
-// A dipole or an antenna, excited by the wider pulse (PulseFor), rings down
-// more slowly than the pulse ends: with 8 round trips a lone dipole's port
-// still held 0.0011 of its peak.
+// A dipole or an antenna rings down more slowly than a line: with 8 round
+// trips after a wide pulse a lone dipole's port still held 0.0011 of its
+// peak.
 inline constexpr int kRadiatorRoundTrips = 12;
 
 Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule = {});

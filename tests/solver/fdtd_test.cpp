@@ -279,7 +279,7 @@ TEST(FdtdModel, TubePairFileHasTheTubesThePortAndAFineGap)
         }
         // Time enough for the pulse and the round trips along the line.
         const double ns = w.timesteps * CourantStepNs(model);
-        EXPECT_GE(ns, PulseLengthNs(band) + kRoundTrips * 2 * pair.lengthMm / kSpeedOfLight);
+        EXPECT_GE(ns, PulseLengthNs(model.pulse) + kRoundTrips * 2 * pair.lengthMm / kSpeedOfLight);
         EXPECT_EQ(CellCount(model), static_cast<long long>((w.lines[0].size() - 1) * (w.lines[1].size() - 1) *
                                                            (w.lines[2].size() - 1)));
     }
@@ -395,7 +395,7 @@ TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
             EXPECT_LE(f.largest, shortest / 20 + 1e-9);
         }
         const double ns = w.timesteps * CourantStepNs(model);
-        EXPECT_GE(ns, PulseLengthNs(band) + kRadiatorRoundTrips * 2 * 2 * l / kSpeedOfLight);
+        EXPECT_GE(ns, PulseLengthNs(model.pulse) + kRadiatorRoundTrips * 2 * 2 * l / kSpeedOfLight);
     }
     EXPECT_THROW(DipoleModel({10, 3, 50}, DipoleBand({10, 3, 50})), std::invalid_argument);
     EXPECT_THROW(DipoleModel({250, 3, 50}, {300, 200}), std::invalid_argument);
@@ -634,38 +634,35 @@ std::vector<double> OnGrid(const std::function<double(double, double)>& pattern)
 
 }  // namespace
 
-TEST(FdtdFarField, PulseKeepsTheBandsTopClearOfItsAlias)
+TEST(FdtdFarField, RadiatorsPulseKeepsTheBandsTopClearOfItsAliasAndLittleBelowTheBand)
 {
     // The pulse's spectrum falls as 20 dB ((f - f0) / fc)^2; the field
     // dumps are sampled at 2 (f0 + fc), where the band's top frequency has
     // its alias at 2 (f0 + fc) - top.
     const auto down = [](const Pulse& p, double mhz) { return 20 * std::pow((mhz - p.f0Mhz) / p.fcMhz, 2); };
-    struct Case {
-        Band band;
-        double separationDb;
-    };
-    const Case cases[] = {{{200, 300}, 44}, {{200, 400}, 44}, {{0.6 * 300, 1.4 * 300}, 44}, {{100, 300}, 35}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.band.lowMhz << " .. " << c.band.highMhz);
-        const Pulse p = PulseFor(c.band);
-        EXPECT_DOUBLE_EQ(p.f0Mhz, (c.band.lowMhz + c.band.highMhz) / 2);
-        EXPECT_GE(p.fcMhz, (c.band.highMhz - c.band.lowMhz) / 2);
-        EXPECT_LE(p.fcMhz, 0.9 * p.f0Mhz);
-        const double alias = 2 * (p.f0Mhz + p.fcMhz) - c.band.highMhz;
-        EXPECT_GE(down(p, alias) - down(p, c.band.highMhz), c.separationDb);
-        // The band itself within 10 dB of the pulse's top.
-        EXPECT_LE(down(p, c.band.lowMhz), 10);
+    for (const Band band : {Band{200, 300}, Band{200, 400}, Band{100, 400}, DipoleBand({})}) {
+        SCOPED_TRACE(testing::Message() << band.lowMhz << " .. " << band.highMhz);
+        const Pulse p = RadiatorPulse(band);
+        const double alias = 2 * (p.f0Mhz + p.fcMhz) - band.highMhz;
+        EXPECT_NEAR(down(p, alias) - down(p, band.highMhz), 80, 1e-6);
+        EXPECT_NEAR(down(p, band.lowMhz), 20, 1e-6);
+        // A quarter of the band's width below it, 31 dB down.
+        EXPECT_GE(down(p, band.lowMhz - (band.highMhz - band.lowMhz) / 4), 31);
     }
-    // A tube pair's band, from a twentieth to three times its quarter-wave
-    // frequency, keeps a pulse as wide as the band.
+    // A tube pair keeps a pulse centred on its band and as wide, and the
+    // written excitations are the models' pulses.
     TubePair pair;
     const Band line = TubePairBand(pair);
-    EXPECT_DOUBLE_EQ(PulseFor(line).fcMhz, (line.highMhz - line.lowMhz) / 2);
-    // The written excitation is the pulse.
-    const Model model = TubePairModel(pair, line);
-    EXPECT_NE(WriteXml(model).find("<Excitation Type=\"0\" f0=\"" + kv::GeneralText(PulseFor(line).f0Mhz * 1e6, 10) +
-                  "\" fc=\"" + kv::GeneralText(PulseFor(line).fcMhz * 1e6, 10) + "\"/>"),
-        std::string::npos);
+    const Model tubes = TubePairModel(pair, line);
+    EXPECT_DOUBLE_EQ(tubes.pulse.f0Mhz, (line.lowMhz + line.highMhz) / 2);
+    EXPECT_DOUBLE_EQ(tubes.pulse.fcMhz, (line.highMhz - line.lowMhz) / 2);
+    const Model dipole = DipoleModel({}, DipoleBand({}));
+    EXPECT_DOUBLE_EQ(dipole.pulse.f0Mhz, DipoleBand({}).highMhz);
+    for (const Model* m : {&tubes, &dipole}) {
+        EXPECT_NE(WriteXml(*m).find("<Excitation Type=\"0\" f0=\"" + kv::GeneralText(m->pulse.f0Mhz * 1e6, 10) +
+                      "\" fc=\"" + kv::GeneralText(m->pulse.fcMhz * 1e6, 10) + "\"/>"),
+            std::string::npos);
+    }
 }
 
 TEST(FdtdFarField, KnownPatternsGiveTheirGainAndBalance)
