@@ -133,10 +133,12 @@ struct Model {
     // openEMS stops once the field's energy has fallen to this share of its
     // peak: a tube pair closed by resistors keeps a static charge from the
     // pulse's DC content and never gets there, so its run ends at the step
-    // count; an antenna (its tubes shorted at the rear) or a dipole (its
-    // arms joined by the port) keeps none, and at a millionth (the port's
-    // signals about a thousandth) it is done. The runner checks the port's
-    // decay in both cases.
+    // count. An antenna (its tubes shorted at the rear) or a dipole (its
+    // arms joined by the port) has no such charge to keep and may end at a
+    // millionth (the port's signals about a thousandth); so far the step
+    // count came first (a lone dipole's energy stalled at -51 dB, an
+    // antenna's was at -28 dB). The runner checks the port's decay in every
+    // case.
     double endEnergy = 1e-9;
     std::optional<FarFieldBox> farField;
 };
