@@ -150,10 +150,7 @@ int Fdtd(const FdtdOptions& o)
     for (std::size_t i = 0, row = 0; i < nec.size(); i += o.farFieldEvery, ++row) {
         const FrequencyResult& t = nec[i];
         const fdtd::PortPoint& p = full.points[i];
-        const auto z = [&](std::complex<double> v) {
-            return kv::RightAligned(fixed(v.real(), 1), 7) + (v.imag() < 0 ? " - j" : " + j") +
-                kv::RightAligned(fixed(std::fabs(v.imag()), 1), 6);
-        };
+        const auto z = [separator](std::complex<double> v) { return ImpedanceColumns(v, separator); };
         std::cout << "  " << column(t.mhz, 2, 8) << " " << z(t.zin) << "  " << z(p.z) << "  "
                   << column(Swr(t.zin, design.rin), 2, 5) << " " << column(p.swr, 2, 5);
         if (row < full.farField.size()) {

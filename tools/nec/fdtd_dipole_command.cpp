@@ -55,10 +55,7 @@ int FdtdDipole(const FdtdDipoleOptions& o)
     const auto percent = [separator](double v) {
         return kv::FixedText(v, 1, {.separator = separator, .sign = kv::SignStyle::Plus}) + " %";
     };
-    const auto impedance = [&](std::complex<double> z) {
-        return kv::RightAligned(fixed(z.real(), 1), 7) + " " + (z.imag() < 0 ? "-" : "+") + " j" +
-            kv::RightAligned(fixed(std::fabs(z.imag()), 1), 6);
-    };
+    const auto impedance = [separator](std::complex<double> z) { return ImpedanceColumns(z, separator); };
     const fdtd::WireDipole& d = o.dipole;
     const fdtd::Band band = fdtd::DipoleBand(d);
     fdtd::Model model = fdtd::DipoleModel(d, band);

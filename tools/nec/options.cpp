@@ -89,6 +89,13 @@ void AddOpenEmsOptions(CLI::App& command, int& threads, double& timeLimitSeconds
         ->transform(Positive());
 }
 
+std::string ImpedanceColumns(std::complex<double> z, char separator)
+{
+    const auto fixed = [separator](double v) { return kv::FixedText(v, 1, {.separator = separator}); };
+    return kv::RightAligned(fixed(z.real()), 7) + (z.imag() < 0 ? " - j" : " + j") +
+        kv::RightAligned(fixed(std::fabs(z.imag())), 6);
+}
+
 std::function<void(long long, long long)> TerminalProgress()
 {
     if (!::isatty(2))

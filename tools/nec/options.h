@@ -7,6 +7,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <complex>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -130,6 +131,10 @@ void AddOpenEmsOptions(CLI::App& command, int& threads, double& timeLimitSeconds
 // ClearProgress wipes the line it leaves.
 std::function<void(long long step, long long total)> TerminalProgress();
 void ClearProgress(const std::function<void(long long, long long)>& progress);
+
+// An input impedance as the fdtd commands print it, R and X to 0.1 ohm in
+// columns of 7 and 6: "   71.8 - j   2.7".
+std::string ImpedanceColumns(std::complex<double> z, char separator);
 
 // --spw, --freqs, --jobs and --time-limit: how the solver runs.
 void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& run);
