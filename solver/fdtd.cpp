@@ -15,8 +15,12 @@ namespace {
 
 constexpr double kMmPerM = 1000;
 
-// Model::endEnergy of a structure that keeps no static charge.
-constexpr double kNoStaticEnergy = 1e-6;
+// Model::endEnergy of a structure that keeps no static charge. A lone
+// dipole's field energy fell to a millionth 6 500 steps in, while its
+// port's current still held 0.0016 of its peak (it took 9 000 to reach
+// 4e-5); it stalled at -78 dB. So the step count ends such a run, and the
+// criterion only a run whose field has truly gone.
+constexpr double kNoStaticEnergy = 1e-8;
 
 // kSpeedOfLight in m * MHz is the same number in mm / ns.
 constexpr double kLightMmPerNs = kSpeedOfLight;
@@ -124,11 +128,18 @@ std::string ResistorXml(const std::string& name, const Lumped& l)
 // E (DumpType 10) and H (11) in the frequency domain, interpolated to the
 // cells' centres (DumpMode 1), as HDF5 (FileType 1), one dump a face: the
 // files nf2ff_E_xn.h5 .. nf2ff_H_zp.h5 that FarFieldFaces names.
-std::string FarFieldXml(const FarFieldBox& box)
+// The box's frequencies in Hz, as the field dumps and nf2ff both list them.
+std::string FrequencyList(const FarFieldBox& box)
 {
     std::string hz;
     for (double f : box.mhz)
         hz += (hz.empty() ? "" : ",") + Num(f * 1e6);
+    return hz;
+}
+
+std::string FarFieldXml(const FarFieldBox& box)
+{
+    const std::string hz = FrequencyList(box);
     std::string x;
     const std::array<double Point::*, 3> axis = {&Point::x, &Point::y, &Point::z};
     for (const char* field : {"E", "H"}) {
@@ -347,6 +358,24 @@ std::string WriteXml(const Model& m)
       << "</ContinuousStructure>\n"
       << "</openEMS>\n";
     return x.str();
+}
+
+std::string WriteNf2ffXml(const FarFieldBox& box)
+{
+    const auto list = [](int count, double step) {
+        std::string s;
+        for (int k = 0; k < count; ++k)
+            s += (k ? "," : "") + kv::GeneralText(k * step, 12);
+        return s;
+    };
+    const double step = kFarFieldStepDegrees * std::numbers::pi / 180;
+    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+                    "<nf2ff Outfile=\"nf2ff.h5\" freq=\"" + FrequencyList(box) + "\" Radius=\"1\">\n"
+                    "<theta>" + list(FarFieldThetas(), step) + "</theta>\n"
+                    "<phi>" + list(FarFieldPhis(), step) + "</phi>\n";
+    for (const std::string& face : FarFieldFaces())
+        x += "<Planes E_Field=\"" + face + "_E.h5\" H_Field=\"" + face + "_H.h5\"/>\n";
+    return x + "</nf2ff>\n";
 }
 
 const std::array<std::string, 6>& FarFieldFaces()

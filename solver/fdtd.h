@@ -96,6 +96,18 @@ struct FarFieldBox {
     std::vector<double> mhz;
 };
 
+// The grid of directions the far field is computed on: theta 0 to 180 and
+// phi 0 to 355 degrees, both in steps of kFarFieldStepDegrees.
+inline constexpr int kFarFieldStepDegrees = 5;
+inline constexpr int FarFieldThetas()
+{
+    return 180 / kFarFieldStepDegrees + 1;
+}
+inline constexpr int FarFieldPhis()
+{
+    return 360 / kFarFieldStepDegrees;
+}
+
 // The Gaussian pulse openEMS excites a model with: centre f0 and half-width
 // fc, its spectrum 20 dB down at f0 +- fc.
 struct Pulse {
@@ -131,14 +143,13 @@ struct Model {
     Pulse pulse;
     Boundary boundary = Boundary::Mur;
     // openEMS stops once the field's energy has fallen to this share of its
-    // peak: a tube pair closed by resistors keeps a static charge from the
+    // peak. A tube pair closed by resistors keeps a static charge from the
     // pulse's DC content and never gets there, so its run ends at the step
-    // count. An antenna (its tubes shorted at the rear) or a dipole (its
-    // arms joined by the port) has no such charge to keep and may end at a
-    // millionth (the port's signals about a thousandth); so far the step
-    // count came first (a lone dipole's energy stalled at -51 dB, an
-    // antenna's was at -28 dB). The runner checks the port's decay in every
-    // case.
+    // count. A dipole or an antenna keeps none, but the field's energy is
+    // not the port's signal: a dipole's energy was down to a millionth while
+    // its port's current still held 0.0016 of its peak. Their runs end at
+    // 1e-8 or, as so far every time, at the step count. The runner checks
+    // the port's decay in every case.
     double endEnergy = 1e-9;
     std::optional<FarFieldBox> farField;
 };
@@ -166,6 +177,11 @@ double PulseLengthNs(const Pulse& pulse);
 
 // The openEMS file of a model; numbers through calc/number_text.h.
 std::string WriteXml(const Model& model);
+
+// nf2ff's file for a model's far-field box: the faces' dumps, the
+// frequencies, the grid of directions in radians, the result into
+// nf2ff.h5.
+std::string WriteNf2ffXml(const FarFieldBox& box);
 
 // Two parallel tubes along x from 0 to lengthMm at y = -D/2 and +D/2, fed
 // at x = 0 by the port across the gap at z = 0 and closed at x = lengthMm

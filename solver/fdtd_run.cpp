@@ -1,7 +1,5 @@
 #include "solver/fdtd_run.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -65,26 +63,6 @@ Signal ReadProbeFile(const std::string& dir, const std::string& name)
     return ReadProbe(r.bytes, name);
 }
 
-// A program's end that is not a clean exit, as an exception with its cause.
-// keptDir names the scratch folder when it is kept.
-void CheckEnd(const ProgramEnd& end, const std::string& program, const std::string& logPath, double limitSeconds,
-    const std::string& keptDir)
-{
-    if (end.timedOut) {
-        throw std::runtime_error(program + " did not finish within the time limit of " +
-            kv::GeneralText(limitSeconds, 6, PrintedSeparator()) + " s and was stopped" +
-            (keptDir.empty() ? std::string() : "; its files are kept in " + keptDir));
-    }
-    if (end.notFound)
-        throw SolverNotFound(program + " not found (install it with 'apt install openems'; see 'man kvarnis-nec')");
-    if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0) {
-        const std::string how = WIFEXITED(end.status) ? "exit " + std::to_string(WEXITSTATUS(end.status))
-                                                      : "ended by signal " + std::to_string(WTERMSIG(end.status));
-        const std::string log = LogTail(logPath);
-        throw std::runtime_error(program + " failed (" + how + "): " + (log.empty() ? "it gave no reason" : log));
-    }
-}
-
 // openEMS's frequency-domain field dumps are 2 * sum v e^(-j w t) dt, twice
 // Spectrum; the port's accepted power, 1/2 Re(U I*), is taken at the same
 // scale so that the two powers compare.
@@ -93,14 +71,10 @@ double AcceptedWatts(const Signal& u, const Signal& i, double hz)
     return 0.5 * std::real(2.0 * Spectrum(u, hz) * std::conj(2.0 * Spectrum(i, hz)));
 }
 
-int GridThetas()
+// What a time limit's message adds about the scratch folder, when it is kept.
+std::string KeptNote(const FdtdRunOptions& o, const std::string& dir)
 {
-    return 180 / kFarFieldStepDegrees + 1;
-}
-
-int GridPhis()
-{
-    return 360 / kFarFieldStepDegrees;
+    return o.keepDir ? "its files are kept in " + dir : std::string();
 }
 
 std::vector<FarFieldPoint> RunNf2ff(const FarFieldBox& box, const std::string& dir, const Signal& u,
@@ -119,17 +93,17 @@ std::vector<FarFieldPoint> RunNf2ff(const FarFieldBox& box, const std::string& d
     run.timeLimitSeconds = timeLimitSeconds;
     run.niceness = o.niceness;
     run.stop = o.stop;
-    CheckEnd(RunProgram(run), "nf2ff", run.logPath, timeLimitSeconds, o.keepDir ? dir : std::string());
+    CheckProgramEnd(RunProgram(run), "nf2ff", "openems", run.logPath, timeLimitSeconds, KeptNote(o, dir));
     const std::string file = dir + "/nf2ff.h5";
     const std::vector<double> r = hdf5::ReadDataset(file, "/Mesh/r").values;
-    if (r.size() != 1 || hdf5::ReadDataset(file, "/Mesh/theta").values.size() != std::size_t(GridThetas()) ||
-        hdf5::ReadDataset(file, "/Mesh/phi").values.size() != std::size_t(GridPhis())) {
+    if (r.size() != 1 || hdf5::ReadDataset(file, "/Mesh/theta").values.size() != std::size_t(FarFieldThetas()) ||
+        hdf5::ReadDataset(file, "/Mesh/phi").values.size() != std::size_t(FarFieldPhis())) {
         throw std::runtime_error("nf2ff's result " + file + " is not on the grid it was given");
     }
     std::vector<FarFieldPoint> points;
     for (std::size_t n = 0; n < box.mhz.size(); ++n) {
         const hdf5::Array p = hdf5::ReadDataset(file, "/nf2ff/P_rad/FD/f" + std::to_string(n));
-        if (p.dims != std::vector<std::size_t>{std::size_t(GridPhis()), std::size_t(GridThetas())})
+        if (p.dims != std::vector<std::size_t>{std::size_t(FarFieldPhis()), std::size_t(FarFieldThetas())})
             throw std::runtime_error("nf2ff's result " + file + " is not on the grid it was given");
         const double hz = box.mhz[n] * 1e6;
         points.push_back(FarFieldFromIntensity(box.mhz[n], p.values, r[0], AcceptedWatts(u, i, hz)));
@@ -142,7 +116,7 @@ std::vector<FarFieldPoint> RunNf2ff(const FarFieldBox& box, const std::string& d
 FarFieldPoint FarFieldFromIntensity(
     double mhz, const std::vector<double>& intensity, double radiusM, double acceptedWatts)
 {
-    const int thetas = GridThetas(), phis = GridPhis();
+    const int thetas = FarFieldThetas(), phis = FarFieldPhis();
     if (intensity.size() != std::size_t(thetas) * phis || !(radiusM > 0) || !(acceptedWatts > 0))
         throw std::invalid_argument("a far field needs its whole grid, a distance and accepted power");
     const double step = kFarFieldStepDegrees * std::numbers::pi / 180;
@@ -169,27 +143,6 @@ FarFieldPoint FarFieldFromIntensity(
     p.backwardDbi = dbi(at(180 / kFarFieldStepDegrees, 90 / kFarFieldStepDegrees));
     p.peakDbi = dbi(peak);
     return p;
-}
-
-std::string WriteNf2ffXml(const FarFieldBox& box)
-{
-    const auto list = [](int count, double step) {
-        std::string s;
-        for (int k = 0; k < count; ++k)
-            s += (k ? "," : "") + kv::GeneralText(k * step, 12);
-        return s;
-    };
-    std::string hz;
-    for (double f : box.mhz)
-        hz += (hz.empty() ? "" : ",") + kv::GeneralText(f * 1e6, 10);
-    const double step = kFarFieldStepDegrees * std::numbers::pi / 180;
-    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
-                    "<nf2ff Outfile=\"nf2ff.h5\" freq=\"" + hz + "\" Radius=\"1\">\n"
-                    "<theta>" + list(GridThetas(), step) + "</theta>\n"
-                    "<phi>" + list(GridPhis(), step) + "</phi>\n";
-    for (const std::string& face : FarFieldFaces())
-        x += "<Planes E_Field=\"" + face + "_E.h5\" H_Field=\"" + face + "_H.h5\"/>\n";
-    return x + "</nf2ff>\n";
 }
 
 Signal ReadProbe(const std::string& text, const std::string& name)
@@ -285,7 +238,7 @@ FdtdResult RunOpenEms(const Model& model, const std::vector<double>& mhz, const 
     fig.cells = CellCount(model);
     fig.timesteps = model.timesteps;
     fig.stepsRun = StepsRun(LogTail(logPath, 2000));
-    CheckEnd(end, "openEMS", logPath, o.timeLimitSeconds, o.keepDir ? dir : std::string());
+    CheckProgramEnd(end, "openEMS", "openems", logPath, o.timeLimitSeconds, KeptNote(o, dir));
     const Signal u = ReadProbeFile(dir, "port_ut1");
     const Signal i = ReadProbeFile(dir, "port_it1");
     // A port whose probes missed the mesh's lines records nothing, and
@@ -295,8 +248,13 @@ FdtdResult RunOpenEms(const Model& model, const std::vector<double>& mhz, const 
         throw std::runtime_error("openEMS's port recorded no signal: its probes lie off the mesh's lines");
     fig.decay = std::max(TailToPeak(u), TailToPeak(i));
     if (!(fig.decay <= kDecayLimit)) {
-        throw std::runtime_error("the port's signals had not died down when openEMS stopped after " +
-            std::to_string(model.timesteps) + " steps (what is left: " +
+        // openEMS may stop before the step count, at its energy criterion:
+        // the count it ran is what tells which came first.
+        const std::string steps = fig.stepsRun >= 0 && fig.stepsRun < model.timesteps
+            ? std::to_string(fig.stepsRun) + " of at most " + std::to_string(model.timesteps)
+            : std::to_string(model.timesteps);
+        throw std::runtime_error("the port's signals had not died down when openEMS stopped after " + steps +
+            " steps (what is left: " +
             kv::GeneralText(fig.decay, 2, PrintedSeparator()) + " of the peak, at most " +
             kv::GeneralText(kDecayLimit, 2, PrintedSeparator()) + " wanted)");
     }

@@ -65,10 +65,6 @@ struct FarFieldPoint {
     double radiatedOverAccepted = 0;
 };
 
-// The grid of directions the far field is computed on: theta 0 to 180 and
-// phi 0 to 355 degrees, both in steps of kFarFieldStepDegrees.
-inline constexpr int kFarFieldStepDegrees = 5;
-
 // The far field from the radiated power per unit area, intensity[i][j] at
 // phi = i * step and theta = j * step (phi-major, as nf2ff writes it) at
 // `radiusM` metres, and the port's accepted power in watts. The sphere is
@@ -76,11 +72,6 @@ inline constexpr int kFarFieldStepDegrees = 5;
 // std::invalid_argument for a grid of another size or no accepted power.
 FarFieldPoint FarFieldFromIntensity(
     double mhz, const std::vector<double>& intensity, double radiusM, double acceptedWatts);
-
-// nf2ff's file for a model's far-field box: the faces' dumps, the
-// frequencies, the grid of directions in radians, the result into
-// nf2ff.h5.
-std::string WriteNf2ffXml(const FarFieldBox& box);
 
 struct FdtdResult {
     std::vector<PortPoint> points;

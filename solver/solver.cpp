@@ -255,6 +255,26 @@ std::string LogTail(const std::string& path, std::size_t bytes)
     return (from > 0 ? "..." : "") + tail;
 }
 
+void CheckProgramEnd(const ProgramEnd& end, const std::string& program, const std::string& package,
+    const std::string& logPath, double limitSeconds, const std::string& kept)
+{
+    if (end.timedOut) {
+        throw std::runtime_error(program + " did not finish within the time limit of " +
+            kv::GeneralText(limitSeconds, 6, PrintedSeparator()) + " s and was stopped" +
+            (kept.empty() ? std::string() : "; " + kept));
+    }
+    if (end.notFound) {
+        throw SolverNotFound(
+            program + " not found (install it with 'apt install " + package + "'; see 'man kvarnis-nec')");
+    }
+    if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0) {
+        const std::string how = WIFEXITED(end.status) ? "exit " + std::to_string(WEXITSTATUS(end.status))
+                                                      : "ended by signal " + std::to_string(WTERMSIG(end.status));
+        const std::string log = LogTail(logPath);
+        throw std::runtime_error(program + " failed (" + how + "): " + (log.empty() ? "it gave no reason" : log));
+    }
+}
+
 namespace {
 
 // The child's side of the fork: only calls that are safe between fork and
@@ -525,26 +545,8 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
     // At the caller's own priority: under nice, any ordinary load beside it
     // starves nec2c until its time limit runs out.
     run.stop = stop;
-    const ProgramEnd end = RunProgram(run);
-    if (end.timedOut) {
-        throw std::runtime_error("nec2c did not finish within the time limit of " +
-            kv::GeneralText(timeLimitSeconds, 6, PrintedSeparator()) + " s and was stopped" +
-            (keepDir ? "; its deck is kept in " + dir : std::string()));
-    }
-    const int status = end.status;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        if (end.notFound) {
-            throw SolverNotFound(
-                "nec2c failed (exit 127): nec2c not found (install it with 'apt install nec2c'; see 'man "
-                "kvarnis-nec')");
-        }
-        const std::string how = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
-                                                  : "ended by signal " + std::to_string(WTERMSIG(status));
-        std::string log = LogTail(logPath);
-        if (log.empty())
-            log = "it gave no reason";
-        throw std::runtime_error("nec2c failed (" + how + "): " + log);
-    }
+    CheckProgramEnd(
+        RunProgram(run), "nec2c", "nec2c", logPath, timeLimitSeconds, keepDir ? "its deck is kept in " + dir : "");
     const kv::BoundedRead printout = kv::ReadRegularFile(outPath, kLargestPrintout);
     if (printout.error == ENOENT) {
         throw std::runtime_error("nec2c finished but its output " + outPath + " is gone (was the folder removed?)");

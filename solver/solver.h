@@ -125,6 +125,14 @@ ProgramEnd RunProgram(const ProgramRun& run);
 // failed), after "..." when cut; empty when there is none.
 std::string LogTail(const std::string& path, std::size_t bytes = 300);
 
+// Turns a program's end into the error it is, if it is one: the time limit
+// ("PROGRAM did not finish within the time limit of 60 s and was stopped",
+// then "; " and `kept` when not empty), a missing program (SolverNotFound,
+// naming the Debian package that has it), an exit status other than 0 or a
+// signal (quoting the log's tail). Returns when the program ended well.
+void CheckProgramEnd(const ProgramEnd& end, const std::string& program, const std::string& package,
+    const std::string& logPath, double limitSeconds, const std::string& kept = "");
+
 // Writes the deck into a fresh folder under `scratchDir` (the system's
 // temporary folder when empty), runs "nec2c" there and parses its output.
 // A deck above kMaxSegments is refused before nec2c starts. nec2c runs in a

@@ -333,7 +333,7 @@ TEST(FdtdModel, DesignFilePutsArmsOnAlternatingTubesAndThePortAtTheFeed)
     }
     EXPECT_LE(w.lines[0][kPmlCells], -d.lambdaMax * 1000 / 4);
     EXPECT_EQ(model.boundary, Boundary::Pml);
-    EXPECT_NE(WriteXml(model).find("endCriteria=\"1e-06\""), std::string::npos);
+    EXPECT_NE(WriteXml(model).find("endCriteria=\"1e-08\""), std::string::npos);
 }
 
 TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
@@ -382,7 +382,7 @@ TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
         // and at most a twentieth of the shortest.
         const double longest = kSpeedOfLight / band.lowMhz * 1000, shortest = kSpeedOfLight / band.highMhz * 1000;
         // The matched layer beyond that.
-        EXPECT_NE(WriteXml(model).find("endCriteria=\"1e-06\""), std::string::npos);
+        EXPECT_NE(WriteXml(model).find("endCriteria=\"1e-08\""), std::string::npos);
         EXPECT_GE(model.clearanceMm, longest / 4 - 1e-9);
         EXPECT_LE(w.lines[1][kPmlCells], -l - longest / 4 + 1e-9);
         EXPECT_GE(w.lines[0][w.lines[0].size() - 1 - kPmlCells], a + longest / 4 - 1e-9);
@@ -585,7 +585,12 @@ TEST(FdtdRun, SignalsStillRingingAreRefusedAndTheFolderGoes)
     } catch (const std::runtime_error& e) {
         message = e.what();
     }
-    EXPECT_NE(message.find("had not died down"), std::string::npos) << message;
+    // The stand-in stops at 800 steps, before the model's count, as
+    // openEMS does at its energy criterion: the message says which.
+    EXPECT_NE(message.find("had not died down when openEMS stopped after 800 of at most " +
+                  std::to_string(SmallModel().timesteps) + " steps"),
+        std::string::npos)
+        << message;
     EXPECT_TRUE(fs::is_empty(openEms.Scratch()));
 }
 
