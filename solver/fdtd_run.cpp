@@ -346,7 +346,11 @@ bool Solve(std::array<double, kFitParameters * kFitParameters> a, Parameters& b)
 namespace {
 
 // Levenberg-Marquardt from `p`, the Jacobian by differences on each
-// parameter's own scale; the cost where it settles.
+// parameter's own scale; the cost where it settles. The ends are held at
+// zero or above (each step projected back): a lead or an end face has no
+// negative inductance or capacitance, and where the points cannot tell the
+// ends from the length (3 or 4 cells across the gap) the fit otherwise
+// settled at -1.9 nH and -0.7 pF with a 250 mm line 340 mm long.
 double Settle(const std::vector<PortPoint>& points, double loadOhm, const Parameters& scale, Parameters& p)
 {
     std::vector<double> r = Residuals(points, loadOhm, p);
@@ -385,6 +389,8 @@ double Settle(const std::vector<PortPoint>& points, double loadOhm, const Parame
             Parameters q = p;
             for (int k = 0; k < kFitParameters; ++k)
                 q[k] += step[k];
+            q[2] = std::max(q[2], 0.0);
+            q[3] = std::max(q[3], 0.0);
             std::vector<double> rq = Residuals(points, loadOhm, q);
             const double c = Cost(rq);
             if (c < cost) {

@@ -470,6 +470,20 @@ TEST(FdtdFit, RecoversTheLineAndItsEnds)
     }
 }
 
+TEST(FdtdFit, EndsAreNeverNegative)
+{
+    // Points made by the line a coarse gap's measurement once settled on,
+    // negative ends and a 250 mm line 340 mm long: matched exactly only by
+    // ends no lead or end face has, the fit settles on the bound.
+    std::vector<PortPoint> points;
+    for (double f : BandFrequencies({15, 900}, 101))
+        points.push_back({f, LineInput(98.6, 340, {-1.86, -0.69}, 50, f), 0});
+    const LineFit fit = FitLine(points, 50, 250);
+    EXPECT_GE(fit.ends.seriesNh, 0);
+    EXPECT_GE(fit.ends.shuntPf, 0);
+    EXPECT_TRUE(std::isfinite(fit.z0) && std::isfinite(fit.rms));
+}
+
 TEST(FdtdFit, FirstResonanceIsTheUpwardCrossingOfTheReactance)
 {
     // A series circuit of 70 ohm, 100 nH and 3 pF: resonant at
