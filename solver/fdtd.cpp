@@ -17,8 +17,8 @@ constexpr double kMmPerM = 1000;
 
 // Model::endEnergy of a structure that keeps no static charge. A lone
 // dipole's field energy fell to a millionth 6 500 steps in, while its
-// port's current still held 0.0016 of its peak (it took 9 000 to reach
-// 4e-5); it stalled at -78 dB. So the step count ends such a run, and the
+// port's current still held 0.0016 of its peak (4e-5 at 9 300 steps); the
+// energy then stalled at -78 dB. So the step count ends such a run, and the
 // criterion only a run whose field has truly gone.
 constexpr double kNoStaticEnergy = 1e-8;
 
