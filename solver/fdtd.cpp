@@ -445,8 +445,10 @@ Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule
     return m;
 }
 
-Model DesignModel(const Design& design, const MeshRule& rule)
+Model DesignModel(const Design& design, const MeshRule& rule, int roundTrips)
 {
+    if (roundTrips < 1)
+        throw std::invalid_argument("a design's run needs at least one round trip after the pulse");
     CheckRule(rule);
     const BuildSheet sheet = MakeBuildSheet(design);
     const AntennaGeometry& g = sheet.geometry;
@@ -499,7 +501,7 @@ Model DesignModel(const Design& design, const MeshRule& rule)
     m.boundary = Boundary::Pml;
     m.endEnergy = kNoStaticEnergy;
     m.lines = Mesh(axes, m.clearanceMm, largest, rule, m.boundary);
-    m.timesteps = Timesteps(m, std::max(g.lengthMm, 2 * reach), kRadiatorRoundTrips);
+    m.timesteps = Timesteps(m, std::max(g.lengthMm, 2 * reach), roundTrips);
     return m;
 }
 

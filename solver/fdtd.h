@@ -205,7 +205,9 @@ Band TubePairBand(const TubePair& pair);
 inline constexpr int kRoundTrips = 8;
 // A dipole or an antenna rings down more slowly than a line: with 8 round
 // trips after a wide pulse a lone dipole's port still held 0.0011 of its
-// peak.
+// peak. A design with a narrow resonance of its own rings longer still (the
+// first antenna's, near 255 MHz, lost e in amplitude in about 110 ns, 10
+// round trips): DesignModel takes the count.
 inline constexpr int kRadiatorRoundTrips = 12;
 
 Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule = {});
@@ -215,8 +217,10 @@ Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule
 // 1); every arm a cylinder of radius a from its tube's axis to its tip at
 // z = +l or -l on the tube the wire model puts it; the rear short a bar of
 // the tubes' diameter across them at x = 0; the port of Rвх across the gap
-// at dipole N; the design's band.
-Model DesignModel(const Design& design, const MeshRule& rule = {});
+// at dipole N; the design's band; `roundTrips` along the longer of the
+// boom and a dipole after the pulse. Throws std::invalid_argument for fewer
+// than one round trip.
+Model DesignModel(const Design& design, const MeshRule& rule = {}, int roundTrips = kRadiatorRoundTrips);
 
 // One straight dipole of round wire along y, from -l to +l, fed at its
 // centre by the port across a gap of a few fine cells: the element the NEC-2

@@ -334,6 +334,14 @@ TEST(FdtdModel, DesignFilePutsArmsOnAlternatingTubesAndThePortAtTheFeed)
     EXPECT_LE(w.lines[0][kPmlCells], -d.lambdaMax * 1000 / 4);
     EXPECT_EQ(model.boundary, Boundary::Pml);
     EXPECT_NE(WriteXml(model).find("endCriteria=\"1e-08\""), std::string::npos);
+    // Each round trip asked for more runs the light twice along the longer
+    // of the boom and a whole dipole; none is refused.
+    const double boomMm = feedX, dipoleMm = 2 * d.dipoles.front().halfLength * 1000;
+    const double tripNs = 2 * std::max(boomMm, dipoleMm) / kSpeedOfLight;
+    const double moreNs = (DesignModel(d, {}, kRadiatorRoundTrips + 10).timesteps - model.timesteps) *
+        CourantStepNs(model);
+    EXPECT_NEAR(moreNs, 10 * tripNs, CourantStepNs(model));
+    EXPECT_THROW(DesignModel(d, {}, 0), std::invalid_argument);
 }
 
 TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)

@@ -392,6 +392,7 @@ TEST(CommandLine, TheManPageNamesTheDefaultsTheCodeUses)
         {"fdtd-dipole", "--gap-cells"},
         {"fdtd-dipole", "--cells-across"},
         {"fdtd", "--far-field-every"},
+        {"fdtd", "--round-trips"},
         {"fdtd", "--time-limit"},
     };
     for (const Case& c : cases) {

@@ -103,7 +103,7 @@ int Fdtd(const FdtdOptions& o)
     const Inputs in{a[0], a[1], a[2], a[3], a[4], a[5]};
     const TableDir table(o.table);
     const Design design = MakeDesign(in, table.dir);
-    fdtd::Model model = fdtd::DesignModel(design, o.mesh);
+    fdtd::Model model = fdtd::DesignModel(design, o.mesh, o.roundTrips);
     const SolverSettings settings;
     const Deck deck = WriteDeck(design, settings, "Kvarnis LPDA");
     std::vector<double> farMhz;
@@ -211,6 +211,11 @@ Command AddFdtd(CLI::App& tool, FdtdOptions& o)
     c->add_option("--far-field-every", o.farFieldEvery,
          "the far field at every N-th of the sweep's frequencies, both band ends included (default " +
              std::to_string(o.farFieldEvery) + ")")
+        ->type_name("N")
+        ->transform(WholeNumber(1));
+    c->add_option("--round-trips", o.roundTrips,
+         "how long openEMS runs after the pulse, in round trips along the boom (default " +
+             std::to_string(o.roundTrips) + "; more when the port had not died down)")
         ->type_name("N")
         ->transform(WholeNumber(1));
     AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds);

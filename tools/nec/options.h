@@ -98,6 +98,7 @@ struct FdtdOptions {
     std::string table;
     fdtd::MeshRule mesh;
     int farFieldEvery = 4;  // the far field at every so many of the sweep's frequencies
+    int roundTrips = fdtd::kRadiatorRoundTrips;
     int threads = 2;
     double timeLimitSeconds = 5400;
     std::filesystem::path results;    // appended to when the run ends; empty: none
