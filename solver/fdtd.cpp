@@ -125,9 +125,6 @@ std::string ResistorXml(const std::string& name, const Lumped& l)
         "\"><Primitives>" + BoxXml(l.a, l.b, 5) + "</Primitives></LumpedElement>\n";
 }
 
-// E (DumpType 10) and H (11) in the frequency domain, interpolated to the
-// cells' centres (DumpMode 1), as HDF5 (FileType 1), one dump a face: the
-// files nf2ff_E_xn.h5 .. nf2ff_H_zp.h5 that FarFieldFaces names.
 // The box's frequencies in Hz, as the field dumps and nf2ff both list them.
 std::string FrequencyList(const FarFieldBox& box)
 {
@@ -137,6 +134,9 @@ std::string FrequencyList(const FarFieldBox& box)
     return hz;
 }
 
+// E (DumpType 10) and H (11) in the frequency domain, interpolated to the
+// cells' centres (DumpMode 1), as HDF5 (FileType 1), one dump a face: the
+// files nf2ff_E_xn.h5 .. nf2ff_H_zp.h5 that FarFieldFaces names.
 std::string FarFieldXml(const FarFieldBox& box)
 {
     const std::string hz = FrequencyList(box);
