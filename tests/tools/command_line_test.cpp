@@ -138,8 +138,7 @@ bool Alive(pid_t pid)
 
 // Waits until done() holds, at most 30 s: the stand-ins start and die within
 // a tenth of a second on two quiet cores.
-template <class Done>
-bool WaitUntil(Done done)
+template <class Done> bool WaitUntil(Done done)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
