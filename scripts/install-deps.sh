@@ -58,6 +58,11 @@ test_packages=(
   locales
   librsvg2-bin
   poppler-utils
+  g++-aarch64-linux-gnu
+  g++-arm-linux-gnueabihf
+  qemu-user
+  emscripten
+  nodejs
 )
 
 case "$what" in
