@@ -86,6 +86,22 @@ int InChild(const std::function<int()>& body, long* peakKib = nullptr)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A child's exit code when a process limit it set does not hold: qemu-user
+// keeps RLIMIT_AS and RLIMIT_DATA from the emulated program (the memory is
+// the emulator's own) and reports its own limits instead.
+constexpr int kLimitIgnored = 77;
+
+// Sets both values of a process limit; 0, kLimitIgnored when the limit does
+// not hold afterwards, or 2 when the system refuses it.
+int SetLimit(int resource, rlim_t value)
+{
+    const rlimit limit{value, value};
+    rlimit now{};
+    if (::setrlimit(resource, &limit) != 0)
+        return 2;
+    return ::getrlimit(resource, &now) == 0 && now.rlim_cur == value ? 0 : kLimitIgnored;
+}
+
 std::vector<std::string> FolderEntries(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -410,9 +426,10 @@ TEST_P(MemoryLimit, CountsWhatTheProcessMayStillTake)
                 std::fclose(f);
         }
         const std::uint64_t room = std::uint64_t{64} << 20;
-        const rlimit limit{static_cast<rlim_t>(used + room), static_cast<rlim_t>(used + room)};
-        if (used == 0 || ::setrlimit(resource, &limit) != 0)
+        if (used == 0)
             return 2;
+        if (const int set = SetLimit(resource, static_cast<rlim_t>(used + room)); set != 0)
+            return set;
         const std::uint64_t left = kv::AvailableMemory();
         if (!(left <= room && left > room / 2 && left < unlimited))
             return 3;
@@ -422,6 +439,8 @@ TEST_P(MemoryLimit, CountsWhatTheProcessMayStillTake)
         const kv::CalcOutcome outcome = kv::Calculate(s, {dir.path(), '.'});
         return outcome.text == "Out of memory." ? 0 : 4;
     });
+    if (code == kLimitIgnored)
+        GTEST_SKIP() << "the process limit does not hold (an emulator keeps it)";
     EXPECT_EQ(code, 0);
 }
 
@@ -441,9 +460,8 @@ TEST(MemoryRunsOut, WhileTheTablesGrowTheyGoBackToTheirHeadings)
     const int code = InChild([&] {
         // Room for the tables (about 420 MB) but not for the model text's
         // lines after them.
-        const rlimit limit{static_cast<rlim_t>(460) << 20, static_cast<rlim_t>(460) << 20};
-        if (::setrlimit(RLIMIT_DATA, &limit) != 0)
-            return 2;
+        if (const int set = SetLimit(RLIMIT_DATA, static_cast<rlim_t>(460) << 20); set != 0)
+            return set;
         kv::DesignState s;
         kv::WriteTableHeadings(s);
         kvtest::SetInputs(s, {"5", "75", "12", "1", "2", "12"});
@@ -469,6 +487,8 @@ TEST(MemoryRunsOut, WhileTheTablesGrowTheyGoBackToTheirHeadings)
         }
         return 0;
     });
+    if (code == kLimitIgnored)
+        GTEST_SKIP() << "the process limit does not hold (an emulator keeps it)";
     EXPECT_EQ(code, 0);
 }
 
