@@ -126,7 +126,7 @@ TEST_F(CalculateTest, SmallDesignAfterLargeOneKeepsNoMemoryOfIt)
         Run(s, first);
         ASSERT_EQ(s.results.dipoleCount.text, "52347");
         const Memory big = MeasureMemory();
-        EXPECT_GT(big.inUse, fresh.inUse + 50 * kMB);
+        EXPECT_GT(big.inUse, fresh.inUse + 40 * kMB);  // about 47 MB with 32-bit pointers, more with 64
         ASSERT_EQ(Run(s, kExample).kind, Kind::Completed);
         const Memory small = MeasureMemory();
         EXPECT_LT(small.inUse, fresh.inUse + kMB) << "first: " << first[1];
