@@ -29,6 +29,7 @@ run_packages=(
 
 test_packages=(
   clang
+  libmpfr-dev
   libclang-rt-14-dev
   libgtest-dev
   libgmock-dev
