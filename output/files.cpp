@@ -510,11 +510,12 @@ int ReplaceFile(const std::string& name, std::string_view bytes)
 std::uint64_t AvailableMemory()
 {
 #if defined(__EMSCRIPTEN__)
-    // WebAssembly's memory grows up to its maximum and never shrinks; what
-    // lies above the heap's break is what malloc can still get.
-    const auto top = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    // WebAssembly's memory grows up to its maximum and never shrinks: at
+    // least what it may still grow by is left (malloc's free memory inside
+    // it not counted).
     const std::size_t max = emscripten_get_heap_max();
-    return max > top ? max - top : 0;
+    const std::size_t now = emscripten_get_heap_size();
+    return max > now ? max - now : 0;
 #else
     std::uint64_t available = UINT64_MAX;
     std::uint64_t memAvailable = 0;

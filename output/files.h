@@ -99,7 +99,7 @@ int ReplaceFile(const std::string& name, std::string_view bytes);
 // memory.max of its cgroup (v2) and every cgroup above it less their
 // memory.current. Without /proc, the system's free memory stands for
 // MemAvailable. UINT64_MAX when none of them is known. WebAssembly: what its
-// memory may still grow to above the heap.
+// memory may still grow by.
 std::uint64_t AvailableMemory();
 
 }  // namespace kv
