@@ -49,7 +49,7 @@ public:
     constexpr SoftExt(double d)
     {
         static_assert(std::numeric_limits<double>::is_iec559, "double must be IEEE binary64");
-        const auto bits = std::bit_cast<std::uint64_t>(d);
+        const auto bits = __builtin_bit_cast(std::uint64_t, d);
         const auto sign = static_cast<std::uint16_t>((bits >> 48) & 0x8000);
         const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
         const std::uint64_t fraction = bits & 0xfffffffffffffULL;

@@ -121,7 +121,8 @@ TEST(SoftExtended, ArithmeticMatchesTheX87BitForBit)
             ASSERT_EQ(a <= b, x <= y);
             ASSERT_TRUE(SameBits(kv::ext::soft::Rint(a), std::rint(x))) << "rint";
             const double narrowed = static_cast<double>(x);
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(static_cast<double>(a)), std::bit_cast<std::uint64_t>(narrowed));
+            ASSERT_EQ(
+                __builtin_bit_cast(std::uint64_t, static_cast<double>(a)), __builtin_bit_cast(std::uint64_t, narrowed));
         }
     }
 }
@@ -131,7 +132,7 @@ TEST(SoftExtended, ConversionsMatchTheX87)
     Operands ops(0xc0417ULL);
     for (int i = 0; i < 200000; ++i) {
         // Any double, denormals, infinities and NaNs included, widens exactly.
-        const double d = std::bit_cast<double>(ops.Raw());
+        const double d = __builtin_bit_cast(double, ops.Raw());
         if (std::isnan(d))
             EXPECT_TRUE(SoftExt(d).IsNan());
         else
@@ -148,8 +149,8 @@ TEST(SoftExtended, ConversionsMatchTheX87)
             (i % 3 == 0 ? ops.Uniform(16383 + 1020, 16383 + 1024) : ops.Uniform(16383 - 1080, 16383 - 1020)));
         const SoftExt near =
             SoftExt::FromBits(se, (1ULL << 63) | (ops.Raw() >> ops.Uniform(0, 63) << ops.Uniform(0, 11)));
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(static_cast<double>(near)),
-            std::bit_cast<std::uint64_t>(static_cast<double>(ToX87(near))))
+        ASSERT_EQ(__builtin_bit_cast(std::uint64_t, static_cast<double>(near)),
+            __builtin_bit_cast(std::uint64_t, static_cast<double>(ToX87(near))))
             << Show(near);
         // Integral values back to integers, in and out of the 64-bit range.
         const SoftExt r = kv::ext::soft::Rint(near);
