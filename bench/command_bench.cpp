@@ -95,12 +95,12 @@ void BM_FormatAndParseCellsOnly(benchmark::State& bench)
     const Size& size = kSizes[bench.range(0)];
     const std::size_t cells =
         (4 * static_cast<std::size_t>(size.n) + 1) * 9 + (static_cast<std::size_t>(size.n) + 1) * 3;
-    std::vector<long double> values(cells);
+    std::vector<kv::ext::Ext> values(cells);
     for (std::size_t i = 0; i < cells; ++i)
         values[i] = kv::RoundToDigits(0.5 * std::pow(0.99999, static_cast<double>(i % 100000)) + (i % 7), -5);
     std::vector<std::string> grid(cells);
     for (auto _ : bench) {
-        long double sum = 0;
+        kv::ext::Ext sum = 0;
         for (std::size_t i = 0; i < cells; ++i) {
             grid[i] = kv::FormatNumber(values[i], '.');
             sum += kv::ParseNumber(grid[i], '.');

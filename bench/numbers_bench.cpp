@@ -22,7 +22,8 @@ constexpr int kCount = 100000;
 
 struct Data {
     std::vector<std::string> texts;  // with "." as the separator
-    std::vector<long double> values;
+    std::vector<kv::ext::Ext> values;
+    std::vector<long double> cValues;  // the same, as the C library reads them
 };
 
 // Decimal texts written digit by digit: d1..dn with the point placed for a
@@ -61,8 +62,10 @@ const Data& TheData()
             d.texts.push_back(std::move(t));
         }
         d.values.reserve(kCount);
-        for (const std::string& t : d.texts)
-            d.values.push_back(std::strtold(t.c_str(), nullptr));
+        for (const std::string& t : d.texts) {
+            d.values.push_back(kv::ParseNumber(t, '.'));
+            d.cValues.push_back(std::strtold(t.c_str(), nullptr));
+        }
         return d;
     }();
     return data;
@@ -92,7 +95,7 @@ void BM_FormatNumber(benchmark::State& state)
 {
     const Data& d = TheData();
     for (auto _ : state) {
-        for (long double v : d.values) {
+        for (kv::ext::Ext v : d.values) {
             std::string s = kv::FormatNumber(v, '.');
             benchmark::DoNotOptimize(s.data());
         }
@@ -105,7 +108,7 @@ void BM_snprintf(benchmark::State& state)
     const Data& d = TheData();
     char buf[64];
     for (auto _ : state) {
-        for (long double v : d.values) {
+        for (long double v : d.cValues) {
             benchmark::DoNotOptimize(std::snprintf(buf, sizeof buf, "%.15Lg", v));
             benchmark::ClobberMemory();
         }

@@ -13,11 +13,12 @@ ArrayValues DimensionArrayShowingTauAndN(DesignState& state, Ext tau, Ext blockK
     ArrayValues v;
     v.tau = tau;
     v.blockKey = blockKey;
-    v.sigma = ext::Sub(ext::Mul(tau, 0.625L), 0.375L);
+    v.sigma = ext::Sub(ext::Mul(tau, 0.625), 0.375);
 
     // The band widened by the factor 1 / 0.6 must be covered by ratios of tau:
     // N = ln(B) / ln(1 / tau) + 1.
-    const Ext widened = ext::Div(numbers.Num(state.inputs.lambdaMax), 0.6L);
+    const Ext sixTenths = Ext(6) / 10;  // 0.6 rounded to extended
+    const Ext widened = ext::Div(numbers.Num(state.inputs.lambdaMax), sixTenths);
     const Ext band = ext::Div(widened, numbers.Num(state.inputs.lambdaMin));
     const Ext u = ext::Ln(band);
     const Ext w = ext::Ln(ext::Div(1, tau));
@@ -85,7 +86,7 @@ void ShowLengthImpedanceSpacing(DesignState& state, const ArrayValues& v, const 
 {
     const DesignInputs& in = state.inputs;
     const Ext q = ext::Div(ext::Div(ext::Mul(ext::Sqrt(v.tau), numbers.Num(in.inputResistance)), 8), v.sigma);
-    const Ext za = ext::Mul(ext::Sub(ext::Ln(v.blockKey), 2.25L), 120);
+    const Ext za = ext::Mul(ext::Sub(ext::Ln(v.blockKey), 2.25), 120);
     const Ext bigQ = ext::Div(q, za);
 
     // The antenna's length: the last dipole's distance plus one dipole diameter.

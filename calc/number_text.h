@@ -5,7 +5,10 @@
 // calc/numbers.h, whose digits are part of every saved file.
 //
 // None of these depends on the process locale: they are built on
-// std::to_chars and std::from_chars, which give the correctly rounded result.
+// std::to_chars and std::from_chars, which give the correctly rounded result;
+// where the C++ library has neither for floating types (emscripten's), on
+// the C library's printf and strtod, which they are defined by and which
+// there keep the C conventions, with the same texts.
 //
 // FixedText(value, decimals, style): printf("%.*f"), then as `style` asks:
 //   .separator  written in place of the point;

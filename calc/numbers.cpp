@@ -10,26 +10,13 @@
 namespace kv {
 namespace {
 
-using Ext = long double;
-static_assert(std::numeric_limits<Ext>::digits == 64 && sizeof(Ext) >= 10, "extended means the x87 80-bit format");
+using ext::Ext;
+using ext::kPow10High;
+using ext::kPow10Low;
+using ext::kPow10Mid;
 
-// Powers of ten as the compiler rounds the literals: exact up to 1e27 (5^27
-// still fits in 64 bits), correctly rounded beyond.
-// clang-format off
-constexpr Ext kPow10Low[32] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L,
-    1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L,
-    1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L,
-};
-constexpr Ext kPow10Mid[16] = {
-    1e0L,   1e32L,  1e64L,  1e96L,  1e128L, 1e160L, 1e192L, 1e224L,
-    1e256L, 1e288L, 1e320L, 1e352L, 1e384L, 1e416L, 1e448L, 1e480L,
-};
-constexpr Ext kPow10High[10] = {
-    1e0L,    1e512L,  1e1024L, 1e1536L, 1e2048L,
-    1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L,
-};
-// clang-format on
+// The powers of ten (calc/extended.h) are exact up to 1e27 (5^27 still fits
+// in 64 bits), correctly rounded beyond.
 constexpr int kExactPow10 = 27;
 
 // ScaleByPow10 beyond 10^27: the power is applied as up to three rounded
@@ -44,7 +31,7 @@ Ext ScaleByPow10General(Ext x, std::int64_t k)
     while (high > 9) {
         v = apply(v, kPow10High[9]);
         high -= 9;
-        if (v == 0 || std::isinf(v))
+        if (v == 0 || ext::IsInf(v))
             return v;
     }
     v = apply(v, kPow10High[high]);
@@ -57,23 +44,6 @@ Ext ScaleByPow10General(Ext x, std::int64_t k)
 constexpr char kTwoDigits[201] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                  "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                  "8081828384858687888990919293949596979899";
-
-// e with x = f * 2^e and 0.5 <= f < 1, for a positive finite x that is not
-// denormal, read from the bits of the x87 format (the sign and 15-bit biased
-// exponent follow the 64-bit significand).
-inline int BinaryExponent(Ext x)
-{
-    unsigned char bytes[sizeof(Ext)];
-    std::memcpy(bytes, &x, sizeof bytes);
-    const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7fff;
-    if (biased == 0) [[unlikely]] {
-        // A pseudo-denormal: leave it to the library.
-        int e = 0;
-        (void)std::frexp(x, &e);
-        return e;
-    }
-    return biased - 16382;
-}
 
 // x * 10^k (k > 0) or x / 10^-k (k < 0). Up to 10^27 one exact power and one
 // rounding.
@@ -131,7 +101,7 @@ bool ParseGeneral(const char* p, const char* const end, bool negative, char sep,
         }
         mExt = mExt * 10;
         mExt = mExt + static_cast<Ext>(d);
-        return !std::isinf(mExt);
+        return !ext::IsInf(mExt);
     };
     while (p != end && IsDigit(*p)) {
         if (!takeDigit(static_cast<unsigned>(*p - '0')))
@@ -175,7 +145,7 @@ bool ParseGeneral(const char* p, const char* const end, bool negative, char sep,
     Ext value = wide ? mExt : static_cast<Ext>(m);
     if (value != 0) {
         value = ScaleByPow10(value, exponent - fractionDigits);
-        if (std::isinf(value))
+        if (ext::IsInf(value))
             return false;
     }
     out = negative ? -value : value;
@@ -244,7 +214,7 @@ struct RoundFactors {
                     result *= base;
                 base *= base;
             }
-            f[static_cast<std::size_t>(digit + 128)] = static_cast<double>(digit < 0 ? 1 / result : result);
+            f[static_cast<std::size_t>(digit + 128)] = static_cast<double>(digit < 0 ? Ext(1) / result : result);
         }
     }
 };
@@ -253,12 +223,12 @@ const RoundFactors kRoundFactors;
 
 }  // namespace
 
-bool TryParseNumber(std::string_view text, char decimalSeparator, long double& value)
+bool TryParseNumber(std::string_view text, char decimalSeparator, Ext& value)
 {
     return ParseImpl(text, decimalSeparator, value);
 }
 
-long double ParseNumber(std::string_view text, char decimalSeparator)
+Ext ParseNumber(std::string_view text, char decimalSeparator)
 {
     Ext v;
     if (!ParseImpl(text, decimalSeparator, v)) [[unlikely]]
@@ -288,22 +258,22 @@ std::int32_t ParseInteger(std::string_view text)
     return static_cast<std::int32_t>(v);
 }
 
-std::string FormatNumber(long double value, char decimalSeparator)
+std::string FormatNumber(Ext value, char decimalSeparator)
 {
-    if (std::isnan(value)) [[unlikely]]
+    if (ext::IsNan(value)) [[unlikely]]
         throw InvalidOperation();
-    if (std::isinf(value)) [[unlikely]]
+    if (ext::IsInf(value)) [[unlikely]]
         throw Overflow();
-    if (value == 0 || std::fpclassify(value) == FP_SUBNORMAL)
+    if (value == 0 || ext::IsSubnormal(value))
         return "0";
 
-    const bool negative = std::signbit(value);
+    const bool negative = ext::SignBit(value);
     const Ext x = negative ? -value : value;
 
     // Estimate floor(log10 x) from the binary exponent (exact or one too high,
     // so the scaled value stays below 2^63), then correct it so
     // that x * 10^(17 - e10), rounded, has exactly 18 digits.
-    int e2 = BinaryExponent(x);  // x = f * 2^e2, 0.5 <= f < 1
+    int e2 = ext::BinaryExponent(x);  // x = f * 2^e2, 0.5 <= f < 1
     // floor(e2 * log10 2), exact for every exponent of the extended range.
     int e10 = static_cast<int>((static_cast<std::int64_t>(e2) * 1292913986LL) >> 32);
     constexpr std::int64_t kLow = 100000000000000000LL;    // 10^17
@@ -311,7 +281,7 @@ std::string FormatNumber(long double value, char decimalSeparator)
     std::int64_t n = 0;
     for (int attempt = 0; attempt < 4; ++attempt) {
         const Ext scaled = ScaleByPow10(x, 17 - e10);
-        n = std::llrint(scaled);
+        n = ext::NearestInt64(scaled);
         if (n >= kHigh)
             ++e10;
         else if (n < kLow)
@@ -412,15 +382,15 @@ std::string FormatInteger(std::int32_t value)
     return s;
 }
 
-std::int64_t RoundToInteger(long double value)
+std::int64_t RoundToInteger(Ext value)
 {
-    if (std::isnan(value)) [[unlikely]]
+    if (ext::IsNan(value)) [[unlikely]]
         throw InvalidOperation();
-    const Ext r = std::rint(value);  // the default mode: nearest, ties to even
-    constexpr Ext kTwo63 = 9223372036854775808.0L;
+    const Ext r = ext::Rint(value);
+    const Ext kTwo63 = 9223372036854775808.0;
     if (r < -kTwo63 || r >= kTwo63) [[unlikely]]
         throw InvalidOperation();
-    return static_cast<std::int64_t>(r);
+    return ext::IntegralToInt64(r);
 }
 
 double RoundToDigits(double value, std::int8_t digit)

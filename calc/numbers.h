@@ -2,7 +2,7 @@
 //
 // Every quantity of the program lives as text (fields, table cells, lines of
 // the design table, the model text). A calculation reads the text, computes in
-// extended precision (long double: 64-bit significand, round to nearest even),
+// extended precision (ext::Ext: 64-bit significand, round to nearest even),
 // rounds to a fixed number of decimals and writes the text back; the next step
 // reads that text again. So every digit shown or saved follows from the rules
 // below. The C library's conversions (strtod, printf, iostreams) follow the
@@ -60,19 +60,20 @@
 #include <string_view>
 
 #include "calc/errors.h"
+#include "calc/extended.h"
 
 namespace kv {
 
-long double ParseNumber(std::string_view text, char decimalSeparator);
+ext::Ext ParseNumber(std::string_view text, char decimalSeparator);
 std::int32_t ParseInteger(std::string_view text);
-std::string FormatNumber(long double value, char decimalSeparator);
+std::string FormatNumber(ext::Ext value, char decimalSeparator);
 std::string FormatInteger(std::int32_t value);
 double RoundToDigits(double value, std::int8_t digit);
-std::int64_t RoundToInteger(long double value);
+std::int64_t RoundToInteger(ext::Ext value);
 std::string ReplaceAll(std::string_view text, std::string_view oldPattern, std::string_view newPattern);
 
 // Like ParseNumber, but answers false instead of throwing (for callers that
 // only need to know whether a text is a number).
-bool TryParseNumber(std::string_view text, char decimalSeparator, long double& value);
+bool TryParseNumber(std::string_view text, char decimalSeparator, ext::Ext& value);
 
 }  // namespace kv

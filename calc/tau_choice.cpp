@@ -1,7 +1,5 @@
 #include "calc/tau_choice.h"
 
-#include <cmath>
-
 #include "calc/errors.h"
 
 namespace kv {
@@ -19,10 +17,10 @@ Ext SlendernessEstimate(const DesignInputs& inputs, const DecimalText& numbers)
 KeyBlock ChooseKeyBlock(const TableReader& table, Ext slenderness)
 {
     KeyBlock chosen;
-    Ext best = std::fabs(ext::Sub(slenderness, table.Number(KeyLine(BlockStart(0)))));
+    Ext best = ext::Abs(ext::Sub(slenderness, table.Number(KeyLine(BlockStart(0)))));
     for (int k = 1; k < layout::kBlocks; ++k) {
         const std::int64_t start = BlockStart(k);
-        const Ext distance = std::fabs(ext::Sub(slenderness, table.Number(KeyLine(start))));
+        const Ext distance = ext::Abs(ext::Sub(slenderness, table.Number(KeyLine(start))));
         if (distance < best) {
             chosen.start = start;
             chosen.key = ParseInteger(table.Line(KeyLine(start)));

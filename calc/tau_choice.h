@@ -19,7 +19,7 @@ namespace kv {
 // g = sqrt(lambda_min * 37500 * lambda_max) / a, with the wavelengths in m and
 // a in mm: the ratio of arm length to radius at the band's geometric middle
 // that the key blocks are tabulated for.
-inline constexpr long double kSlendernessScale = 37500;
+inline constexpr int kSlendernessScale = 37500;
 ext::Ext SlendernessEstimate(const DesignInputs& inputs, const DecimalText& numbers);
 
 // The design table's lines by number, as text or read as numbers afresh at

@@ -208,7 +208,7 @@ inline bool IsConversionMessage(const std::string& box, const kv::DesignState& s
         return kv::ErrorBoxText(CutAtNul("'" + text + tail)) == box;
     };
     auto notFloat = [&](const std::string& text) {
-        long double unused = 0;
+        kv::ext::Ext unused = 0;
         return matches(text, kFloat) && !kv::TryParseNumber(text, sep, unused);
     };
     for (const kv::InputCaption& input : kv::kInputCaptions)

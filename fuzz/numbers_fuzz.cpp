@@ -37,39 +37,41 @@ bool MessageIs(const char* what, std::string_view text, const char* tail)
     return std::strcmp(what, expected.c_str()) == 0;
 }
 
-bool SameBits(long double a, long double b)
+// Values that come from reading text: equal with the same sign is the same
+// bits.
+bool SameBits(kv::ext::Ext a, kv::ext::Ext b)
 {
-    return std::memcmp(&a, &b, 10) == 0;
+    return a == b && kv::ext::SignBit(a) == kv::ext::SignBit(b);
 }
 
 // v is written, read back and written again to the same text. The one
 // exception lies at the bottom of the normal range: a value just above the
 // smallest normal one is written with 15 digits below it, reads back as a
 // denormal, and a denormal is written 0.
-void CheckWritten(long double v, char sep, std::string_view origin)
+void CheckWritten(kv::ext::Ext v, char sep, std::string_view origin)
 {
     const std::string s = kv::FormatNumber(v, sep);
     Require(kvfuzz::WellFormed(s, sep), "malformed text", s);
-    long double back = 0;
+    kv::ext::Ext back = 0;
     Require(kv::TryParseNumber(s, sep, back), "written text does not read", s);
     const std::string again = kv::FormatNumber(back, sep);
     if (again != s)
-        Require(std::fpclassify(back) == FP_SUBNORMAL && again == "0", "written text does not come back", origin);
+        Require(kv::ext::IsSubnormal(back) && again == "0", "written text does not come back", origin);
 }
 
 void CheckNumber(std::string_view text, char sep)
 {
-    long double v = 0;
+    kv::ext::Ext v = 0;
     try {
         v = kv::ParseNumber(text, sep);
     } catch (const kv::ConversionError& e) {
         Require(MessageIs(e.what(), text, " is not a valid floating point value"), "wrong message", text);
-        long double unused = 0;
+        kv::ext::Ext unused = 0;
         Require(!kv::TryParseNumber(text, sep, unused), "TryParseNumber accepts", text);
         return;
     }
-    Require(std::isfinite(v), "not finite", text);
-    long double w = 0;
+    Require(!kv::ext::IsInf(v) && !kv::ext::IsNan(v), "not finite", text);
+    kv::ext::Ext w = 0;
     Require(kv::TryParseNumber(text, sep, w) && SameBits(v, w), "TryParseNumber differs", text);
     CheckWritten(v, sep, text);
 }
@@ -90,14 +92,22 @@ void CheckInteger(std::string_view text)
 
 void CheckValue(const std::uint8_t* bytes, std::string_view text)
 {
-    long double v = 0;
-    std::memcpy(&v, bytes, 10);
+    // Any ten bytes in the x87 layout: the significand, then sign and exponent.
+    std::uint64_t m = 0;
+    std::uint16_t se = 0;
+    std::memcpy(&m, bytes, 8);
+    std::memcpy(&se, bytes + 8, 2);
+#if KV_HARDWARE_EXTENDED
+    const kv::ext::Ext v = kv::ext::ToX87(kv::ext::SoftExt::FromBits(se, m));
+#else
+    const kv::ext::Ext v = kv::ext::SoftExt::FromBits(se, m);
+#endif
     try {
         CheckWritten(v, '.', text);
     } catch (const kv::Overflow&) {
-        Require(std::isinf(v), "overflow for a finite value", text);
+        Require(kv::ext::IsInf(v), "overflow for a finite value", text);
     } catch (const kv::InvalidOperation&) {
-        Require(std::isnan(v), "invalid operation for a number", text);
+        Require(kv::ext::IsNan(v), "invalid operation for a number", text);
     }
 }
 

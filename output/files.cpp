@@ -13,6 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#include <emscripten/heap.h>
+#endif
+
 #include "calc/errors.h"
 
 namespace kv {
@@ -90,6 +95,7 @@ struct Attempt {
 
 Attempt CreateAnonymousThenLink(const std::string& name, std::string_view bytes)
 {
+#if defined(__linux__) && defined(O_TMPFILE)
     // linkat names the anonymous file through /proc; without /proc the file
     // could never get its name.
     if (::access("/proc/self/fd", X_OK) != 0)
@@ -109,6 +115,12 @@ Attempt CreateAnonymousThenLink(const std::string& name, std::string_view bytes)
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
         return {.error = errno};
     return {};
+#else
+    // Anonymous files named through /proc are Linux's own.
+    (void)name;
+    (void)bytes;
+    return {.unsupported = true};
+#endif
 }
 
 // A name no one else uses in `folder`, created exclusively and opened into
@@ -154,6 +166,34 @@ int ReplaceReservation(const std::string& temp, const std::string& name)
     return 0;
 }
 
+// The complete file at `temp` takes `name` in one step, unless something has
+// that name: renameat2(RENAME_NOREPLACE) where the C library has it (Linux);
+// elsewhere a second link, which never replaces a name either, and `temp`
+// then unlinked (a failed unlink leaves it beside, as a kill would).
+// Unsupported where the file system can do neither (FAT and exFAT: no
+// RENAME_NOREPLACE, no hard links).
+Attempt NameWithoutReplacing(const std::string& temp, const std::string& name)
+{
+#if defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    // EINVAL: the file system does not know RENAME_NOREPLACE.
+    const int error = errno;
+    return error == EINVAL || error == ENOSYS ? Attempt{.unsupported = true} : Attempt{.error = error};
+#else
+    if (::link(temp.c_str(), name.c_str()) == 0) {
+        ::unlink(temp.c_str());
+        return {};
+    }
+    // EPERM: a file system without hard links; EMLINK: one that allows a
+    // file no second name (emscripten's).
+    const int error = errno;
+    if (error == EPERM || error == EMLINK || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP)
+        return {.unsupported = true};
+    return {.error = error};
+#endif
+}
+
 Attempt CreateTempThenRename(const std::string& name, std::string_view bytes, bool noReplaceRename)
 {
     int opened = -1;
@@ -168,19 +208,19 @@ Attempt CreateTempThenRename(const std::string& name, std::string_view bytes, bo
         throw StreamWriteError();
     }
     if (noReplaceRename) {
-        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
-            return {};
-        // EINVAL: the file system does not know RENAME_NOREPLACE. The file
-        // is complete: it takes the name through a reservation instead of
-        // being written again.
-        const int error = errno;
-        if (error != EINVAL && error != ENOSYS) {
-            ::unlink(temp.c_str());
-            return {.error = error};
+        const Attempt named = NameWithoutReplacing(temp, name);
+        if (!named.unsupported) {
+            if (named.error != 0)
+                ::unlink(temp.c_str());
+            return named;
         }
+        // The file is complete: it takes the name through a reservation
+        // instead of being written again.
     }
     return {.error = ReplaceReservation(temp, name)};
 }
+
+#if !defined(__EMSCRIPTEN__)
 
 // The number after `key` in a "Key:   1234 kB" line of a /proc file, in bytes.
 bool ProcKib(const char* path, const char* key, std::uint64_t& bytes)
@@ -273,6 +313,8 @@ std::uint64_t CgroupLeft()
     return left;
 }
 
+#endif
+
 }  // namespace
 
 std::string FullPath(const std::string& name)
@@ -290,6 +332,11 @@ std::string FullPath(const std::string& name)
 
 std::string ProgramFolder()
 {
+#if defined(__EMSCRIPTEN__)
+    // Under node the program is its script, in node's folder __dirname; a
+    // browser has no such folder.
+    return emscripten_run_script_string("typeof __dirname === 'string' ? __dirname : ''");
+#else
     std::string path(PATH_MAX, '\0');
     const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
@@ -300,6 +347,7 @@ std::string ProgramFolder()
         return {};
     path.resize(slash);
     return path;
+#endif
 }
 
 namespace {
@@ -461,14 +509,28 @@ int ReplaceFile(const std::string& name, std::string_view bytes)
 
 std::uint64_t AvailableMemory()
 {
+#if defined(__EMSCRIPTEN__)
+    // WebAssembly's memory grows up to its maximum and never shrinks: at
+    // least what it may still grow by is left (malloc's free memory inside
+    // it not counted).
+    const std::size_t max = emscripten_get_heap_max();
+    const std::size_t now = emscripten_get_heap_size();
+    return max > now ? max - now : 0;
+#else
     std::uint64_t available = UINT64_MAX;
     std::uint64_t memAvailable = 0;
-    if (ProcKib("/proc/meminfo", "MemAvailable:", memAvailable))
+    if (ProcKib("/proc/meminfo", "MemAvailable:", memAvailable)) {
         available = memAvailable;
+    } else if (const long pages = ::sysconf(_SC_AVPHYS_PAGES), size = ::sysconf(_SC_PAGESIZE); pages > 0 && size > 0) {
+        // Without /proc: the free memory, less than MemAvailable would be
+        // (that counts the caches the system can drop too).
+        available = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size);
+    }
     available = std::min(available, LimitLeft(RLIMIT_AS, "VmSize:"));
     available = std::min(available, LimitLeft(RLIMIT_DATA, "VmData:"));
     available = std::min(available, CgroupLeft());
     return available;
+#endif
 }
 
 }  // namespace kv

@@ -21,7 +21,8 @@ namespace kv {
 std::string FullPath(const std::string& name);
 
 // The folder of the running program's executable, as bytes, without a final
-// "/"; empty when the system does not tell.
+// "/"; empty when the system does not tell. WebAssembly under node: the
+// folder of the program's script.
 std::string ProgramFolder();
 
 // The bytes of the file at `path` up to its first NUL byte (the end of the
@@ -56,8 +57,9 @@ bool IsFolder(const std::string& name);
 // How a new file gets its name. Each way falls back to the next when the
 // folder's file system cannot do it; the complete file is written once.
 enum class CreateWay {
-    AnonymousThenLink,           // O_TMPFILE in the folder, flushed, then linkat
-    TempThenRename,              // a hidden temporary name, flushed, then renameat2(RENAME_NOREPLACE)
+    AnonymousThenLink,           // O_TMPFILE in the folder, flushed, then linkat (Linux)
+    TempThenRename,              // a hidden temporary name, flushed, then renameat2(RENAME_NOREPLACE),
+                                 // or link and unlink where the C library has no renameat2
     TempThenReplaceReservation,  // the same file, then the name created empty and exclusively,
                                  // and the file renamed over it (FAT, exFAT)
 };
@@ -95,7 +97,9 @@ int ReplaceFile(const std::string& name, std::string_view bytes);
 // system's MemAvailable (/proc/meminfo), the address-space and data limits
 // of the process (RLIMIT_AS, RLIMIT_DATA) less what it already maps, and the
 // memory.max of its cgroup (v2) and every cgroup above it less their
-// memory.current. UINT64_MAX when none of them is known.
+// memory.current. Without /proc, the system's free memory stands for
+// MemAvailable. UINT64_MAX when none of them is known. WebAssembly: what its
+// memory may still grow by.
 std::uint64_t AvailableMemory();
 
 }  // namespace kv

@@ -54,11 +54,11 @@ void BuildModelText(DesignState& state, std::int32_t n, char decimalSeparator)
     model.Add("*");
     // Centre frequency in MHz, the mean of 300 / lambda_min and
     // 300 / lambda_max, with the user's separator.
-    const long double lambdaMin = ParseNumber(state.inputs.lambdaMin, decimalSeparator);
-    const long double lambdaMax = ParseNumber(state.inputs.lambdaMax, decimalSeparator);
-    const long double f = formulas::CentreFrequency<formulas::CheckedArithmetic>(lambdaMin, lambdaMax);
+    const ext::Ext lambdaMin = ParseNumber(state.inputs.lambdaMin, decimalSeparator);
+    const ext::Ext lambdaMax = ParseNumber(state.inputs.lambdaMax, decimalSeparator);
+    const ext::Ext f = formulas::CentreFrequency<formulas::CheckedArithmetic>(lambdaMin, lambdaMax);
     model.Add(FormatNumber(f, decimalSeparator));
-    const std::string wireCount = FormatNumber(static_cast<long double>(wires), decimalSeparator);
+    const std::string wireCount = FormatNumber(static_cast<ext::Ext>(wires), decimalSeparator);
     model.Add("***Wires***");
     model.Add(wireCount);
     // One line per wire: X1, Y1, Z1, X2, Y2, Z2, radius, segments, each

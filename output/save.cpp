@@ -16,7 +16,7 @@ std::string SaveNeverOverwrite(const std::string& confirmedPath, std::string_vie
         // The unique-name loop: a taken name is replaced by antenna(k) with
         // the dialog's extension, resolved against the current directory.
         while (IsRegularFile(name)) {
-            name = "antenna(" + FormatNumber(static_cast<long double>(k), '.') + ")" + std::string(extension);
+            name = "antenna(" + FormatNumber(static_cast<ext::Ext>(k), '.') + ")" + std::string(extension);
             ++k;
         }
         // Never replacing: a file that appeared since the test is left alone,

@@ -29,6 +29,7 @@ run_packages=(
 
 test_packages=(
   clang
+  libmpfr-dev
   libclang-rt-14-dev
   libgtest-dev
   libgmock-dev
@@ -58,6 +59,11 @@ test_packages=(
   locales
   librsvg2-bin
   poppler-utils
+  g++-aarch64-linux-gnu
+  g++-arm-linux-gnueabihf
+  qemu-user
+  emscripten
+  nodejs
 )
 
 case "$what" in

@@ -88,6 +88,26 @@ stage "sanitizer tests"
   ctest --output-on-failure -j "$jobs" -LE solver) | tee "$log"
 asan_tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
 
+# The core and its tests for other processors and WebAssembly, each in a
+# build folder of its own (KV_CORE_ONLY: no Qt, no solver), with the main
+# build's flags: arm64 and armhf with Debian's cross compilers, run under
+# qemu-user, and WebAssembly with emscripten, run under node
+# (cmake/toolchains/ says how). ctest runs the tests through the emulator.
+cross_counts=()
+cross_suite() {
+  local name=$1 toolchain=$2
+  stage "$name build and tests"
+  cmake -S . -B "build-$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$toolchain.cmake" -DKV_CORE_ONLY=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DKV_TEST_CODE_FLAGS=-O1 \
+    "${unity[@]}"
+  cmake --build "build-$name" -j "$jobs"
+  (cd "build-$name" && ctest --output-on-failure -j "$jobs") | tee "$log"
+  cross_counts+=("$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")")
+}
+cross_suite arm64 aarch64-linux-gnu
+cross_suite armhf arm-linux-gnueabihf
+cross_suite wasm emscripten
+
 stage "fuzzing"
 # The seven fuzzers of 60 s each, two at a time, would leave a core idle in
 # their last round: the benchmarks are built there, on one core, in the main
@@ -109,5 +129,9 @@ if [ "$beside_status" -ne 0 ] || [ "$fuzz_status" -ne 0 ]; then exit 1; fi
 fuzzers=${#fuzz_targets[@]}
 
 stage ""
-echo "== summary: ${main_tests:-0} tests, ${asan_tests:-0} tests under the sanitizers, $fuzzers fuzzers"
-echo "$(( ${main_tests:-0} + ${asan_tests:-0} + fuzzers )) passed, 0 failed"
+arm64_tests=${cross_counts[0]:-0}
+armhf_tests=${cross_counts[1]:-0}
+wasm_tests=${cross_counts[2]:-0}
+echo "== summary: ${main_tests:-0} tests, ${asan_tests:-0} tests under the sanitizers," \
+  "$arm64_tests on arm64, $armhf_tests on armhf, $wasm_tests on WebAssembly, $fuzzers fuzzers"
+echo "$(( ${main_tests:-0} + ${asan_tests:-0} + arm64_tests + armhf_tests + wasm_tests + fuzzers )) passed, 0 failed"

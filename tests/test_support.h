@@ -40,6 +40,14 @@ inline constexpr bool kAddressSanitizer = false;
 inline constexpr bool kAddressSanitizer = false;
 #endif
 
+// WebAssembly under node: one process (no fork, no process limits), a
+// memory that never shrinks, and file names that node takes as UTF-8 text.
+#if defined(__EMSCRIPTEN__)
+inline constexpr bool kWebAssembly = true;
+#else
+inline constexpr bool kWebAssembly = false;
+#endif
+
 // A fresh folder under the system's temporary folder, removed with its
 // contents at the end of the test.
 class TempDir {

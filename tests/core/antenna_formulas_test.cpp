@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "calc/antenna_formulas.h"
+#include "tests/ext_literal.h"
 
 namespace {
 
@@ -61,9 +62,9 @@ TEST(AntennaFormulas, EachInvertsTheOther)
 TEST(AntennaFormulas, TheCheckedFormOverflowsInsteadOfGivingInfinity)
 {
     using C = f::CheckedArithmetic;
-    EXPECT_EQ(f::TubeSpacing<C>(0.0L, 3.0L), 3.0L);
-    EXPECT_THROW(f::TubeSpacing<C>(1e7L, 1.0L), kv::Overflow);
-    EXPECT_THROW(f::CentreFrequency<C>(0.0L, 1.0L), kv::DivisionByZero);
+    EXPECT_EQ(f::TubeSpacing<C>(0.0_x, 3.0_x), 3.0_x);
+    EXPECT_THROW(f::TubeSpacing<C>(1e7_x, 1.0_x), kv::Overflow);
+    EXPECT_THROW(f::CentreFrequency<C>(0.0_x, 1.0_x), kv::DivisionByZero);
 }
 
 }  // namespace

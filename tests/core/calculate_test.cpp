@@ -85,6 +85,8 @@ struct Memory {
     std::size_t inUse;
     std::size_t resident;
 };
+#if defined(__GLIBC__)
+constexpr bool kGlibcMalloc = true;
 Memory MeasureMemory()
 {
     const struct mallinfo2 m = ::mallinfo2();
@@ -93,6 +95,13 @@ Memory MeasureMemory()
     std::ifstream("/proc/self/statm") >> pages >> resident;
     return {m.uordblks + m.hblkhd, resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))};
 }
+#else
+constexpr bool kGlibcMalloc = false;
+Memory MeasureMemory()
+{
+    return {};
+}
+#endif
 
 // After a large design, completed or stopped once its tables were full, a
 // small one leaves the process with the memory a small one alone needs: the
@@ -102,6 +111,8 @@ TEST_F(CalculateTest, SmallDesignAfterLargeOneKeepsNoMemoryOfIt)
 {
     if (kvtest::kAddressSanitizer)
         GTEST_SKIP() << "malloc's counts are the sanitizer's";
+    if (!kGlibcMalloc)
+        GTEST_SKIP() << "malloc's counts and the pages given back are glibc's";
     constexpr std::size_t kMB = std::size_t{1} << 20;
     Inputs large = kExample;
     large[2] = "9.99977";  // tau = 0.999977: 52,347 dipoles
@@ -115,7 +126,7 @@ TEST_F(CalculateTest, SmallDesignAfterLargeOneKeepsNoMemoryOfIt)
         Run(s, first);
         ASSERT_EQ(s.results.dipoleCount.text, "52347");
         const Memory big = MeasureMemory();
-        EXPECT_GT(big.inUse, fresh.inUse + 50 * kMB);
+        EXPECT_GT(big.inUse, fresh.inUse + 40 * kMB);  // about 47 MB with 32-bit pointers, more with 64
         ASSERT_EQ(Run(s, kExample).kind, Kind::Completed);
         const Memory small = MeasureMemory();
         EXPECT_LT(small.inUse, fresh.inUse + kMB) << "first: " << first[1];

@@ -27,6 +27,9 @@ std::string IconvDecode(unsigned char byte)
 
 TEST(Cp1251, UpperHalfMatchesIconv)
 {
+    if (IconvDecode(0xC0) == "(no converter)")
+        GTEST_SKIP() << "the C library has no CP1251 converter (a cross C library under qemu-user lacks glibc's "
+                        "gconv modules)";
     for (int b = 0x80; b <= 0xFF; ++b) {
         const auto byte = static_cast<unsigned char>(b);
         const std::string expected = IconvDecode(byte);

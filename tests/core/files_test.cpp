@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#if __has_include(<sys/syscall.h>)
 #include <sys/syscall.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,13 +26,16 @@
 #include "output/save.h"
 #include "tests/test_support.h"
 
-// renameat2 as the program sees it: the C library's, or EINVAL for any flag
-// while a test plays a file system that knows none (FAT, exFAT). The
-// program's libraries are linked in statically, so this definition is the
-// one they call.
+// How the program names a complete file without replacing another, as it
+// sees it: renameat2, or link where the C library has no renameat2; each
+// fails as on a file system that can do neither (FAT, exFAT) while a test
+// asks: renameat2 with EINVAL for any flag, link with EPERM. The program's
+// libraries are linked in statically, so this definition is the one they
+// call.
 namespace {
 bool renameFlagsUnknown = false;
 }
+#if defined(RENAME_NOREPLACE)
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
 {
     if (renameFlagsUnknown && flags != 0) {
@@ -39,6 +44,16 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
     }
     return static_cast<int>(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
 }
+#else
+extern "C" int link(const char* from, const char* to)
+{
+    if (renameFlagsUnknown) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::linkat(AT_FDCWD, from, AT_FDCWD, to, 0);
+}
+#endif
 
 namespace {
 
@@ -71,6 +86,22 @@ int InChild(const std::function<int()>& body, long* peakKib = nullptr)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A child's exit code when a process limit it set does not hold: qemu-user
+// keeps RLIMIT_AS and RLIMIT_DATA from the emulated program (the memory is
+// the emulator's own) and reports its own limits instead.
+constexpr int kLimitIgnored = 77;
+
+// Sets both values of a process limit; 0, kLimitIgnored when the limit does
+// not hold afterwards, or 2 when the system refuses it.
+int SetLimit(int resource, rlim_t value)
+{
+    const rlimit limit{value, value};
+    rlimit now{};
+    if (::setrlimit(resource, &limit) != 0)
+        return 2;
+    return ::getrlimit(resource, &now) == 0 && now.rlim_cur == value ? 0 : kLimitIgnored;
+}
+
 std::vector<std::string> FolderEntries(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -100,6 +131,8 @@ class NotAFile : public ::testing::TestWithParam<NotAFileCase> { };
 // writer would block an open or read for ever, a device never ends.
 TEST_P(NotAFile, FailsAtOnceWithItsCause)
 {
+    if (kvtest::kWebAssembly && std::string(GetParam().name) == "Fifo")
+        GTEST_SKIP() << "under node a FIFO opens as an empty file";
     kvtest::TempDir dir;
     const std::string path = dir / "datebase.txt";
     GetParam().make(path);
@@ -125,6 +158,8 @@ TEST(ReadTextUpToNul, StopsAtTheFirstNul)
 // with nothing but a hole after its text is that text.
 TEST(ReadTextUpToNul, HugeSparseFileIsReadOnlyToItsHole)
 {
+    if (kvtest::kWebAssembly)
+        GTEST_SKIP() << "emscripten's file calls cut sizes beyond 2 GB";
     kvtest::TempDir dir;
     const std::string path = dir / "datebase.txt";
     kvtest::WriteBytes(path, "50\r\n");
@@ -137,6 +172,8 @@ TEST(ReadTextUpToNul, HugeSparseFileIsReadOnlyToItsHole)
 // and a few marks, not a string per line.
 TEST(ReadDesignTableFile, MemoryGrowsWithTheBytesNotTheLines)
 {
+    if (kvtest::kWebAssembly)
+        GTEST_SKIP() << "no child processes to measure";
     if (kAddressSanitizer)
         GTEST_SKIP() << "resident memory is the sanitizer's";
     kvtest::TempDir dir;
@@ -293,6 +330,8 @@ TEST_P(CreateNewFile, NeverReplacesWhatHasTheName)
 // ignored, which the first save does; the write then fails with EFBIG.
 TEST_P(CreateNewFile, FileSizeLimitIsAWriteErrorLeavingNothing)
 {
+    if (kvtest::kWebAssembly)
+        GTEST_SKIP() << "no child processes, no file-size limit";
     const kv::CreateWay way = GetParam().way;
     const std::string folder = dir.path();
     const int code = InChild([&] {
@@ -322,6 +361,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, CreateNewFile,
 
 TEST(NonUtf8Folder, TableAndSavesWorkAndMessagesKeepTheBytes)
 {
+    if (kvtest::kWebAssembly)
+        GTEST_SKIP() << "node takes file names as UTF-8 text";
     kvtest::TempDir dir;
     const std::string folder = dir / "\xC4\xE8\xEF\xEE\xEB\xFC";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
@@ -349,7 +390,7 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningProgram)
 {
     const std::string folder = kv::ProgramFolder();
     ASSERT_FALSE(folder.empty());
-    EXPECT_TRUE(fs::exists(folder + "/kvarnis_core_tests"));
+    EXPECT_TRUE(fs::exists(folder + "/kvarnis_core_tests") || fs::exists(folder + "/kvarnis_core_tests.js"));
 }
 
 // ---------------------------------------------------------------------------
@@ -361,6 +402,8 @@ class MemoryLimit : public ::testing::TestWithParam<int> { };
 // tables would need more stops with "Out of memory." before they grow.
 TEST_P(MemoryLimit, CountsWhatTheProcessMayStillTake)
 {
+    if (kvtest::kWebAssembly)
+        GTEST_SKIP() << "no child processes, no process limits";
     if (kAddressSanitizer)
         GTEST_SKIP() << "the sanitizer's shadow does not fit a small address-space limit";
     const int resource = GetParam();
@@ -383,9 +426,10 @@ TEST_P(MemoryLimit, CountsWhatTheProcessMayStillTake)
                 std::fclose(f);
         }
         const std::uint64_t room = std::uint64_t{64} << 20;
-        const rlimit limit{static_cast<rlim_t>(used + room), static_cast<rlim_t>(used + room)};
-        if (used == 0 || ::setrlimit(resource, &limit) != 0)
+        if (used == 0)
             return 2;
+        if (const int set = SetLimit(resource, static_cast<rlim_t>(used + room)); set != 0)
+            return set;
         const std::uint64_t left = kv::AvailableMemory();
         if (!(left <= room && left > room / 2 && left < unlimited))
             return 3;
@@ -395,6 +439,8 @@ TEST_P(MemoryLimit, CountsWhatTheProcessMayStillTake)
         const kv::CalcOutcome outcome = kv::Calculate(s, {dir.path(), '.'});
         return outcome.text == "Out of memory." ? 0 : 4;
     });
+    if (code == kLimitIgnored)
+        GTEST_SKIP() << "the process limit does not hold (an emulator keeps it)";
     EXPECT_EQ(code, 0);
 }
 
@@ -402,6 +448,8 @@ TEST_P(MemoryLimit, CountsWhatTheProcessMayStillTake)
 // the tables give their memory back and the answer is "Out of memory.".
 TEST(MemoryRunsOut, WhileTheTablesGrowTheyGoBackToTheirHeadings)
 {
+    if (kvtest::kWebAssembly)
+        GTEST_SKIP() << "no child processes, no process limits";
     if (kvtest::kAddressSanitizer)
         GTEST_SKIP() << "the address sanitizer ends the process on a failed allocation";
     kvtest::TempDir dir;
@@ -412,9 +460,8 @@ TEST(MemoryRunsOut, WhileTheTablesGrowTheyGoBackToTheirHeadings)
     const int code = InChild([&] {
         // Room for the tables (about 420 MB) but not for the model text's
         // lines after them.
-        const rlimit limit{static_cast<rlim_t>(460) << 20, static_cast<rlim_t>(460) << 20};
-        if (::setrlimit(RLIMIT_DATA, &limit) != 0)
-            return 2;
+        if (const int set = SetLimit(RLIMIT_DATA, static_cast<rlim_t>(460) << 20); set != 0)
+            return set;
         kv::DesignState s;
         kv::WriteTableHeadings(s);
         kvtest::SetInputs(s, {"5", "75", "12", "1", "2", "12"});
@@ -440,6 +487,8 @@ TEST(MemoryRunsOut, WhileTheTablesGrowTheyGoBackToTheirHeadings)
         }
         return 0;
     });
+    if (code == kLimitIgnored)
+        GTEST_SKIP() << "the process limit does not hold (an emulator keeps it)";
     EXPECT_EQ(code, 0);
 }
 

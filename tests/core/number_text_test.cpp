@@ -52,6 +52,24 @@ TEST(NumberText, ShortestReadsBackExactly)
     EXPECT_EQ(kv::ShortestText(1.0 / 3), "0.3333333333333333");
 }
 
+// to_chars' own choices, which a C library without it has to make alike:
+// the shorter of the fixed and the scientific form (fixed on a tie), at least
+// two exponent digits, an integer in the fixed form with all its digits, and
+// next to a power of two the digits one unit above the nearest ones when only
+// those read back.
+TEST(NumberText, ShortestWritesWhatToCharsWrites)
+{
+    struct Case {
+        double value;
+        const char* text;
+    } const cases[] = {{0.0, "0"}, {-0.0, "-0"}, {0.3, "0.3"}, {100000.0, "1e+05"}, {123456.0, "123456"},
+        {1234567.0, "1234567"}, {1e21, "1e+21"}, {1.5e300, "1.5e+300"}, {0.001, "0.001"}, {0.0001, "1e-04"},
+        {5e-324, "5e-324"}, {9007199254740992.0, "9007199254740992"}, {-0x1.1a72dcd442de2p+62, "-5088143117563430912"},
+        {0x1p-1017, "7.120236347223045e-307"}, {-0x1p-1007, "-7.291122019556398e-304"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(kv::ShortestText(c.value), c.text) << c.text;
+}
+
 TEST(NumberText, FixedStyles)
 {
     struct Case {
@@ -175,6 +193,9 @@ TEST(NumberText, RefusesWhatIsNoNumber)
 
 TEST(NumberText, UserDecimalSeparatorFollowsTheLocaleOfTheEnvironment)
 {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "emscripten's C library knows no locale but C";
+#endif
     // LC_ALL wins over the rest; the test set-up generates ru_RU.UTF-8.
     struct Case {
         const char* lcAll;

@@ -14,11 +14,12 @@
 #include "calc/errors.h"
 #include "calc/extended.h"
 #include "calc/numbers.h"
+#include "tests/ext_literal.h"
 
 namespace {
 
 using kv::ConversionError;
-using Ext = long double;
+using kv::ext::Ext;
 
 // The message of the error a text raises; empty when it reads.
 std::string ParseError(std::string_view text, char sep)
@@ -48,48 +49,48 @@ struct ReadCase {
 TEST(ParseNumber, ReadsTheAcceptedForms)
 {
     const ReadCase cases[] = {
-        {" 12.5 ", '.', 12.5L},
-        {" 12,5 ", ',', 12.5L},
-        {"12.5", '.', 12.5L},
-        {"   7", '.', 7.0L},
-        {"7   ", '.', 7.0L},
-        {"+7", '.', 7.0L},
-        {"-7", '.', -7.0L},
-        {"1e3", '.', 1000.0L},
-        {"1E3", ',', 1000.0L},
-        {"2.5E-3", '.', 0.0025L},
-        {"2,5E-3", ',', 0.0025L},
-        {"2.5e+3", '.', 2500.0L},
-        {"1E", '.', 1.0L},
-        {"1E-", '.', 1.0L},
-        {"1e+", '.', 1.0L},
-        {"5.", '.', 5.0L},
-        {"5,", ',', 5.0L},
-        {".5", '.', 0.5L},
-        {",5", ',', 0.5L},
-        {"-.5", '.', -0.5L},
-        {".E7", '.', 0.0L},
-        {"0012.50", '.', 12.5L},
-        {"0.1", '.', 0.1L},
-        {"0,1", ',', 0.1L},
-        {"0.3", '.', 0.3L},
-        {"3.14159265358979323", '.', 3.14159265358979323L},
-        {"123456789012345678", '.', 123456789012345678.0L},
-        {"9999999999999999999", '.', 9999999999999999999.0L},
-        {"18446744073709551615", '.', 18446744073709551615.0L},
-        {"0.000015", '.', 0.000015L},
-        {"1E00000000000000000003", '.', 1000.0L},
-        {"1E0500", '.', 1e500L},
-        {"1E700", '.', 1e700L},
-        {"1E-700", '.', 1e-700L},
-        {"1E-4999", '.', 0.0L},
-        {"-1E-4999", '.', -0.0L},
+        {" 12.5 ", '.', 12.5_x},
+        {" 12,5 ", ',', 12.5_x},
+        {"12.5", '.', 12.5_x},
+        {"   7", '.', 7.0_x},
+        {"7   ", '.', 7.0_x},
+        {"+7", '.', 7.0_x},
+        {"-7", '.', -7.0_x},
+        {"1e3", '.', 1000.0_x},
+        {"1E3", ',', 1000.0_x},
+        {"2.5E-3", '.', 0.0025_x},
+        {"2,5E-3", ',', 0.0025_x},
+        {"2.5e+3", '.', 2500.0_x},
+        {"1E", '.', 1.0_x},
+        {"1E-", '.', 1.0_x},
+        {"1e+", '.', 1.0_x},
+        {"5.", '.', 5.0_x},
+        {"5,", ',', 5.0_x},
+        {".5", '.', 0.5_x},
+        {",5", ',', 0.5_x},
+        {"-.5", '.', -0.5_x},
+        {".E7", '.', 0.0_x},
+        {"0012.50", '.', 12.5_x},
+        {"0.1", '.', 0.1_x},
+        {"0,1", ',', 0.1_x},
+        {"0.3", '.', 0.3_x},
+        {"3.14159265358979323", '.', 3.14159265358979323_x},
+        {"123456789012345678", '.', 123456789012345678.0_x},
+        {"9999999999999999999", '.', 9999999999999999999.0_x},
+        {"18446744073709551615", '.', 18446744073709551615.0_x},
+        {"0.000015", '.', 0.000015_x},
+        {"1E00000000000000000003", '.', 1000.0_x},
+        {"1E0500", '.', 1e500_x},
+        {"1E700", '.', 1e700_x},
+        {"1E-700", '.', 1e-700_x},
+        {"1E-4999", '.', 0.0_x},
+        {"-1E-4999", '.', -0.0_x},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(std::string("text \"") + c.text + "\" sep '" + c.sep + "'");
         const Ext v = kv::ParseNumber(c.text, c.sep);
         EXPECT_EQ(v, c.expected);
-        EXPECT_EQ(std::signbit(v), std::signbit(c.expected));
+        EXPECT_EQ(kv::ext::SignBit(v), kv::ext::SignBit(c.expected));
     }
 }
 
@@ -98,11 +99,11 @@ TEST(ParseNumber, SeparatorAloneReadsAsZero)
     for (const char* text : {".", " . ", "+.", "-."}) {
         SCOPED_TRACE(text);
         const Ext v = kv::ParseNumber(text, '.');
-        EXPECT_EQ(v, 0.0L);
+        EXPECT_EQ(v, 0.0_x);
         EXPECT_EQ(kv::FormatNumber(v, '.'), "0");
     }
-    EXPECT_TRUE(std::signbit(kv::ParseNumber("-.", '.')));
-    EXPECT_EQ(kv::ParseNumber(",", ','), 0.0L);
+    EXPECT_TRUE(kv::ext::SignBit(kv::ParseNumber("-.", '.')));
+    EXPECT_EQ(kv::ParseNumber(",", ','), 0.0_x);
 }
 
 TEST(ParseNumber, RejectsEverythingElseWithTheWholeText)
@@ -140,17 +141,17 @@ TEST(ParseNumber, ExtendedRangeLimits)
 {
     // The largest power of ten in range reads; the next one does not.
     const Ext top = kv::ParseNumber("1E4932", '.');
-    EXPECT_TRUE(std::isfinite(top));
+    EXPECT_TRUE(kvtest::IsFinite(top));
     EXPECT_EQ(kv::FormatNumber(top, '.'), "1E4932");
     EXPECT_EQ(kv::FormatNumber(kv::ParseNumber("1.18973149535723E4932", '.'), '.'), "1.18973149535723E4932");
     EXPECT_FALSE(ParseError("1.18973149535724E4932", '.').empty());
 
     // Below the normal range: a denormal, then zero; never an error.
     const Ext tiny = kv::ParseNumber("1E-4940", '.');
-    EXPECT_EQ(std::fpclassify(tiny), FP_SUBNORMAL);
-    EXPECT_NEAR(static_cast<double>(tiny / 1e-4940L), 1.0, 1e-6);
-    EXPECT_EQ(kv::ParseNumber("1E-4951", '.'), 0.0L);
-    EXPECT_EQ(kv::ParseNumber("4E-4951", '.'), LDBL_TRUE_MIN);
+    EXPECT_EQ(kv::ext::IsSubnormal(tiny), true);
+    EXPECT_NEAR(static_cast<double>(tiny / 1e-4940_x), 1.0, 1e-6);
+    EXPECT_EQ(kv::ParseNumber("1E-4951", '.'), 0.0_x);
+    EXPECT_EQ(kv::ParseNumber("4E-4951", '.'), kvtest::TrueMin());
 }
 
 TEST(ParseNumber, LongDigitStrings)
@@ -158,12 +159,12 @@ TEST(ParseNumber, LongDigitStrings)
     // More digits than the significand holds: every digit still counts, each
     // step rounded, so the value stays close to the decimal one.
     const std::string zeros(4931, '0');
-    EXPECT_NEAR(static_cast<double>(kv::ParseNumber("1" + zeros, '.') / 1e4931L), 1.0, 1e-15);
-    EXPECT_EQ(kv::ParseNumber("0." + zeros + "1E4932", '.'), 1.0L);
-    EXPECT_EQ(kv::ParseNumber("0." + std::string(6000, '0') + "1", '.'), 0.0L);
+    EXPECT_NEAR(static_cast<double>(kv::ParseNumber("1" + zeros, '.') / 1e4931_x), 1.0, 1e-15);
+    EXPECT_EQ(kv::ParseNumber("0." + zeros + "1E4932", '.'), 1.0_x);
+    EXPECT_EQ(kv::ParseNumber("0." + std::string(6000, '0') + "1", '.'), 0.0_x);
 
     const Ext third = kv::ParseNumber("0." + std::string(40, '3'), '.');
-    EXPECT_LE(std::fabs(third - 1.0L / 3.0L), 2 * LDBL_EPSILON);
+    EXPECT_LE(kv::ext::Abs(third - 1.0_x / 3.0_x), 2 * kvtest::Epsilon());
     // A mantissa that no longer fits the extended range fails like any other
     // value beyond it.
     const std::string nines(5000, '9');
@@ -177,9 +178,9 @@ TEST(ParseNumber, TextsOfMegabytes)
     const std::size_t n = 4u << 20;
     const std::string blanks(n, ' ');
     const std::string zeros(n, '0');
-    EXPECT_EQ(kv::ParseNumber(blanks + "-" + zeros + "2,5" + blanks, ','), -2.5L);
-    EXPECT_EQ(kv::ParseNumber("1E" + zeros + "5", '.'), 100000.0L);
-    EXPECT_EQ(kv::ParseNumber("0." + zeros + "1", '.'), 0.0L);
+    EXPECT_EQ(kv::ParseNumber(blanks + "-" + zeros + "2,5" + blanks, ','), -2.5_x);
+    EXPECT_EQ(kv::ParseNumber("1E" + zeros + "5", '.'), 100000.0_x);
+    EXPECT_EQ(kv::ParseNumber("0." + zeros + "1", '.'), 0.0_x);
     Ext v = 0;
     EXPECT_FALSE(kv::TryParseNumber("1" + zeros, '.', v));
     EXPECT_FALSE(kv::TryParseNumber(std::string(n, '7') + "x", '.', v));
@@ -193,7 +194,7 @@ TEST(ParseNumber, TryParseAgrees)
 {
     Ext v = 42;
     EXPECT_TRUE(kv::TryParseNumber(" 2,5E-3 ", ',', v));
-    EXPECT_EQ(v, 0.0025L);
+    EXPECT_EQ(v, 0.0025_x);
     v = 42;
     EXPECT_FALSE(kv::TryParseNumber("2.5", ',', v));
     EXPECT_FALSE(kv::TryParseNumber("", '.', v));
@@ -262,49 +263,49 @@ struct WriteCase {
 TEST(FormatNumber, GeneralFormWithFifteenDigits)
 {
     const WriteCase cases[] = {
-        {0.0L, "0"},
-        {-0.0L, "0"},
+        {0.0_x, "0"},
+        {-0.0_x, "0"},
         {6, "6"},
         {48, "48"},
         {-6, "-6"},
         {1500, "1500"},
-        {12.5L, "12.5"},
-        {-0.5L, "-0.5"},
-        {0.1L, "0.1"},
-        {0.0001L, "0.0001"},
-        {-0.0001L, "-0.0001"},
-        {0.000123456L, "0.000123456"},
-        {0.00001L, "1E-5"},
-        {0.00004L, "4E-5"},
-        {-0.000099L, "-9.9E-5"},
-        {0.00009999999999999999L, "0.0001"},  // rounds up into the plain form
-        {0.000099999999999999L, "9.9999999999999E-5"},
-        {1e15L, "1E15"},
-        {-1e15L, "-1E15"},
-        {999999999999999.0L, "999999999999999"},
-        {123456789012345.0L, "123456789012345"},
-        {999999999999999.5L, "1E15"},  // the carry leaves the plain range
-        {9999999999999999.0L, "1E16"},
-        {1.5e20L, "1.5E20"},
-        {123456789012345678.0L, "1.23456789012346E17"},
-        {1e100L, "1E100"},
-        {1.25e-100L, "1.25E-100"},
-        {0.1234567890123455L, "0.123456789012346"},  // 16th digit 5 rounds up
-        {0.12345678901234549L, "0.123456789012345"},
-        {1.000000000000005L, "1.00000000000001"},
-        {1.0000000000000049L, "1"},
+        {12.5_x, "12.5"},
+        {-0.5_x, "-0.5"},
+        {0.1_x, "0.1"},
+        {0.0001_x, "0.0001"},
+        {-0.0001_x, "-0.0001"},
+        {0.000123456_x, "0.000123456"},
+        {0.00001_x, "1E-5"},
+        {0.00004_x, "4E-5"},
+        {-0.000099_x, "-9.9E-5"},
+        {0.00009999999999999999_x, "0.0001"},  // rounds up into the plain form
+        {0.000099999999999999_x, "9.9999999999999E-5"},
+        {1e15_x, "1E15"},
+        {-1e15_x, "-1E15"},
+        {999999999999999.0_x, "999999999999999"},
+        {123456789012345.0_x, "123456789012345"},
+        {999999999999999.5_x, "1E15"},  // the carry leaves the plain range
+        {9999999999999999.0_x, "1E16"},
+        {1.5e20_x, "1.5E20"},
+        {123456789012345678.0_x, "1.23456789012346E17"},
+        {1e100_x, "1E100"},
+        {1.25e-100_x, "1.25E-100"},
+        {0.1234567890123455_x, "0.123456789012346"},  // 16th digit 5 rounds up
+        {0.12345678901234549_x, "0.123456789012345"},
+        {1.000000000000005_x, "1.00000000000001"},
+        {1.0000000000000049_x, "1"},
         // Eighteen digits first, then fifteen: ...4999 becomes ...500 and rounds up.
-        {1.000000000000004999L, "1.00000000000001"},
-        {1.0000000000000044999L, "1"},
-        {123456789012345499.5L, "1.23456789012346E17"},  // to nearest at 18 digits, not cut
-        {123456789012345499.25L, "1.23456789012345E17"},
-        {0.9999999999999995L, "1"},
-        {99.99999999999995L, "100"},
-        {LDBL_MAX, "1.18973149535723E4932"},
-        {-LDBL_MAX, "-1.18973149535723E4932"},
-        {LDBL_MIN, "3.36210314311209E-4932"},
-        {LDBL_MIN / 2, "0"},
-        {-LDBL_TRUE_MIN, "0"},
+        {1.000000000000004999_x, "1.00000000000001"},
+        {1.0000000000000044999_x, "1"},
+        {123456789012345499.5_x, "1.23456789012346E17"},  // to nearest at 18 digits, not cut
+        {123456789012345499.25_x, "1.23456789012345E17"},
+        {0.9999999999999995_x, "1"},
+        {99.99999999999995_x, "100"},
+        {kvtest::MaxExt(), "1.18973149535723E4932"},
+        {-kvtest::MaxExt(), "-1.18973149535723E4932"},
+        {kvtest::MinNormal(), "3.36210314311209E-4932"},
+        {kvtest::MinNormal() / 2, "0"},
+        {-kvtest::TrueMin(), "0"},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -322,7 +323,7 @@ TEST(FormatNumber, QuotientsShowFifteenDigits)
     EXPECT_EQ(kv::FormatNumber(kv::ext::Div(2, 3), '.'), "0.666666666666667");
     EXPECT_EQ(kv::FormatNumber(kv::ext::Div(100, 3), '.'), "33.3333333333333");
     EXPECT_EQ(kv::FormatNumber(kv::ext::Div(-1, 7), ','), "-0,142857142857143");
-    EXPECT_EQ(kv::FormatNumber(kv::ext::Div(1, 3e7L), '.'), "3.33333333333333E-8");
+    EXPECT_EQ(kv::FormatNumber(kv::ext::Div(1, 3e7_x), '.'), "3.33333333333333E-8");
 }
 
 TEST(FormatNumber, InfinityAndNaNNeverBecomeText)
@@ -434,21 +435,21 @@ TEST(RoundToInteger, NearestTiesToEven)
         std::int64_t expected;
     };
     const Case cases[] = {
-        {6.5L, 6},
-        {7.5L, 8},
-        {-2.5L, -2},
-        {-3.5L, -4},
-        {0.5L, 0},
-        {-0.5L, 0},
-        {1.5L, 2},
-        {std::nextafter(0.5L, 0.0L), 0},
-        {std::nextafter(2.5L, 3.0L), 3},
-        {std::nextafter(-2.5L, -3.0L), -3},
-        {12.4999L, 12},
-        {-7.6L, -8},
-        {9223372036854775807.0L, INT64_MAX},
-        {-9223372036854775808.0L, INT64_MIN},
-        {9223372036854775806.5L, 9223372036854775806},
+        {6.5_x, 6},
+        {7.5_x, 8},
+        {-2.5_x, -2},
+        {-3.5_x, -4},
+        {0.5_x, 0},
+        {-0.5_x, 0},
+        {1.5_x, 2},
+        {kvtest::NextToward(0.5_x, 0.0_x), 0},
+        {kvtest::NextToward(2.5_x, 3.0_x), 3},
+        {kvtest::NextToward(-2.5_x, -3.0_x), -3},
+        {12.4999_x, 12},
+        {-7.6_x, -8},
+        {9223372036854775807.0_x, INT64_MAX},
+        {-9223372036854775808.0_x, INT64_MIN},
+        {9223372036854775806.5_x, 9223372036854775806},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value);
@@ -459,8 +460,8 @@ TEST(RoundToInteger, NearestTiesToEven)
 TEST(RoundToInteger, OutsideTheRangeIsInvalid)
 {
     const Ext inf = std::numeric_limits<Ext>::infinity();
-    for (Ext v : {9223372036854775808.0L, 9223372036854775807.5L, -9223372036854775809.0L, 1e30L, -1e30L, inf, -inf,
-             std::numeric_limits<Ext>::quiet_NaN()}) {
+    for (Ext v : {9223372036854775808.0_x, 9223372036854775807.5_x, -9223372036854775809.0_x, 1e30_x, -1e30_x, inf,
+             -inf, std::numeric_limits<Ext>::quiet_NaN()}) {
         SCOPED_TRACE(testing::Message() << v);
         EXPECT_THROW((void)kv::RoundToInteger(v), kv::InvalidOperation);
     }
@@ -506,7 +507,7 @@ TEST(ReplaceAll, NormalisingAFieldToTheSeparator)
         const std::string s(1, sep);
         for (const char* field : {"1,5", "1.5"}) {
             const std::string text = kv::ReplaceAll(kv::ReplaceAll(field, ",", s), ".", s);
-            EXPECT_EQ(kv::ParseNumber(text, sep), 1.5L) << field << " sep " << sep;
+            EXPECT_EQ(kv::ParseNumber(text, sep), 1.5_x) << field << " sep " << sep;
         }
     }
 }
@@ -550,12 +551,12 @@ TEST(Extended, InvalidOperation)
 {
     const char* msg = "Invalid floating point operation";
     ExpectError<kv::InvalidOperation>([] { return kv::ext::Sqrt(-1); }, msg);
-    ExpectError<kv::InvalidOperation>([] { return kv::ext::Sqrt(-LDBL_TRUE_MIN); }, msg);
+    ExpectError<kv::InvalidOperation>([] { return kv::ext::Sqrt(-kvtest::TrueMin()); }, msg);
     ExpectError<kv::InvalidOperation>([] { return kv::ext::Ln(-1); }, msg);
-    ExpectError<kv::InvalidOperation>([] { return kv::ext::Ln(-LDBL_MAX); }, msg);
+    ExpectError<kv::InvalidOperation>([] { return kv::ext::Ln(-kvtest::MaxExt()); }, msg);
     ExpectError<kv::InvalidOperation>([] { return kv::ext::Div(0, 0); }, msg);
-    ExpectError<kv::InvalidOperation>([] { return kv::ext::Div(-0.0L, 0); }, msg);
-    ExpectError<kv::InvalidOperation>([] { return kv::RoundToInteger(1e19L); }, msg);
+    ExpectError<kv::InvalidOperation>([] { return kv::ext::Div(-0.0_x, 0); }, msg);
+    ExpectError<kv::InvalidOperation>([] { return kv::RoundToInteger(1e19_x); }, msg);
     // A NaN never passes a helper.
     const Ext nan = std::numeric_limits<Ext>::quiet_NaN();
     ExpectError<kv::InvalidOperation>([&] { return kv::ext::Add(nan, 1); }, msg);
@@ -570,64 +571,65 @@ TEST(Extended, DivisionByZero)
     const char* msg = "Floating point division by zero";
     ExpectError<kv::DivisionByZero>([] { return kv::ext::Div(1, 0); }, msg);
     ExpectError<kv::DivisionByZero>([] { return kv::ext::Div(-1, 0); }, msg);
-    ExpectError<kv::DivisionByZero>([] { return kv::ext::Div(LDBL_TRUE_MIN, -0.0L); }, msg);
+    ExpectError<kv::DivisionByZero>([] { return kv::ext::Div(kvtest::TrueMin(), -0.0_x); }, msg);
     ExpectError<kv::DivisionByZero>([] { return kv::ext::Ln(0); }, msg);
-    ExpectError<kv::DivisionByZero>([] { return kv::ext::Ln(-0.0L); }, msg);
+    ExpectError<kv::DivisionByZero>([] { return kv::ext::Ln(-0.0_x); }, msg);
 }
 
 TEST(Extended, Overflow)
 {
     const char* msg = "Floating point overflow";
-    ExpectError<kv::Overflow>([] { return kv::ext::Add(LDBL_MAX, LDBL_MAX); }, msg);
-    ExpectError<kv::Overflow>([] { return kv::ext::Sub(-LDBL_MAX, LDBL_MAX); }, msg);
-    ExpectError<kv::Overflow>([] { return kv::ext::Mul(1e3000L, -1e3000L); }, msg);
-    ExpectError<kv::Overflow>([] { return kv::ext::Div(1e4000L, 1e-4000L); }, msg);
-    ExpectError<kv::Overflow>([] { return kv::ext::Div(LDBL_MAX, 0.5L); }, msg);
+    ExpectError<kv::Overflow>([] { return kv::ext::Add(kvtest::MaxExt(), kvtest::MaxExt()); }, msg);
+    ExpectError<kv::Overflow>([] { return kv::ext::Sub(-kvtest::MaxExt(), kvtest::MaxExt()); }, msg);
+    ExpectError<kv::Overflow>([] { return kv::ext::Mul(1e3000_x, -1e3000_x); }, msg);
+    ExpectError<kv::Overflow>([] { return kv::ext::Div(1e4000_x, 1e-4000_x); }, msg);
+    ExpectError<kv::Overflow>([] { return kv::ext::Div(kvtest::MaxExt(), 0.5_x); }, msg);
     ExpectError<kv::Overflow>([] { return kv::ext::Exp(11357); }, msg);
-    ExpectError<kv::Overflow>([] { return kv::ext::ToDouble(1e309L); }, msg);
-    ExpectError<kv::Overflow>([] { return kv::ext::ToDouble(-1e309L); }, msg);
+    ExpectError<kv::Overflow>([] { return kv::ext::ToDouble(1e309_x); }, msg);
+    ExpectError<kv::Overflow>([] { return kv::ext::ToDouble(-1e309_x); }, msg);
     // Halfway above the largest double rounds to the even neighbour, 2^1024.
-    const Ext halfUlp = std::ldexp(1.0L, 970);
+    const Ext halfUlp = kv::ext::Ldexp(1, 970);
     ExpectError<kv::Overflow>([&] { return kv::ext::ToDouble(static_cast<Ext>(DBL_MAX) + halfUlp); }, msg);
     EXPECT_EQ(kv::ext::ToDouble(static_cast<Ext>(DBL_MAX) + halfUlp / 2), DBL_MAX);
 }
 
 TEST(Extended, UnderflowIsNoError)
 {
-    EXPECT_EQ(kv::ext::Mul(1e-3000L, 1e-3000L), 0.0L);
-    EXPECT_EQ(kv::ext::Div(1e-4000L, 1e4000L), 0.0L);
-    EXPECT_EQ(kv::ext::Sub(LDBL_MIN, LDBL_MIN * 1.5L), -LDBL_MIN / 2);
-    EXPECT_EQ(std::fpclassify(kv::ext::Mul(LDBL_MIN, 0.25L)), FP_SUBNORMAL);
-    EXPECT_EQ(kv::ext::Exp(-12000), 0.0L);
-    EXPECT_EQ(std::fpclassify(kv::ext::Exp(-11390)), FP_SUBNORMAL);
-    EXPECT_EQ(kv::ext::ToDouble(1e-400L), 0.0);
-    EXPECT_EQ(std::fpclassify(kv::ext::ToDouble(1e-310L)), FP_SUBNORMAL);
-    EXPECT_EQ(kv::ext::Sqrt(LDBL_TRUE_MIN), std::sqrt(LDBL_TRUE_MIN));
-    EXPECT_TRUE(std::isfinite(kv::ext::Ln(LDBL_TRUE_MIN)));
+    EXPECT_EQ(kv::ext::Mul(1e-3000_x, 1e-3000_x), 0.0_x);
+    EXPECT_EQ(kv::ext::Div(1e-4000_x, 1e4000_x), 0.0_x);
+    EXPECT_EQ(kv::ext::Sub(kvtest::MinNormal(), kvtest::MinNormal() * 1.5_x), -kvtest::MinNormal() / 2);
+    EXPECT_EQ(kv::ext::IsSubnormal(kv::ext::Mul(kvtest::MinNormal(), 0.25_x)), true);
+    EXPECT_EQ(kv::ext::Exp(-12000), 0.0_x);
+    EXPECT_EQ(kv::ext::IsSubnormal(kv::ext::Exp(-11390)), true);
+    EXPECT_EQ(kv::ext::ToDouble(1e-400_x), 0.0);
+    EXPECT_EQ(std::fpclassify(kv::ext::ToDouble(1e-310_x)), FP_SUBNORMAL);
+    EXPECT_EQ(kv::ext::Sqrt(kv::ext::Ldexp(1, -16444)), kv::ext::Ldexp(1, -8222));
+    EXPECT_TRUE(kvtest::IsFinite(kv::ext::Ln(kvtest::TrueMin())));
 }
 
 TEST(Extended, Values)
 {
-    EXPECT_EQ(kv::ext::Add(0.1L, 0.2L), 0.1L + 0.2L);
-    EXPECT_EQ(kv::ext::Sub(1, 0.75L), 0.25L);
-    EXPECT_EQ(kv::ext::Mul(1.5L, -4), -6.0L);
-    EXPECT_EQ(kv::ext::Div(1, 4), 0.25L);
-    EXPECT_EQ(kv::ext::Sqrt(0), 0.0L);
-    EXPECT_TRUE(std::signbit(kv::ext::Sqrt(-0.0L)));
-    EXPECT_EQ(kv::ext::Sqrt(6.25L), 2.5L);
-    EXPECT_EQ(kv::ext::Ln(1), 0.0L);
-    EXPECT_EQ(kv::ext::Exp(0), 1.0L);
+    EXPECT_EQ(kv::ext::Add(0.1_x, 0.2_x), 0.1_x + 0.2_x);
+    EXPECT_EQ(kv::ext::Sub(1, 0.75_x), 0.25_x);
+    EXPECT_EQ(kv::ext::Mul(1.5_x, -4), -6.0_x);
+    EXPECT_EQ(kv::ext::Div(1, 4), 0.25_x);
+    EXPECT_EQ(kv::ext::Sqrt(0), 0.0_x);
+    EXPECT_TRUE(kv::ext::SignBit(kv::ext::Sqrt(-0.0_x)));
+    EXPECT_EQ(kv::ext::Sqrt(6.25_x), 2.5_x);
+    EXPECT_EQ(kv::ext::Ln(1), 0.0_x);
+    EXPECT_EQ(kv::ext::Exp(0), 1.0_x);
     // To the last few bits of extended.
-    const Ext e = 2.71828182845904523536L;
-    EXPECT_NEAR(static_cast<double>((kv::ext::Exp(1) - e) / e), 0.0, 4 * LDBL_EPSILON);
-    EXPECT_NEAR(static_cast<double>(kv::ext::Ln(e) - 1), 0.0, 4 * LDBL_EPSILON);
-    EXPECT_NEAR(static_cast<double>(kv::ext::Ln(10) - 2.30258509299404568402L), 0.0, 4 * LDBL_EPSILON);
-    EXPECT_NEAR(static_cast<double>(kv::ext::Ln(LDBL_MAX) - 11356.5234062941439497L), 0.0, 1e-15);
+    const Ext e = 2.71828182845904523536_x;
+    EXPECT_NEAR(static_cast<double>((kv::ext::Exp(1) - e) / e), 0.0, 4 * static_cast<double>(kvtest::Epsilon()));
+    EXPECT_NEAR(static_cast<double>(kv::ext::Ln(e) - 1), 0.0, 4 * static_cast<double>(kvtest::Epsilon()));
+    EXPECT_NEAR(static_cast<double>(kv::ext::Ln(10) - 2.30258509299404568402_x), 0.0,
+        4 * static_cast<double>(kvtest::Epsilon()));
+    EXPECT_NEAR(static_cast<double>(kv::ext::Ln(kvtest::MaxExt()) - 11356.5234062941439497_x), 0.0, 1e-15);
     // The square root is correctly rounded: r*r brackets 2 within one unit.
     const Ext r = kv::ext::Sqrt(2);
-    const Ext up = std::nextafter(r, 3.0L), down = std::nextafter(r, 0.0L);
-    EXPECT_LT(std::fabs(r * r - 2), std::fabs(up * up - 2));
-    EXPECT_LT(std::fabs(r * r - 2), std::fabs(down * down - 2));
+    const Ext up = kvtest::NextToward(r, 3.0_x), down = kvtest::NextToward(r, 0.0_x);
+    EXPECT_LT(kv::ext::Abs(r * r - 2), kv::ext::Abs(up * up - 2));
+    EXPECT_LT(kv::ext::Abs(r * r - 2), kv::ext::Abs(down * down - 2));
 }
 
 // ---------------------------------------------------------------------------
@@ -636,109 +638,21 @@ TEST(Extended, Values)
 // A tiny unsigned big integer (base 2^32) is enough to compare the exact
 // decimal M * 10^s with the extended result and its two neighbours.
 
-class Big {
-public:
-    explicit Big(std::uint64_t v = 0)
-    {
-        while (v != 0) {
-            limbs_.push_back(static_cast<std::uint32_t>(v));
-            v >>= 32;
-        }
-    }
-    Big& MulSmall(std::uint32_t m)
-    {
-        std::uint64_t carry = 0;
-        for (auto& l : limbs_) {
-            const std::uint64_t t = std::uint64_t(l) * m + carry;
-            l = static_cast<std::uint32_t>(t);
-            carry = t >> 32;
-        }
-        if (carry != 0)
-            limbs_.push_back(static_cast<std::uint32_t>(carry));
-        Trim();
-        return *this;
-    }
-    Big& MulPow(std::uint32_t base, int times)
-    {
-        for (int i = 0; i < times; ++i)
-            MulSmall(base);
-        return *this;
-    }
-    Big& Shl(int bits)
-    {
-        if (limbs_.empty())
-            return *this;
-        limbs_.insert(limbs_.begin(), static_cast<std::size_t>(bits / 32), 0u);
-        const int r = bits % 32;
-        if (r != 0) {
-            std::uint32_t carry = 0;
-            for (auto& l : limbs_) {
-                const std::uint32_t next = l >> (32 - r);
-                l = (l << r) | carry;
-                carry = next;
-            }
-            if (carry != 0)
-                limbs_.push_back(carry);
-        }
-        return *this;
-    }
-    friend int Compare(const Big& a, const Big& b)
-    {
-        if (a.limbs_.size() != b.limbs_.size())
-            return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
-        for (std::size_t i = a.limbs_.size(); i-- > 0;)
-            if (a.limbs_[i] != b.limbs_[i])
-                return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
-        return 0;
-    }
-    // |a - b|
-    friend Big AbsDiff(const Big& a, const Big& b)
-    {
-        const bool aBigger = Compare(a, b) >= 0;
-        const Big& hi = aBigger ? a : b;
-        const Big& lo = aBigger ? b : a;
-        Big d = hi;
-        std::int64_t borrow = 0;
-        for (std::size_t i = 0; i < d.limbs_.size(); ++i) {
-            std::int64_t t = std::int64_t(d.limbs_[i]) - borrow - (i < lo.limbs_.size() ? lo.limbs_[i] : 0);
-            borrow = t < 0;
-            if (t < 0)
-                t += std::int64_t(1) << 32;
-            d.limbs_[i] = static_cast<std::uint32_t>(t);
-        }
-        d.Trim();
-        return d;
-    }
-
-private:
-    void Trim()
-    {
-        while (!limbs_.empty() && limbs_.back() == 0)
-            limbs_.pop_back();
-    }
-    std::vector<std::uint32_t> limbs_;
-};
+using kvtest::Big;
 
 // A positive finite extended value as significand * 2^exponent.
-struct Binary {
-    std::uint64_t significand;
-    int exponent;
-};
+using kvtest::Binary;
 
-Binary Decompose(Ext x)
-{
-    int e = 0;
-    const Ext f = std::frexp(x, &e);  // x = f * 2^e, 0.5 <= f < 1
-    return {static_cast<std::uint64_t>(std::ldexp(f, 64)), e - 64};
-}
+using kvtest::Decompose;
 
 // Whether r is the extended value nearest to m * 10^s (ties to even), judged
 // exactly against both neighbours of r.
 testing::AssertionResult IsNearest(Ext r, std::uint64_t m, int s)
 {
-    if (!(r > 0) || !std::isfinite(r))
+    if (!(r > 0) || !kvtest::IsFinite(r))
         return testing::AssertionFailure() << "not a positive finite value: " << r;
-    const Ext neighbours[2] = {std::nextafter(r, 0.0L), std::nextafter(r, std::numeric_limits<Ext>::infinity())};
+    const Ext neighbours[2] = {
+        kvtest::NextToward(r, 0.0_x), kvtest::NextToward(r, std::numeric_limits<Ext>::infinity())};
     const Binary parts[3] = {Decompose(r), Decompose(neighbours[0]), Decompose(neighbours[1])};
     // Scale everything by 2^-low * 5^max(0,-s) so that all four are integers.
     int low = s;
@@ -819,8 +733,8 @@ TEST(NumbersProperty, ReadingIsCorrectlyRounded)
         const char sep = rng() % 2 ? '.' : ',';
         const std::string text = DecimalText(rng, m, s, negative, sep);
         const Ext v = kv::ParseNumber(text, sep);
-        ASSERT_EQ(std::signbit(v), negative) << text;
-        ASSERT_TRUE(IsNearest(std::fabs(v), m, s)) << text;
+        ASSERT_EQ(kv::ext::SignBit(v), negative) << text;
+        ASSERT_TRUE(IsNearest(kv::ext::Abs(v), m, s)) << text;
     }
 }
 
@@ -929,9 +843,10 @@ TEST(NumbersProperty, WrittenTextsAreFixedPoints)
             return testing::AssertionFailure() << text << " is written back as " << again;
         // The text is the value to fifteen digits: within half a unit of the
         // 15th digit (and a hair more, for the rounding through 18 digits).
-        const Ext a = std::max(std::fabs(v), std::fabs(back));
-        const Ext unit = std::pow(10.0L, std::floor(std::log10(a)) + 1 - 15);
-        if (!(std::fabs(back - v) <= 0.501L * unit))
+        const Ext a = std::max(kv::ext::Abs(v), kv::ext::Abs(back));
+        const double log10 = static_cast<double>(kv::ext::Ln(a)) / std::log(10.0);
+        const Ext unit = kvtest::Pow10(static_cast<int>(std::floor(log10)) + 1 - 15);
+        if (!(kv::ext::Abs(back - v) <= 0.501_x * unit))
             return testing::AssertionFailure() << text << " is too far from its value";
         return testing::AssertionSuccess();
     };
@@ -943,12 +858,12 @@ TEST(NumbersProperty, WrittenTextsAreFixedPoints)
         // (a text just above the smallest normal value can round below it and
         // read back as a denormal, which is written 0).
         const std::uint64_t significand = rng() | (std::uint64_t(1) << 63);
-        Ext v = std::ldexp(static_cast<Ext>(significand), binaryExponent(rng) - 64);
+        Ext v = kv::ext::Ldexp(static_cast<Ext>(significand), binaryExponent(rng) - 64);
         if (rng() % 2)
             v = -v;
         ASSERT_TRUE(check(v, sep));
         // Values of the program's own size, computed in extended.
-        const Ext w = kv::ext::Div(std::pow(10.0L, typical(rng)), 3);
+        const Ext w = kv::ext::Div(kv::ext::Exp(typical(rng) * std::log(10.0)), 3);
         ASSERT_TRUE(check(w, sep));
     }
 }

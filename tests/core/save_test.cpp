@@ -113,6 +113,8 @@ TEST_F(SaveTest, NeverWritesThroughADanglingLink)
 
 TEST_F(SaveTest, FailedWriteRemovesTheHalfWrittenFile)
 {
+    if (kvtest::kWebAssembly)
+        GTEST_SKIP() << "no file-size limit";
     // A file size limit of 4 bytes makes the write fail after creation.
     struct sigaction ignore { };
     ignore.sa_handler = SIG_IGN;
