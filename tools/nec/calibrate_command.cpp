@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "calc/number_text.h"
-#include "solver/calibrate.h"
-#include "solver/criteria.h"
+#include "nec/criteria.h"
+#include "table/calibrate.h"
 #include "tools/nec/options.h"
 
 namespace kvnec::cli {

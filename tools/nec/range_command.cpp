@@ -3,8 +3,8 @@
 
 #include <iostream>
 
-#include "solver/range.h"
-#include "solver/report.h"
+#include "nec/report.h"
+#include "table/range.h"
 #include "tools/nec/options.h"
 
 namespace kvnec::cli {

@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "solver/report.h"
-#include "solver/verify.h"
+#include "nec/report.h"
+#include "table/verify.h"
 #include "tools/nec/options.h"
 
 namespace kvnec::cli {
