@@ -4,14 +4,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 
 #include "calc/design_table.h"
 #include "calc/number_text.h"
-#include "nec/report.h"
 #include "nec/text_file.h"
 #include "nec2c/table_dir.h"
 
@@ -383,7 +381,7 @@ std::vector<double> DefaultTaus()
     return taus;
 }
 
-int RunCalibration(const CalibrateOptions& o)
+void RunCalibration(const CalibrateOptions& o, const CalibrationSteps& steps)
 {
     namespace fs = std::filesystem;
     const std::vector<double> taus = o.taus.empty() ? DefaultTaus() : o.taus;
@@ -391,7 +389,6 @@ int RunCalibration(const CalibrateOptions& o)
     // design the densest sweep counts. The fit takes every run of the file,
     // not only those asked for now.
     std::map<std::string, SweepPoint> known;
-    const char separator = PrintedSeparator();
     CheckWritableName(o.out);
     if (!o.raw.empty()) {
         std::istringstream f(ReadTextFileIfAny(o.raw, kLargestRawBytes, "the runs file"));
@@ -435,8 +432,8 @@ int RunCalibration(const CalibrateOptions& o)
         if (fresh)
             rawOut << SweepHeader() << "\n";
     }
-    std::cerr << "calibrate: " << known.size() << " runs from " << (o.raw.empty() ? "-" : o.raw) << ", " << todo.size()
-              << " to do\n";
+    if (steps.planned)
+        steps.planned(known.size(), todo.size());
     std::size_t index = 0;
     EvaluateAll(todo, sweep.dir, o.settings, o.run, [&](const Evaluation& e) {
         SweepPoint p = todoMeta[index++];
@@ -445,17 +442,14 @@ int RunCalibration(const CalibrateOptions& o)
             p.figures = e.figures;
             p.dipoles = static_cast<int>(e.design.dipoles.size());
             p.segments = e.deck.totalSegments;
-        } else {
-            std::cerr << "  run failed: " << e.error << "\n";
         }
         known[PointKey(p)] = p;
         if (rawOut.is_open()) {
             rawOut << SweepLine(p) << "\n";
             rawOut.flush();
         }
-        std::cerr << "  " << SweepLine(p, separator) << " "
-                  << kv::RightAligned(kv::FixedText(e.seconds, 1, {.separator = separator}), 6) << " s"
-                  << (MeetsShapeCriteria(p) ? "" : "  (fails)") << "\n";
+        if (steps.swept)
+            steps.swept(p, e);
     });
 
     std::vector<SweepPoint> points;
@@ -464,13 +458,12 @@ int RunCalibration(const CalibrateOptions& o)
     std::array<BlockFit, 4> blocks;
     for (std::size_t b = 0; b < kBlockKeys.size(); ++b) {
         KeyFit fit = FitKey(kBlockKeys[b], points, o.fit);
-        std::cerr << FitSummary(fit, separator) << "\n";
+        if (steps.fitted)
+            steps.fitted(fit);
         fit.block.notes = BlockNotes(fit, o.settings);
         blocks[b] = fit.block;
     }
     WriteTableFile(o.out, FittedTableLines(blocks));
-    std::cerr << "calibrate: wrote " << o.out << "\n";
-    return 0;
 }
 
 }  // namespace kvnec

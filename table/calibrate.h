@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,18 @@ struct CalibrateOptions {
     FitOptions fit;
 };
 
-int RunCalibration(const CalibrateOptions& options);
+// What a calibration tells as it goes, for the command to print: the runs
+// the raw file held and those still to sweep; each run as it finishes (kept
+// in the raw file already; run.ok false when evaluation.error says why it
+// failed); each block as fitted, before the next is.
+struct CalibrationSteps {
+    std::function<void(std::size_t known, std::size_t todo)> planned;
+    std::function<void(const SweepPoint& run, const Evaluation& evaluation)> swept;
+    std::function<void(const KeyFit& fit)> fitted;
+};
+
+// Throws std::runtime_error when the table cannot be written, a file
+// cannot be read or a block finds no range; the table is written last.
+void RunCalibration(const CalibrateOptions& options, const CalibrationSteps& steps = {});
 
 }  // namespace kvnec

@@ -1,8 +1,7 @@
-// The range command: which gains the program accepts for a dipole radius and
-// a band, and whether the table's promise covers them.
+// Which gains the program accepts for a dipole radius and a band: the range
+// command's values (kvarnis-nec's range prints them with the promise).
 #pragma once
 
-#include <iosfwd>
 #include <string>
 
 namespace kvnec {
@@ -21,10 +20,5 @@ struct GainRange {
 // of that separator.
 GainRange FindGainRange(const std::string& a, const std::string& lambdaMin, const std::string& lambdaMax,
     const std::string& tableFile, char separator = '.');
-
-// Prints the range and the promise, with a warning for each input outside
-// where it holds, every number with `separator`. Returns 0.
-int RunRange(const std::string& a, const std::string& lambdaMin, const std::string& lambdaMax,
-    const std::string& tableFile, std::ostream& out, char separator);
 
 }  // namespace kvnec

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ostream>
 #include <random>
 #include <stdexcept>
 
@@ -79,85 +78,59 @@ std::array<std::array<double, 2>, 4> TableGainRanges(const std::string& tableFil
     return g;
 }
 
-int RunVerify(const VerifyOptions& o, std::ostream& out, char separator)
+VerifyPlan PlanVerify(const VerifyOptions& o)
 {
-    TableDir table(o.table);
-    const auto ranges = TableGainRanges(table.File());
-    const std::vector<VerifySample> samples = o.random > 0 ? RandomSamples(o.random, o.seed) : VerifySamples(o.full);
-    std::vector<Inputs> inputs;
-    std::vector<double> asked;
-    for (const auto& s : samples) {
+    VerifyPlan plan{TableDir(o.table), {}, {}, {}};
+    const auto ranges = TableGainRanges(plan.table.File());
+    plan.samples = o.random > 0 ? RandomSamples(o.random, o.seed) : VerifySamples(o.full);
+    for (const auto& s : plan.samples) {
         const double g0 = ranges[s.block][0], g7 = ranges[s.block][1];
         // The ends typed exactly as the table has them, the middle to 0.01 dB.
         const std::string gain = s.where == 0.0 ? kv::FixedText(g0, 4, {.kept = 0})
             : s.where == 1.0                    ? kv::FixedText(g7, 4, {.kept = 0})
                              : kv::FixedText(std::round((g0 + s.where * (g7 - g0)) * 100) / 100, 2, {.kept = 0});
-        inputs.push_back(SampleInputs(kBlockKeys[s.block], s.slenderness, s.ratio, s.rin, gain));
-        asked.push_back(kv::ReadDecimal(gain));
+        plan.inputs.push_back(SampleInputs(kBlockKeys[s.block], s.slenderness, s.ratio, s.rin, gain));
+        plan.gainsAsked.push_back(kv::ReadDecimal(gain));
     }
-    const char sep = separator;
-    const auto fixed = [sep](double v, int decimals) { return kv::FixedText(v, decimals, {.separator = sep}); };
-    const auto cell = [&](double v, int decimals, int width) { return kv::RightAligned(fixed(v, decimals), width); };
-    const auto general = [sep](double v) { return kv::GeneralText(v, 6, sep); };
-    const kv::FixedStyle signedStyle{.separator = sep, .sign = kv::SignStyle::Plus};
-    out << "table: " << o.table << "\n";
-    out << "criteria: " << DescribeCriteria(kPromise, sep) << "; " << o.settings.frequencies << " frequencies\n";
-    out << "block  gain   band   Rвх  slend     a mm  tau      N  segs  mean dBi  off dB  SWR max  <="
-        << general(kPromise.swrLimit) << "  F/B med  power        time  verdict\n";
+    return plan;
+}
+
+VerifyWorst RunVerify(
+    const VerifyPlan& plan, const VerifyOptions& o, const std::function<void(const VerifiedDesign&)>& done)
+{
+    VerifyWorst w;
+    w.designs = static_cast<int>(plan.samples.size());
     std::size_t i = 0;
-    int failures = 0, notched = 0;
-    double worstOff = 0, worstSwr = 0, worstShare = 1, worstFb = 1e9, worstPowLo = 10, worstPowHi = 0;
-    std::string worstSwrAt;
-    EvaluateAll(inputs, table.dir, o.settings, o.run, [&](const Evaluation& e) {
-        const VerifySample& s = samples[i];
-        const double g = asked[i];
+    EvaluateAll(plan.inputs, plan.table.dir, o.settings, o.run, [&](const Evaluation& e) {
+        const VerifySample& s = plan.samples[i];
+        const double g = plan.gainsAsked[i];
         ++i;
-        const std::string head = kv::RightAligned(std::to_string(kBlockKeys[s.block]), 5) + "  " + cell(g, 2, 5) +
-            "  " + cell(s.ratio, 2, 4) + "  " + cell(s.rin, 1, 4) + "  " + cell(s.slenderness, 2, 5) + "  " +
-            cell(kv::ReadDecimal(e.inputs.radius), 4, 7);
         if (!e.error.empty()) {
-            ++failures;
-            out << head << "  FAILED: " << e.error << "\n" << std::flush;
+            ++w.failures;
+            if (done)
+                done({s, g, e, {}});
             return;
         }
         const BandFigures& f = e.figures;
         const Verdict v = Judge(f, g);
         if (!v.All())
-            ++failures;
-        if (std::fabs(f.gainMean - g) > std::fabs(worstOff))
-            worstOff = f.gainMean - g;
-        if (f.swrMax > worstSwr) {
-            worstSwr = f.swrMax;
-            worstSwrAt = " (block " + std::to_string(kBlockKeys[s.block]) + ", gain " + fixed(g, 2) + ", band " +
-                fixed(s.ratio, 1) + ", Rвх " + fixed(s.rin, 0) + ")";
+            ++w.failures;
+        if (std::fabs(f.gainMean - g) > std::fabs(w.gainOff))
+            w.gainOff = f.gainMean - g;
+        if (f.swrMax > w.swrMax) {
+            w.swrMax = f.swrMax;
+            w.swrMaxAt = VerifyWorst::Where{s, g};
         }
-        worstShare = std::min(worstShare, f.swrShare);
-        worstFb = std::min(worstFb, f.fbMedian);
-        worstPowLo = std::min(worstPowLo, f.powerMin);
-        worstPowHi = std::max(worstPowHi, f.powerMax);
+        w.swrShare = std::min(w.swrShare, f.swrShare);
+        w.fbMedian = std::min(w.fbMedian, f.fbMedian);
+        w.powerLow = std::min(w.powerLow, f.powerMin);
+        w.powerHigh = std::max(w.powerHigh, f.powerMax);
         if (!f.notches.empty())
-            ++notched;
-        out << head << "  " << fixed(e.design.tauShown, 5) << " "
-            << kv::RightAligned(std::to_string(e.design.dipoles.size()), 3) << "  "
-            << kv::RightAligned(std::to_string(e.deck.totalSegments), 4) << "  " << cell(f.gainMean, 2, 8) << "  "
-            << kv::RightAligned(kv::FixedText(f.gainMean - g, 2, signedStyle), 6) << "  "
-            << cell(std::min(f.swrMax, 999.0), 2, 7) << "  "
-            << kv::RightAligned(std::to_string(std::lround(f.swrShare * 100)), 3) << "%  " << cell(f.fbMedian, 1, 7)
-            << "  " << fixed(f.powerMin, 3) << "-" << fixed(f.powerMax, 3) << "  " << cell(e.seconds, 1, 5) << " s  "
-            << (v.All() ? "pass" : "FAIL: " + v.Failures()) << "\n";
-        if (!f.notches.empty())
-            out << "       SWR above " << general(f.swrLimit) << ": " << FormatNotches(f.notches, sep) << "\n";
-        out << std::flush;
+            ++w.notched;
+        if (done)
+            done({s, g, e, v});
     });
-    out << "worst of " << samples.size() << " designs at " << o.settings.frequencies << " frequencies: gain off "
-        << kv::FixedText(worstOff, 2, signedStyle) << " dB, SWR <= " << general(kPromise.swrLimit) << " on "
-        << fixed(worstShare * 100, 0) << " % of the band, SWR max " << fixed(worstSwr, 2) << worstSwrAt
-        << ", median F/B " << fixed(worstFb, 1) << " dB, power " << fixed(worstPowLo, 3) << ".." << fixed(worstPowHi, 3)
-        << "; SWR above " << general(kPromise.swrLimit) << " somewhere in " << notched << " of them\n";
-    out << (failures ? std::to_string(failures) + " of " + std::to_string(samples.size()) + " designs fail"
-                     : "all " + std::to_string(samples.size()) + " designs meet the criteria")
-        << "\n";
-    return failures ? 2 : 0;
+    return w;
 }
 
 }  // namespace kvnec
