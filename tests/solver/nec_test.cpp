@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "calc/design_table.h"
@@ -19,6 +21,7 @@
 #include "nec/design.h"
 #include "nec/printout.h"
 #include "nec/table.h"
+#include "output/files.h"
 #include "tests/solver/table_folder.h"
 
 using namespace kvnec;
