@@ -28,11 +28,11 @@
 #include "check/smith_chart.h"
 #include "check/verdict_text.h"
 #include "command/command.h"
-#include "plots/plots.h"
+#include "nec/maa.h"
+#include "nec/text_file.h"
+#include "nec2c/table_dir.h"
 #include "plots/build_sheet_file.h"
-#include "solver/maa.h"
-#include "solver/table_dir.h"
-#include "solver/text_file.h"
+#include "plots/plots.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 
 #include <QMainWindow>
 
+#include "nec/build_sheet.h"
+#include "nec/criteria.h"
+#include "nec/deck.h"
+#include "nec/design.h"
+#include "nec/export.h"
+#include "nec/pattern.h"
+#include "nec2c/evaluate.h"
 #include "plots/antenna_view.h"
 #include "plots/plots.h"
-#include "solver/build_sheet.h"
-#include "solver/criteria.h"
-#include "solver/deck.h"
-#include "solver/design.h"
-#include "solver/evaluate.h"
-#include "solver/export.h"
-#include "solver/pattern.h"
 
 class CheckDialogs;
 class QAction;

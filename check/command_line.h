@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "solver/design.h"
+#include "nec/design.h"
 
 struct CheckStart {
     QString maaFile;         // empty: none

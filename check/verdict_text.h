@@ -7,9 +7,9 @@
 
 #include <QString>
 
-#include "solver/criteria.h"
-#include "solver/design.h"
-#include "solver/evaluate.h"
+#include "nec/criteria.h"
+#include "nec/design.h"
+#include "nec2c/evaluate.h"
 
 // A number with `decimals` places and the decimal comma.
 QString CommaNumber(double value, int decimals);

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "solver/deck.h"
-#include "solver/maa.h"
-#include "solver/solver.h"
+#include "nec/deck.h"
+#include "nec/maa.h"
+#include "nec/printout.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "solver/pattern.h"
-#include "solver/solver.h"
+#include "nec/pattern.h"
+#include "nec/printout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

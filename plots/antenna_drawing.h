@@ -1,4 +1,4 @@
-// The antenna drawn to scale from its plan (solver/build_sheet.h): both
+// The antenna drawn to scale from its plan (nec/build_sheet.h): both
 // tubes, every dipole numbered with its arms on alternating tubes, the rear
 // short, the feed's crossing and feed point, and the length and the tube
 // spacing dimensioned. The same drawing goes on the screen, the PDF and the
@@ -8,7 +8,7 @@
 #include <QRectF>
 #include <QTransform>
 
-#include "solver/build_sheet.h"
+#include "nec/build_sheet.h"
 
 class QPainter;
 

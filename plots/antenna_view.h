@@ -6,8 +6,8 @@
 #include <QTransform>
 #include <QWidget>
 
+#include "nec/build_sheet.h"
 #include "plots/antenna_drawing.h"
-#include "solver/build_sheet.h"
 
 namespace kvnec {
 

@@ -16,9 +16,9 @@
 #include <QSvgGenerator>
 
 #include "calc/number_text.h"
+#include "nec/text_file.h"
 #include "plots/antenna_drawing.h"
 #include "plots/plots.h"
-#include "solver/text_file.h"
 
 namespace kvnec {
 

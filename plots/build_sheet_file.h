@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "solver/build_sheet.h"
-#include "solver/design.h"
+#include "nec/build_sheet.h"
+#include "nec/design.h"
 
 namespace kvnec {
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "solver/criteria.h"
-#include "solver/export.h"
-#include "solver/pattern.h"
+#include "nec/criteria.h"
+#include "nec/export.h"
+#include "nec/pattern.h"
 
 namespace kvnec {
 

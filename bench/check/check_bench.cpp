@@ -34,11 +34,11 @@
 
 #include "check/check_dialogs.h"
 #include "check/check_window.h"
-#include "solver/deck.h"
-#include "solver/design.h"
-#include "solver/evaluate.h"
-#include "solver/solver.h"
-#include "solver/table_dir.h"
+#include "nec/deck.h"
+#include "nec/design.h"
+#include "nec2c/evaluate.h"
+#include "nec2c/table_dir.h"
+#include "runner/program.h"
 
 extern char** environ;
 

@@ -24,9 +24,9 @@
 #include "check/command_line.h"
 #include "check/smith_chart.h"
 #include "check/verdict_text.h"
+#include "nec/design.h"
+#include "nec2c/table_dir.h"
 #include "output/model_text.h"
-#include "solver/design.h"
-#include "solver/table_dir.h"
 #include "tests/event_wait.h"
 
 namespace {

@@ -1,15 +1,17 @@
 // The build sheet's numbers against the calculation they come from: the plan
 // and cut list against the dipole table and the wire model, the spacing
-// tolerance against the line formula, the SWR edges of a sweep; and (with
-// nec2c) the arms' tolerance of the worked example.
+// tolerance against the line formula, the SWR edges of a sweep (the arms'
+// tolerance with nec2c is in nec2c_test.cpp).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <iterator>
 
 #include "calc/antenna_formulas.h"
 #include "calc/number_text.h"
 #include "calc/wire_model.h"
-#include "solver/build_sheet.h"
+#include "nec/build_sheet.h"
 #include "tests/fixture_table.h"
 #include "tests/test_support.h"
 
@@ -146,21 +148,50 @@ TEST(BuildSheet, SwrEdgesInterpolateWhereTheLimitIsCrossed)
     }
 }
 
-// Longer arms resonate lower: both SWR edges move down.
-TEST(Solver, BuildSheetLongerArmsMoveTheBandDown)
+// The arms' tolerance without a solver: the two decks over the widened band,
+// and the change per mm between two made-up sweeps, the second the first
+// moved up by 0.6 MHz with 0.3 dB less gain.
+TEST(BuildSheet, ArmsToleranceIsTheChangeBetweenTheTwoSweepsPerMillimetre)
 {
     const CalculatedExample ex;
-    RunOptions options;
-    options.jobs = 2;
     SolverSettings coarse;
     coarse.frequencies = 41;
-    const ArmTolerance t = ArmToleranceFromSolver(ex.design, coarse, options, 3);
-    EXPECT_EQ(t.stepMm, 3);
-    ASSERT_TRUE(t.lowEdgeMhzPerMm.has_value());
-    EXPECT_LT(*t.lowEdgeMhzPerMm, 0);
-    EXPECT_GT(*t.lowEdgeMhzPerMm, -5);
-    if (t.highEdgeMhzPerMm) {
-        EXPECT_LT(*t.highEdgeMhzPerMm, 0);
+    const std::array<Deck, 2> decks = ArmToleranceDecks(ex.design, coarse, 3);
+    for (const Deck& deck : decks) {
+        ASSERT_EQ(deck.frequenciesMHz.size(), 41u);
+        EXPECT_NEAR(deck.frequenciesMHz.front(), kSpeedOfLight / (ex.design.lambdaMax * 1.35), 1e-9);
+        EXPECT_NEAR(deck.frequenciesMHz.back(), kSpeedOfLight / (ex.design.lambdaMin / 1.35), 1e-9);
     }
-    EXPECT_LT(std::fabs(t.gainDbPerMm), 1);
+    EXPECT_NE(decks[0].text, decks[1].text);
+    for (double step : {0.0, -3.0})
+        EXPECT_THROW(ArmToleranceDecks(ex.design, coarse, step), std::runtime_error);
+
+    Design d = ex.design;
+    d.rin = 50;
+    d.lambdaMax = kSpeedOfLight / 10;
+    d.lambdaMin = kSpeedOfLight / 15;
+    const auto sweep = [](double shiftMhz, double gainDbi) {
+        std::vector<FrequencyResult> results;
+        const double swr[] = {4, 3, 2, 1.5, 2, 3.5};
+        for (std::size_t i = 0; i < std::size(swr); ++i) {
+            FrequencyResult r;
+            r.mhz = 10 + shiftMhz + static_cast<double>(i);
+            r.zin = {50 * swr[i], 0};
+            r.forwardDbi = gainDbi;
+            r.hasForward = true;
+            results.push_back(r);
+        }
+        return results;
+    };
+    const ArmTolerance t = ArmToleranceFromSweeps(d, 3, sweep(0, 10.3), sweep(0.6, 10));
+    EXPECT_EQ(t.stepMm, 3);
+    EXPECT_EQ(t.swrLimit, kPromise.swrLimit);
+    ASSERT_TRUE(t.lowEdgeMhzPerMm && t.highEdgeMhzPerMm);
+    EXPECT_NEAR(*t.lowEdgeMhzPerMm, -0.1, 1e-12);
+    EXPECT_NEAR(*t.highEdgeMhzPerMm, -0.1, 1e-12);
+    EXPECT_NEAR(t.gainDbPerMm, 0.05, 1e-12);
+    // An edge only one sweep has is absent: this one starts within the limit.
+    auto open = sweep(0.6, 10);
+    open.erase(open.begin(), open.begin() + 2);
+    EXPECT_FALSE(ArmToleranceFromSweeps(d, 3, sweep(0, 10.3), open).lowEdgeMhzPerMm);
 }

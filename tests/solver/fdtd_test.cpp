@@ -18,9 +18,9 @@
 
 #include "calc/antenna_formulas.h"
 #include "calc/number_text.h"
-#include "solver/design.h"
-#include "solver/fdtd.h"
-#include "solver/fdtd_run.h"
+#include "fullwave/fdtd.h"
+#include "fullwave/fdtd_run.h"
+#include "nec/design.h"
 #include "tests/fixture_table.h"
 #include "tests/test_support.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/hdf5_read.h"
+#include "fullwave/hdf5_read.h"
 #include "tests/test_support.h"
 
 using namespace kvnec;

@@ -1,68 +1,32 @@
-// Unit tests of kvarnis-nec: the design read back from the calculate
-// command, the NEC-2 deck and its split into parallel runs, the reading of
-// nec2c's printout, the band figures and the criteria, the table fit and
-// writer (read back by the program's own calculation), the gain range and
-// the solver's time limit.
+// Unit tests of the NEC rules, run without any process: the design read
+// back from the calculate command, the NEC-2 deck and its split into
+// neighbouring frequencies, the reading of nec2c's printout, the band
+// figures and the criteria, and the table writer (read back by the
+// program's own calculation).
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
-#include <thread>
 
 #include "calc/design_table.h"
 #include "calc/number_text.h"
 #include "calc/numbers.h"
+#include "nec/criteria.h"
+#include "nec/deck.h"
+#include "nec/design.h"
+#include "nec/printout.h"
+#include "nec/table.h"
 #include "output/files.h"
-#include "solver/calibrate.h"
-#include "solver/criteria.h"
-#include "solver/deck.h"
-#include "solver/design.h"
-#include "solver/evaluate.h"
-#include "solver/range.h"
-#include "solver/solver.h"
-#include "solver/table.h"
-#include "solver/verify.h"
+#include "tests/solver/table_folder.h"
 
-namespace fs = std::filesystem;
 using namespace kvnec;
-
-namespace {
-
-// A scratch folder that holds one design table as "datebase.txt".
-class TableFolder {
-public:
-    explicit TableFolder(const std::vector<std::string>& lines)
-    {
-        std::string pattern = (fs::temp_directory_path() / "kvarnis-nec-test-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (!mkdtemp(buf.data()))
-            throw std::runtime_error("mkdtemp");
-        dir_ = buf.data();
-        WriteTableFile(dir_ + "/datebase.txt", lines);
-    }
-    ~TableFolder() { fs::remove_all(dir_); }
-    const std::string& dir() const { return dir_; }
-    std::string file() const { return dir_ + "/datebase.txt"; }
-
-private:
-    std::string dir_;
-};
-
-// The worked example: tau 0.8, lambda 1..2 m, a 5 mm, Rвх 75, d 12 mm.
-Design ExampleDesign(const TableFolder& sweep)
-{
-    return MakeDesign({"5", "75", "0.8", "1", "2", "12"}, sweep.dir());
-}
-
-}  // namespace
+using kvtest::ExampleDesign;
+using kvtest::TableFolder;
 
 TEST(Design, WorkedExampleComesFromTheCalculateCommand)
 {
@@ -412,177 +376,6 @@ TEST(Table, TheProgramReadsBackTheFittedTau)
     }
 }
 
-namespace {
-
-// The worked example's solver deck at `frequencies` frequencies.
-Deck WorkedExampleDeck(int frequencies)
-{
-    TableFolder sweep(SweepTableLines());
-    SolverSettings s;
-    s.frequencies = frequencies;
-    return WriteDeck(ExampleDesign(sweep), s, "worked example");
-}
-
-}  // namespace
-
-TEST(Solver, WorkedExampleRadiatesTowardTheSmallDipolesAndBalancesPower)
-{
-    const Deck deck = WorkedExampleDeck(21);
-    const auto r = RunNec(deck.text);
-    ASSERT_EQ(r.size(), 21u);
-    for (const auto& f : r) {
-        EXPECT_GT(f.forwardDbi, f.backwardDbi + 5) << f.mhz;  // main lobe toward +X
-        EXPECT_NEAR(f.averageGain, 1.0, 0.02) << f.mhz;
-    }
-    EXPECT_NEAR(r.front().mhz, kSpeedOfLight / 2, 0.01);
-    EXPECT_NEAR(r.back().mhz, kSpeedOfLight, 0.01);
-
-    // The same sweep split over three runs of neighbouring frequencies (7
-    // each) comes back whole and in order.
-    RunOptions three;
-    three.jobs = 3;
-    const auto split = RunSweep(deck, three);
-    ASSERT_EQ(split.size(), r.size());
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        EXPECT_NEAR(split[i].mhz, r[i].mhz, 1e-9) << i;
-        EXPECT_NEAR(split[i].zin.real(), r[i].zin.real(), 1e-3 * std::abs(r[i].zin)) << i;
-        EXPECT_NEAR(split[i].forwardDbi, r[i].forwardDbi, 0.011) << i;
-    }
-}
-
-TEST(Solver, ASymmetricPlanarModelsQuarterSphereGivesTheWholeSpheresFigures)
-{
-    // The solver deck samples theta 0..90 and phi 0..180 only; with the
-    // pattern of the whole sphere the average gain, the peak and both
-    // directions of the front-to-back ratio come out the same to the digits
-    // nec2c prints.
-    const Deck half = WorkedExampleDeck(5);
-    ASSERT_TRUE(half.inPlaneY0);
-    ASSERT_TRUE(half.mirrorZ0);
-    std::string whole = half.text;
-    const std::size_t rp = whole.find("RP 0 19 37 ");
-    ASSERT_NE(rp, std::string::npos);
-    whole.replace(rp, 11, "RP 0 37 73 ");
-    const auto a = RunNec(half.text);
-    const auto b = RunNec(whole);
-    ASSERT_EQ(a.size(), b.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        SCOPED_TRACE(a[i].mhz);
-        EXPECT_EQ(a[i].averageGain, b[i].averageGain);
-        EXPECT_EQ(a[i].forwardDbi, b[i].forwardDbi);
-        EXPECT_EQ(a[i].backwardDbi, b[i].backwardDbi);
-        EXPECT_EQ(a[i].peakDbi, b[i].peakDbi);
-    }
-}
-
-namespace {
-
-// A stand-in "nec2c" that hangs until it is stopped, first on PATH while this
-// lives. Its sleep's limit only keeps a test that died from leaving it
-// behind for long.
-class HangingSolver {
-public:
-    explicit HangingSolver(const std::string& name)
-        : dir_(fs::temp_directory_path() / (name + std::to_string(getpid()))),
-          oldPath_(std::getenv("PATH"))
-    {
-        fs::create_directories(dir_);
-        {
-            std::ofstream f(dir_ / "nec2c");
-            f << "#!/bin/sh\nexec sleep 600\n";
-        }
-        fs::permissions(dir_ / "nec2c", fs::perms::owner_all);
-        setenv("PATH", (dir_.string() + ":" + oldPath_).c_str(), 1);
-    }
-    ~HangingSolver()
-    {
-        setenv("PATH", oldPath_.c_str(), 1);
-        fs::remove_all(dir_);
-    }
-    const fs::path& Dir() const { return dir_; }
-
-private:
-    fs::path dir_;
-    std::string oldPath_;
-};
-
-}  // namespace
-
-TEST(Solver, ARunOverItsTimeLimitIsStoppedWithAClearError)
-{
-    const HangingSolver hanging("kvarnis-nec-hang-");
-    const auto t0 = std::chrono::steady_clock::now();
-    std::string message;
-    try {
-        RunNec("CE\nEN\n", "", nullptr, 0.3);
-    } catch (const std::runtime_error& e) {
-        message = e.what();
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_NE(message.find("did not finish within the time limit of 0.3 s"), std::string::npos) << message;
-    EXPECT_LT(seconds, 10);
-    // Nothing of the stopped run stays unless it was asked to be kept.
-    EXPECT_EQ(message.find("kept in "), std::string::npos) << message;
-}
-
-TEST(Solver, AStopTokenEndsEveryRunningChunkAtOnceAndLeavesNoFolder)
-{
-    TableFolder sweep(SweepTableLines());
-    SolverSettings s;
-    s.frequencies = 21;
-    const Deck deck = WriteDeck(ExampleDesign(sweep), s, "stopped");
-    // Scratch folders under a folder of the test's own.
-    const HangingSolver hanging("kvarnis-nec-stop-");
-    const fs::path scratch = hanging.Dir() / "tmp";
-    fs::create_directories(scratch);
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string oldTmpDir = oldTmp ? oldTmp : "";
-    setenv("TMPDIR", scratch.c_str(), 1);
-    RunOptions two;
-    two.jobs = 2;
-    StopToken stop;
-    int arrived = 0;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        stop.Stop();
-    });
-    const auto t0 = std::chrono::steady_clock::now();
-    const SweepOutcome o =
-        RunSweepInChunks(deck, two, 3, &stop, [&](int, const std::vector<FrequencyResult>&) { ++arrived; });
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    stopper.join();
-    if (oldTmp)
-        setenv("TMPDIR", oldTmpDir.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
-    EXPECT_EQ(o.failure, SweepFailure::Stopped) << o.error;
-    EXPECT_EQ(arrived, 0);
-    EXPECT_TRUE(o.results.empty());
-    EXPECT_LT(seconds, 10);
-    EXPECT_TRUE(fs::is_empty(scratch));
-}
-
-TEST(Solver, ChunksArriveOnceEachAndMakeTheWholeSweep)
-{
-    TableFolder sweep(SweepTableLines());
-    SolverSettings s;
-    s.frequencies = 21;
-    const Deck deck = WriteDeck(ExampleDesign(sweep), s, "chunks");
-    RunOptions two;
-    two.jobs = 2;
-    std::vector<int> seen(21, 0);
-    const SweepOutcome o =
-        RunSweepInChunks(deck, two, 4, nullptr, [&](int first, const std::vector<FrequencyResult>& r) {
-            for (std::size_t i = 0; i < r.size(); ++i)
-                ++seen[static_cast<std::size_t>(first) + i];
-        });
-    ASSERT_EQ(o.failure, SweepFailure::None) << o.error;
-    EXPECT_EQ(seen, std::vector<int>(21, 1));
-    ASSERT_EQ(o.results.size(), 21u);
-    for (std::size_t i = 0; i < 21; ++i)
-        EXPECT_NEAR(o.results[i].mhz, deck.frequenciesMHz[i], 0.01 * deck.frequenciesMHz[i]) << i;
-}
-
 TEST(Deck, FrequencyCardCutIntoNeighbouringParts)
 {
     TableFolder sweep(SweepTableLines());
@@ -603,184 +396,4 @@ TEST(Deck, FrequencyCardCutIntoNeighbouringParts)
     EXPECT_EQ(SplitLines(part).size(), SplitLines(deck.text).size());
     EXPECT_EQ(part.substr(0, part.find("FR ")), deck.text.substr(0, deck.text.find("FR ")));
     EXPECT_THROW(DeckForFrequencies(deck, 90, 12), std::runtime_error);
-}
-
-namespace {
-
-SweepPoint SweepRun(int key, double tau, double ratio, double rin, double gain, double swrShare = 1.0)
-{
-    SweepPoint p;
-    p.key = key;
-    p.tau = tau;
-    p.ratio = ratio;
-    p.rin = rin;
-    p.spw = 10;
-    p.figures.count = 101;
-    p.figures.gainMean = gain;
-    p.figures.swrMax = swrShare < 1 ? 4 : 1.5;
-    p.figures.swrLimit = 2.5;
-    p.figures.swrShare = swrShare;
-    p.figures.fbMedian = 25;
-    p.figures.powerMin = 0.995;
-    p.figures.powerMax = 0.999;
-    p.dipoles = 10;
-    p.segments = 100;
-    p.ok = true;
-    return p;
-}
-
-}  // namespace
-
-TEST(Calibrate, SweepLinesReadBackAndOldCountsAreJudgedFairly)
-{
-    SweepPoint p = SweepRun(200, 0.9425, 2.5, 75, 11.2345, 0.9307);
-    p.slenderness = 1.5;
-    p.figures.swrLimit = 2.0;
-    SweepPoint q;
-    ASSERT_TRUE(ParseSweepLine(SweepLine(p), q));
-    EXPECT_EQ(SweepLine(q), SweepLine(p));
-    EXPECT_DOUBLE_EQ(q.slenderness, 1.5);
-    EXPECT_EQ(q.figures.count, 101);
-    EXPECT_FALSE(ParseSweepLine(SweepHeader(), q));
-    EXPECT_FALSE(ParseSweepLine("50 0.9 1.5", q));
-    // 93 % at SWR <= 2 holds for 2.5 as well; 85 % does not tell.
-    EXPECT_TRUE(MeetsShapeCriteria(p));
-    p.figures.swrShare = 0.85;
-    EXPECT_FALSE(MeetsShapeCriteria(p));
-    p.ok = false;
-    p.figures.swrShare = 1;
-    EXPECT_FALSE(MeetsShapeCriteria(p));
-}
-
-TEST(Calibrate, FitTakesEveryTauSweptAndStopsAtMismatch)
-{
-    // Gain 10 + 50 (tau - 0.90), Rвх 50 0.3 dB above Rвх 75. Taus 0.90 to
-    // 0.94 swept with three bands, 0.945 to 0.96 with the two that bound the
-    // promise only, 0.965 with the narrow band only; at 0.89 the band bottom
-    // mismatches; runs outside the promise's Rвх do not count.
-    std::vector<SweepPoint> runs;
-    auto g = [](double tau) { return 10 + 50 * (tau - 0.90); };
-    for (double ratio : {1.5, 4.0}) {
-        // 90.5 % of the band within the limit keeps the promise but not the
-        // fit's margin.
-        runs.push_back(SweepRun(100, 0.89, ratio, 50, g(0.89) + 0.15, 0.905));
-        runs.push_back(SweepRun(100, 0.89, ratio, 75, g(0.89) - 0.15));
-    }
-    for (int i = 0; i <= 13; ++i) {
-        const double tau = 0.90 + 0.005 * i;
-        const std::vector<double> ratios = i <= 8 ? std::vector<double>{1.5, 2.5, 4}
-            : i <= 12                             ? std::vector<double>{1.5, 4}
-                                                  : std::vector<double>{1.5};
-        for (double ratio : ratios) {
-            runs.push_back(SweepRun(100, tau, ratio, 50, g(tau) + 0.15));
-            runs.push_back(SweepRun(100, tau, ratio, 75, g(tau) - 0.15));
-        }
-        runs.push_back(SweepRun(100, tau, 2, 150, g(tau) - 3));
-    }
-    runs.push_back(SweepRun(50, 0.9, 1.5, 50, 99));  // another block
-    const KeyFit fit = FitKey(100, runs, FitOptions{});
-    EXPECT_DOUBLE_EQ(fit.tauLow, 0.90);
-    EXPECT_DOUBLE_EQ(fit.tauHigh, 0.96);
-    EXPECT_NEAR(fit.worstResidual, 0.15, 1e-6);
-    EXPECT_DOUBLE_EQ(fit.block.gain[0], 10.0);
-    EXPECT_DOUBLE_EQ(fit.block.gain[7], 13.0);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_NEAR(g(fit.block.tau[i]), fit.block.gain[i], 1e-6) << i;
-
-    // A spread beyond the residual limit shortens the range to where it holds.
-    runs.push_back(SweepRun(100, 0.96, 4, 50, g(0.96) + 0.8));
-    const KeyFit shorter = FitKey(100, runs, FitOptions{});
-    EXPECT_DOUBLE_EQ(shorter.tauHigh, 0.955);
-    EXPECT_LE(shorter.worstResidual, FitOptions{}.residualLimit);
-
-    EXPECT_THROW(FitKey(400, runs, FitOptions{}), std::runtime_error);
-
-    // A coarse run must lie closer: 0.1 dB at 21 frequencies, 0.0375 at 41.
-    const FitOptions o;
-    EXPECT_DOUBLE_EQ(CoarseAllowance(21, o), 0.1);
-    EXPECT_DOUBLE_EQ(CoarseAllowance(41, o), 0.0375);
-    EXPECT_DOUBLE_EQ(CoarseAllowance(101, o), 0);
-    EXPECT_DOUBLE_EQ(CoarseAllowance(201, o), 0);
-    for (auto& r : runs)
-        r.figures.count = 21;
-    EXPECT_NEAR(FitKey(100, runs, o).worstResidual, shorter.worstResidual + 0.1, 1e-6);
-}
-
-TEST(Range, TheProgramsOwnBlockAndMessage)
-{
-    std::array<BlockFit, 4> blocks;
-    for (int b = 0; b < 4; ++b) {
-        blocks[b].key = kBlockKeys[b];
-        for (int i = 0; i < 8; ++i) {
-            blocks[b].tau[i] = 0.86 + 0.01 * b + 0.015 * i;
-            blocks[b].gain[i] = 9.0 + 0.5 * b + 0.5 * i;
-        }
-    }
-    TableFolder folder(FittedTableLines(blocks));
-    // Slenderness sqrt(lambda_min * 37500 * lambda_max) / a.
-    struct Case {
-        const char *a, *lmin, *lmax;
-        int key;
-        const char *low, *high;
-    } cases[] = {
-        {"5", "1", "1.5", 50, "9.0", "12.5"},      // 47
-        {"1,5", "1", "2", 200, "10.0", "13.5"},    // 183
-        {"0,4", "1,5", "1", 400, "10.5", "14.0"},  // 593, wavelengths swapped
-        {"2", "1", "2", 100, "9.5", "13.0"},       // 137
-    };
-    for (const auto& c : cases) {
-        const GainRange r = FindGainRange(c.a, c.lmin, c.lmax, folder.file());
-        EXPECT_EQ(r.key, c.key) << c.a;
-        EXPECT_EQ(r.low, c.low) << c.a;
-        EXPECT_EQ(r.high, c.high) << c.a;
-        EXPECT_EQ(r.message, std::string("Попробуйте выбрать КУ в пределах ") + c.low + " - " + c.high + " дБ");
-    }
-    // Sample designs at the edges of the promise's slenderness land in the
-    // block they were made for (the key also sets the line impedance).
-    const PromiseDomain& d = kPromiseDomain;
-    for (int key : kBlockKeys) {
-        for (double s : {d.slendernessLow, 1.0, d.slendernessHigh}) {
-            for (double ratio : {1.5, 2.5, 3.0, 4.0}) {
-                const Inputs in = SampleInputs(key, s, ratio, 50, "10");
-                EXPECT_EQ(FindGainRange(in.radius, in.lambdaMin, in.lambdaMax, folder.file()).key, key)
-                    << key << " " << s << " " << ratio << " a " << in.radius;
-            }
-        }
-    }
-    EXPECT_THROW(FindGainRange("0", "1", "2", folder.file()), std::runtime_error);
-    EXPECT_THROW(FindGainRange("x", "1", "2", folder.file()), std::runtime_error);
-}
-
-TEST(Verify, DesignsCoverEveryBlockInsideThePromise)
-{
-    const PromiseDomain& d = kPromiseDomain;
-    auto inside = [&](const VerifySample& v) {
-        return v.block >= 0 && v.block < 4 && v.where >= 0 && v.where <= 1 && v.ratio >= d.ratioLow &&
-            v.ratio <= d.ratioHigh && v.rin >= d.rinLow && v.rin <= d.rinHigh && v.slenderness >= d.slendernessLow &&
-            v.slenderness <= d.slendernessHigh;
-    };
-    // The short form: both ends and the middle of every block, both Rвх.
-    const auto test = VerifySamples(false);
-    for (int b = 0; b < 4; ++b) {
-        for (double where : {0.0, 0.5, 1.0}) {
-            EXPECT_TRUE(std::any_of(
-                test.begin(), test.end(), [&](const VerifySample& v) { return v.block == b && v.where == where; }))
-                << b << " " << where;
-        }
-    }
-    for (double rin : {d.rinLow, d.rinHigh}) {
-        EXPECT_TRUE(std::any_of(test.begin(), test.end(), [&](const VerifySample& v) { return v.rin == rin; }));
-    }
-    EXPECT_EQ(VerifySamples(true).size(), 4u * 3 * 3 * 2 * 3);
-    const auto random = RandomSamples(200, 7);
-    ASSERT_EQ(random.size(), 200u);
-    for (const auto& v : test)
-        EXPECT_TRUE(inside(v));
-    for (const auto& v : random)
-        EXPECT_TRUE(inside(v));
-    for (int b = 0; b < 4; ++b) {
-        EXPECT_TRUE(std::any_of(random.begin(), random.end(), [&](const VerifySample& v) { return v.block == b; }));
-    }
-    EXPECT_EQ(RandomSamples(5, 7)[4].ratio, random[4].ratio);
-    EXPECT_NE(RandomSamples(5, 8)[4].ratio, random[4].ratio);
 }

@@ -1,4 +1,4 @@
-// Tests of what the solver library makes of a sweep and of saved models,
+// Tests of what the NEC rules make of a sweep and of saved models,
 // without nec2c: the pattern-cut reader and beamwidth, the exports read back,
 // the deck a graphical solver opens, the .maa reader and its thin-wire
 // doubts.
@@ -17,14 +17,14 @@
 
 #include "calc/cp1251.h"
 #include "calc/number_text.h"
+#include "nec/deck.h"
+#include "nec/design.h"
+#include "nec/export.h"
+#include "nec/maa.h"
+#include "nec/pattern.h"
+#include "nec/report.h"
+#include "nec/table.h"
 #include "output/model_text.h"
-#include "solver/deck.h"
-#include "solver/design.h"
-#include "solver/export.h"
-#include "solver/maa.h"
-#include "solver/pattern.h"
-#include "solver/report.h"
-#include "solver/table.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;

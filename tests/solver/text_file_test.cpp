@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "solver/text_file.h"
+#include "nec/text_file.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;

@@ -2,12 +2,14 @@
 // fitted to the runs and written.
 
 #include <algorithm>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "calc/number_text.h"
-#include "solver/calibrate.h"
-#include "solver/criteria.h"
+#include "nec/criteria.h"
+#include "nec/report.h"
+#include "table/calibrate.h"
 #include "tools/nec/options.h"
 
 namespace kvnec::cli {
@@ -48,6 +50,27 @@ void AddList(CLI::App& command, const std::string& name, std::vector<double>& li
         ->transform(Number());
 }
 
+// The calibration's progress: the runs to do, each run as it finishes, each
+// block's fit and the table written, every number with `separator`.
+int PrintCalibration(const CalibrateOptions& o, std::ostream& out, char separator)
+{
+    CalibrationSteps steps;
+    steps.planned = [&](std::size_t known, std::size_t todo) {
+        out << "calibrate: " << known << " runs from " << (o.raw.empty() ? "-" : o.raw) << ", " << todo << " to do\n";
+    };
+    steps.swept = [&](const SweepPoint& p, const Evaluation& e) {
+        if (!p.ok)
+            out << "  run failed: " << e.error << "\n";
+        out << "  " << SweepLine(p, separator) << " "
+            << kv::RightAligned(kv::FixedText(e.seconds, 1, {.separator = separator}), 6) << " s"
+            << (MeetsShapeCriteria(p) ? "" : "  (fails)") << "\n";
+    };
+    steps.fitted = [&](const KeyFit& fit) { out << FitSummary(fit, separator) << "\n"; };
+    RunCalibration(o, steps);
+    out << "calibrate: wrote " << o.out << "\n";
+    return 0;
+}
+
 }  // namespace
 
 Command AddCalibrate(CLI::App& tool, CalibrateCommandOptions& o)
@@ -77,7 +100,7 @@ Command AddCalibrate(CLI::App& tool, CalibrateCommandOptions& o)
     return {c, [&o] {
                 CalibrateOptions options = o.fit;
                 options.keys = Keys(o.keys);
-                return RunCalibration(options);
+                return PrintCalibration(options, std::cerr, PrintedSeparator());
             }};
 }
 

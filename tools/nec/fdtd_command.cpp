@@ -10,16 +10,16 @@
 #include <string>
 
 #include "calc/number_text.h"
-#include "solver/criteria.h"
-#include "solver/deck.h"
-#include "solver/design.h"
-#include "solver/evaluate.h"
-#include "solver/fdtd.h"
-#include "solver/fdtd_run.h"
-#include "solver/report.h"
-#include "solver/solver.h"
-#include "solver/table_dir.h"
-#include "solver/text_file.h"
+#include "fullwave/fdtd.h"
+#include "fullwave/fdtd_run.h"
+#include "nec/criteria.h"
+#include "nec/deck.h"
+#include "nec/design.h"
+#include "nec/report.h"
+#include "nec/text_file.h"
+#include "nec2c/evaluate.h"
+#include "nec2c/run.h"
+#include "nec2c/table_dir.h"
 #include "tools/nec/options.h"
 
 namespace kvnec::cli {

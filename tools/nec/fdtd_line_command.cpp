@@ -8,10 +8,10 @@
 
 #include "calc/antenna_formulas.h"
 #include "calc/number_text.h"
-#include "solver/fdtd.h"
-#include "solver/fdtd_run.h"
-#include "solver/report.h"
-#include "solver/text_file.h"
+#include "fullwave/fdtd.h"
+#include "fullwave/fdtd_run.h"
+#include "nec/report.h"
+#include "nec/text_file.h"
 #include "tools/nec/options.h"
 
 namespace kvnec::cli {

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "calc/number_text.h"
-#include "solver/criteria.h"
-#include "solver/deck.h"
-#include "solver/design.h"
-#include "solver/evaluate.h"
-#include "solver/maa.h"
-#include "solver/report.h"
-#include "solver/solver.h"
-#include "solver/text_file.h"
+#include "nec/criteria.h"
+#include "nec/deck.h"
+#include "nec/design.h"
+#include "nec/maa.h"
+#include "nec/report.h"
+#include "nec/text_file.h"
+#include "nec2c/evaluate.h"
+#include "nec2c/run.h"
 #include "tools/nec/options.h"
 
 namespace kvnec::cli {

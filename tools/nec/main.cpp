@@ -23,7 +23,7 @@
 #include <iterator>
 #include <string>
 
-#include "solver/solver.h"
+#include "runner/program.h"
 #include "tools/nec/options.h"
 
 #ifndef KVNEC_VERSION

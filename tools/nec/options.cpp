@@ -6,9 +6,9 @@
 #include <iostream>
 
 #include "calc/number_text.h"
-#include "solver/criteria.h"
-#include "solver/solver.h"
-#include "solver/table_dir.h"
+#include "nec/criteria.h"
+#include "nec2c/table_dir.h"
+#include "runner/program.h"
 
 namespace fs = std::filesystem;
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "solver/calibrate.h"
-#include "solver/deck.h"
-#include "solver/evaluate.h"
-#include "solver/fdtd.h"
-#include "solver/table_dir.h"
-#include "solver/verify.h"
+#include "fullwave/fdtd.h"
+#include "nec/deck.h"
+#include "nec2c/evaluate.h"
+#include "nec2c/table_dir.h"
+#include "table/calibrate.h"
+#include "table/verify.h"
 
 namespace kvnec::cli {
 

@@ -1,0 +1,85 @@
+// nec2c's sweeps: one design from inputs to band figures, a small pool that
+// runs nec2c on several processors at once, a sweep in chunks for a person
+// watching it, and the build sheet's arms' tolerance from two sweeps.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "nec/build_sheet.h"
+#include "nec/criteria.h"
+#include "nec/deck.h"
+#include "nec/design.h"
+#include "nec/printout.h"
+#include "nec2c/run.h"
+#include "runner/program.h"
+
+namespace kvnec {
+
+// The processors of this machine (at least 1): the default of --jobs.
+int DefaultJobs();
+
+struct RunOptions {
+    int jobs = 1;                                        // nec2c processes at once
+    double timeLimitSeconds = kDefaultTimeLimitSeconds;  // per nec2c process
+    StopToken* stop = nullptr;                           // ends RunSweeps' runs when stopped
+};
+
+// Why a sweep ended without all its results.
+enum class SweepFailure {
+    None,
+    Stopped,   // its StopToken
+    NotFound,  // nec2c is not installed
+    Solver,    // nec2c failed or its printout could not be read
+};
+
+struct SweepOutcome {
+    std::vector<FrequencyResult> results;  // in the deck's frequency order
+    std::string error;                     // the first failure, if any
+    SweepFailure failure = SweepFailure::None;
+    double seconds = 0;  // solver time, summed over its parts
+};
+
+// Runs the decks' sweeps, each split into up to options.jobs runs of
+// neighbouring frequencies, on options.jobs threads, so that the processors
+// stay busy to the end. `done` is called on the calling thread as each deck
+// finishes, in the order of `decks`.
+std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const RunOptions& options,
+    const std::function<void(std::size_t, const SweepOutcome&)>& done = {});
+
+// One deck's sweep for a person watching it fill in: runs of `chunk`
+// neighbouring frequencies taken in order from one queue by options.jobs
+// workers, so that the first results come after one short run and the
+// processors stay busy to the end. `arrived(first, results)` is called on a
+// worker thread, one call at a time, as each run finishes. After a failure
+// no further run starts; `stop` ends the running ones at once.
+SweepOutcome RunSweepInChunks(const Deck& deck, const RunOptions& options, int chunk, StopToken* stop,
+    const std::function<void(int, const std::vector<FrequencyResult>&)>& arrived);
+
+// One deck's sweep as above; a failure is thrown.
+std::vector<FrequencyResult> RunSweep(const Deck& deck, const RunOptions& options);
+
+struct Evaluation {
+    Inputs inputs;
+    Design design;
+    Deck deck;
+    std::vector<FrequencyResult> results;
+    BandFigures figures;
+    std::string error;  // set when the design or the solver failed
+    double seconds = 0;
+};
+
+// Makes the designs (serially: the calculate command runs on this thread
+// only), then runs their sweeps as RunSweeps does. `done` is called on the
+// calling thread as each finishes, in the order of `inputs`.
+std::vector<Evaluation> EvaluateAll(const std::vector<Inputs>& inputs, const std::string& programDir,
+    const SolverSettings& settings, const RunOptions& options, const std::function<void(const Evaluation&)>& done = {});
+
+// The arms' tolerance of a build sheet: the two sweeps of
+// ArmToleranceDecks (nec/build_sheet.h) run as RunSweeps runs them.
+// Throws std::runtime_error when a sweep fails.
+ArmTolerance ArmToleranceFromSolver(
+    const Design& design, const SolverSettings& settings, const RunOptions& options, double stepMm = 3);
+
+}  // namespace kvnec

@@ -1,0 +1,2 @@
+// Must not build: the calculate command is below the NEC rules.
+#include "nec/deck.h"

@@ -1,2 +1,0 @@
-// Must not build: the calculate command is below the solver's side.
-#include "solver/deck.h"

@@ -1,0 +1,2 @@
+// Must not build: the runner starts programs and knows nothing of NEC.
+#include "nec/deck.h"
