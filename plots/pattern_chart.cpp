@@ -32,14 +32,8 @@ double Peak(const PatternCut& cut)
 // resized, a file's laid out): a label's size in radii of the circle is only
 // known then. A polar chart's own radial labels would stand on the forward
 // line, over the main lobe.
-void RingLabels(QPolarChart& chart, QAbstractAxis* angular, QAbstractAxis* radial,
-    const std::vector<PatternTrace>& traces, const Writer& w)
+void RingLabels(QPolarChart& chart, const std::vector<PatternTrace>& traces, const Writer& w)
 {
-    // An empty line that tells where the chart draws a value.
-    auto* anchor = new QLineSeries;
-    chart.addSeries(anchor);
-    Attach(anchor, angular, radial);
-    HideFromLegend(chart, anchor);
     std::vector<PlanePoint> curves;
     for (const PatternTrace& t : traces) {
         const std::vector<PlanePoint> points = TracePoints(t, kPatternFloorDb);
@@ -55,9 +49,9 @@ void RingLabels(QPolarChart& chart, QAbstractAxis* angular, QAbstractAxis* radia
         label->setZValue(100);  // above the grid and the curves
         labels.push_back(label);
     }
-    const auto place = [&chart, anchor, curves = std::move(curves), rings, labels] {
-        const QPointF centre = chart.mapToPosition(QPointF(0, kPatternFloorDb), anchor);
-        const double radius = centre.y() - chart.mapToPosition(QPointF(0, 0), anchor).y();
+    // The circle fills the plot area's shorter side, centred.
+    const auto place = [curves = std::move(curves), rings, labels](const QRectF& area) {
+        const double radius = std::min(area.width(), area.height()) / 2;
         if (!(radius > 1))
             return;
         std::vector<PlanePoint> sizes;
@@ -68,12 +62,11 @@ void RingLabels(QPolarChart& chart, QAbstractAxis* angular, QAbstractAxis* radia
         const std::vector<LabelBox> boxes = PlaceRingLabels(curves, rings, sizes, kPatternFloorDb);
         for (std::size_t k = 0; k < labels.size() && k < boxes.size(); ++k) {
             const QSizeF s = labels[k]->boundingRect().size();
-            labels[k]->setPos(centre.x() + boxes[k].centre.x * radius - s.width() / 2,
-                centre.y() - boxes[k].centre.y * radius - s.height() / 2);
+            labels[k]->setPos(area.center().x() + boxes[k].centre.x * radius - s.width() / 2,
+                area.center().y() - boxes[k].centre.y * radius - s.height() / 2);
         }
     };
     QObject::connect(&chart, &QChart::plotAreaChanged, &chart, place);
-    place();
 }
 
 }  // namespace
@@ -116,7 +109,7 @@ QChart* PatternChart(const std::vector<PatternCut>& cuts, const QString& title, 
             t.db.push_back(std::max(c.gainDbi[k] - peak, kPatternFloorDb));
         }
     }
-    RingLabels(*chart, angle, radial, traces, w);
+    RingLabels(*chart, traces, w);
     return chart;
 }
 

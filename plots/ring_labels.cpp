@@ -1,6 +1,8 @@
 #include "plots/ring_labels.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -68,24 +70,29 @@ double Clearance(const LabelBox& b, const std::vector<PlanePoint>& curves)
 
 struct Choice {
     LabelBox box;
-    double clearance = -1;
+    double clearance = -1;  // below 0: no room there
 };
 
-// A ring's clearer place on the radial at `angleDeg`: just inside its ring
-// or just outside it (not for the outer ring), within the outer ring.
-Choice BestOnRadial(double angleDeg, double ring, PlanePoint size, const std::vector<PlanePoint>& curves)
+bool Overlap(const LabelBox& a, const LabelBox& b)
 {
-    Choice best;
-    for (bool inside : {true, false}) {
-        if (!inside && ring >= 1 - kGap)
+    return std::fabs(a.centre.x - b.centre.x) < a.halfWidth + b.halfWidth &&
+        std::fabs(a.centre.y - b.centre.y) < a.halfHeight + b.halfHeight;
+}
+
+// A ring's places on the radial at `angleDeg`: just inside its ring and
+// just outside it (not for the outer ring), within the outer ring.
+std::array<Choice, 2> Places(double angleDeg, double ring, PlanePoint size, const std::vector<PlanePoint>& curves)
+{
+    std::array<Choice, 2> at;
+    for (int outside = 0; outside < 2; ++outside) {
+        if (outside && ring >= 1 - kGap)
             continue;
-        const LabelBox b = OnRadial(angleDeg, size, inside ? ring - kGap : ring + kGap, inside);
+        const LabelBox b = OnRadial(angleDeg, size, outside ? ring + kGap : ring - kGap, !outside);
         if (std::isnan(b.centre.x) || Farthest(b) > 1 - kGap)
             continue;
-        if (const double c = Clearance(b, curves); c > best.clearance)
-            best = {b, c};
+        at[outside] = {b, Clearance(b, curves)};
     }
-    return best;
+    return at;
 }
 
 }  // namespace
@@ -131,43 +138,70 @@ std::vector<LabelBox> PlaceRingLabels(const std::vector<PlanePoint>& curves, con
     const std::vector<PlanePoint>& sizes, double floorDb, double margin)
 {
     const std::size_t rings = std::min(ringsDb.size(), sizes.size());
-    // For each radial, each ring's clearer place there.
-    std::vector<std::vector<Choice>> radials;
+    // For each radial, each ring's places there.
+    std::vector<std::vector<std::array<Choice, 2>>> radials;
     for (int a = 0; a < 360; a += kStepDeg) {
-        std::vector<Choice> at;
+        std::vector<std::array<Choice, 2>> at;
         for (std::size_t k = 0; k < rings; ++k)
-            at.push_back(BestOnRadial(a, RingRadius(ringsDb[k], floorDb), sizes[k], curves));
+            at.push_back(Places(a, RingRadius(ringsDb[k], floorDb), sizes[k], curves));
         radials.push_back(std::move(at));
     }
-    // The radial that clears the most rings, and of those the one farthest
+    // The radial and the sides of its rings (bit k set: ring k's label
+    // outside it) that clear the most rings with no two labels on each
+    // other; of those the ones with the fewest labels outside their rings,
+    // which a reader takes for the next ring's; of those the one farthest
     // from the curves.
-    std::size_t best = 0;
+    std::vector<Choice> chosen(rings);
     std::size_t bestCleared = 0;
-    double bestClearance = -1;
-    for (std::size_t r = 0; r < radials.size(); ++r) {
-        std::size_t cleared = 0;
-        double least = std::numeric_limits<double>::infinity();
-        for (const Choice& c : radials[r]) {
-            cleared += c.clearance > margin;
-            least = std::min(least, c.clearance);
+    int bestOutside = 0;
+    double bestClearance = -2;
+    for (const auto& at : radials) {
+        for (unsigned sides = 0; sides < (1u << rings); ++sides) {
+            std::vector<Choice> c;
+            bool fits = true;
+            for (std::size_t k = 0; k < rings && fits; ++k) {
+                c.push_back(at[k][(sides >> k) & 1]);
+                fits = c.back().clearance >= 0;
+                for (std::size_t j = 0; j < k && fits; ++j)
+                    fits = !Overlap(c[j].box, c[k].box);
+            }
+            if (!fits)
+                continue;
+            std::size_t cleared = 0;
+            double least = std::numeric_limits<double>::infinity();
+            for (const Choice& one : c) {
+                cleared += one.clearance > margin;
+                least = std::min(least, one.clearance);
+            }
+            const int outside = std::popcount(sides);
+            if (cleared > bestCleared ||
+                (cleared == bestCleared &&
+                    (outside < bestOutside || (outside == bestOutside && least > bestClearance)))) {
+                chosen = c;
+                bestCleared = cleared;
+                bestOutside = outside;
+                bestClearance = least;
+            }
         }
-        if (cleared > bestCleared || (cleared == bestCleared && least > bestClearance)) {
-            best = r;
-            bestCleared = cleared;
-            bestClearance = least;
+    }
+    // A ring left on a curve takes the clearest place of its own that is on
+    // no other ring's label.
+    for (std::size_t k = 0; k < rings; ++k) {
+        if (chosen[k].clearance > margin)
+            continue;
+        for (const auto& at : radials) {
+            for (const Choice& c : at[k]) {
+                bool free = c.clearance > chosen[k].clearance;
+                for (std::size_t j = 0; j < rings && free; ++j)
+                    free = j == k || !Overlap(c.box, chosen[j].box);
+                if (free)
+                    chosen[k] = c;
+            }
         }
     }
     std::vector<LabelBox> boxes;
-    for (std::size_t k = 0; k < rings; ++k) {
-        Choice chosen = radials[best][k];
-        if (chosen.clearance <= margin) {
-            for (const auto& at : radials) {
-                if (at[k].clearance > chosen.clearance)
-                    chosen = at[k];
-            }
-        }
-        boxes.push_back(chosen.box);
-    }
+    for (const Choice& c : chosen)
+        boxes.push_back(c.box);
     return boxes;
 }
 

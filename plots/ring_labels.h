@@ -10,10 +10,12 @@
 //
 // PlaceRingLabels puts each ring's label in a box just inside or just
 // outside its ring, always within the outer ring (the angles' labels stand
-// outside it), and where no curve runs: all on one radial when one is clear
-// for every ring, the one farthest from the curves; a ring that no radial
-// clears with the others gets the clearest place of its own. Only when no
-// place at all is clear does a label touch a curve, where it touches least.
+// outside it), on no other label, and where no curve runs: all on one radial
+// when one is clear for every ring, with as few as may be outside their
+// rings (a reader takes those for the next ring's), the farthest from the
+// curves; a ring that no radial clears with the others gets the clearest
+// place of its own. Only when no place at all is clear does a label touch a
+// curve, where it touches least.
 #pragma once
 
 #include <vector>
