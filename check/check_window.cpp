@@ -377,17 +377,17 @@ void CheckWindow::StartCheck()
     // its check: a later check drops an earlier one's.
     const unsigned run = ++run_;
     const auto post = [this](auto f) { QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection); };
-    runner_.Start(sweep_.GetDeck(), *d, settings_,
-        {.chunk =
-                [this, run, post](int first, std::vector<kvnec::FrequencyResult> r) {
-                    post([this, run, first, r = std::move(r)] { ChunkArrived(run, first, r); });
-                },
-            .sweepEnded = [this, run, post](
-                              kvnec::SweepOutcome o) { post([this, run, o = std::move(o)] { SweepEnded(run, o); }); },
-            .patterns =
-                [this, run, post](
-                    kvnec::PatternsOutcome p) { post([this, run, p = std::move(p)] { PatternsArrived(run, p); }); },
-            .done = [this, run, post] { post([this, run] { WorkerDone(run); }); }});
+    kvnec::CheckEvents events;
+    events.chunk = [this, run, post](int first, std::vector<kvnec::FrequencyResult> r) {
+        post([this, run, first, r = std::move(r)] { ChunkArrived(run, first, r); });
+    };
+    events.sweepEnded = [this, run, post](
+                            kvnec::SweepOutcome o) { post([this, run, o = std::move(o)] { SweepEnded(run, o); }); };
+    events.patterns = [this, run, post](kvnec::PatternsOutcome p) {
+        post([this, run, p = std::move(p)] { PatternsArrived(run, p); });
+    };
+    events.done = [this, run, post] { post([this, run] { WorkerDone(run); }); };
+    runner_.Start(sweep_.GetDeck(), *d, settings_, std::move(events));
 }
 
 void CheckWindow::ShowMeasuredOnSmith()

@@ -48,25 +48,28 @@ std::vector<double> Scale::Ticks() const
     return ticks;
 }
 
+double TickClearance(
+    const Scale& right, const std::vector<double>& rightLines, const Scale& left, const std::vector<double>& leftLines)
+{
+    double c = 1;
+    for (double t : right.Ticks()) {
+        for (double v : leftLines)
+            c = std::min(c, std::fabs(right.Height(t) - left.Height(v)));
+    }
+    for (double v : rightLines) {
+        for (double t : left.Ticks())
+            c = std::min(c, std::fabs(right.Height(v) - left.Height(t)));
+    }
+    return c;
+}
+
 void KeepTicksOffLines(
     Scale& right, const std::vector<double>& rightLines, const Scale& left, const std::vector<double>& leftLines)
 {
-    constexpr double kClear = 0.03;  // of the plot's height: a tick label's height
-    const auto clearance = [&](const Scale& r) {
-        double c = 1;
-        for (double t : r.Ticks()) {
-            for (double v : leftLines)
-                c = std::min(c, std::fabs(r.Height(t) - left.Height(v)));
-        }
-        for (double v : rightLines) {
-            for (double t : left.Ticks())
-                c = std::min(c, std::fabs(r.Height(v) - left.Height(t)));
-        }
-        return c;
-    };
+    const auto clearance = [&](const Scale& r) { return TickClearance(r, rightLines, left, leftLines); };
     Scale best = right;
     double bestClear = clearance(right);
-    for (int grow = 1; grow <= 8 && bestClear < kClear; ++grow) {
+    for (int grow = 1; grow <= 8 && bestClear < kTickClearance; ++grow) {
         for (int below = std::max(0, grow - 4); below <= std::min(grow, 4); ++below) {
             Scale s = right;
             s.lo -= below * s.step;

@@ -38,11 +38,21 @@ struct Scale {
     int Decimals() const { return step >= 1 ? 0 : step >= 0.1 ? 1 : 2; }
 };
 
+// How near a tick of one scale comes to a line drawn against the other, as
+// a share of the plot's height (1 when nothing is near): right's ticks
+// against leftLines, rightLines against left's ticks. With left 7 .. 12 by
+// 1 and right 0 .. 25 by 5, right's tick 10 stands level with left's line
+// 9 (both at 0.4): TickClearance(right, {}, left, {9}) -> 0.
+double TickClearance(
+    const Scale& right, const std::vector<double>& rightLines, const Scale& left, const std::vector<double>& leftLines);
+
+// A tick label's height, as a share of the plot's height.
+inline constexpr double kTickClearance = 0.03;
+
 // Widens the right scale by up to four steps at either end, as little as
-// keeps its ticks off the lines drawn against the left scale and its own
-// lines off the left scale's ticks (by 3 % of the plot's height, a tick
-// label's height): a line level with a tick of the other scale would be read
-// as that tick. When no widening clears them all, the clearest is kept.
+// brings TickClearance to kTickClearance: a line level with a tick of the
+// other scale would be read as that tick. When no widening clears them all,
+// the clearest is kept.
 void KeepTicksOffLines(
     Scale& right, const std::vector<double>& rightLines, const Scale& left, const std::vector<double>& leftLines);
 

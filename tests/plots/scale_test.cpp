@@ -57,26 +57,16 @@ TEST(Scale, ScalesHoldTheirRangeAndTickAtWholeSteps)
 // already clear it stays as it is.
 TEST(Scale, TheRightScaleKeepsItsTicksOffTheLeftScalesLines)
 {
-    const auto clearance = [](const Scale& right, const std::vector<double>& rightLines, const Scale& left,
-                               const std::vector<double>& leftLines) {
-        double c = 1;
-        for (double t : right.Ticks()) {
-            for (double v : leftLines)
-                c = std::min(c, std::fabs(right.Height(t) - left.Height(v)));
-        }
-        for (double v : rightLines) {
-            for (double t : left.Ticks())
-                c = std::min(c, std::fabs(right.Height(v) - left.Height(t)));
-        }
-        return c;
-    };
     const Scale gain = Scale::Around(7, 12, 6);  // 7 .. 12 by 1
     const std::vector<double> levels{10, 9.5, 10.5};
     Scale fb = Scale::Around(0, 25, 6);  // 0 .. 25 by 5: 10 and 15 level with gain 9 and 10
-    ASSERT_LT(clearance(fb, {15}, gain, levels), 0.03);
+    EXPECT_DOUBLE_EQ(TickClearance(fb, {}, gain, {9}), 0);
+    EXPECT_DOUBLE_EQ(TickClearance(fb, {15}, gain, {}), 0);  // 15 of 25 level with 10 of 7 .. 12
+    EXPECT_NEAR(TickClearance(fb, {}, gain, {9.5}), 0.1, 1e-12);
+    ASSERT_LT(TickClearance(fb, {15}, gain, levels), kTickClearance);
     const Scale before = fb;
     KeepTicksOffLines(fb, {15}, gain, levels);
-    EXPECT_GE(clearance(fb, {15}, gain, levels), 0.03);
+    EXPECT_GE(TickClearance(fb, {15}, gain, levels), kTickClearance);
     EXPECT_EQ(fb.step, before.step);
     EXPECT_LE(fb.lo, before.lo);
     EXPECT_GE(fb.hi, before.hi);
