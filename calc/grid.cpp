@@ -8,8 +8,21 @@
 namespace kv {
 
 namespace {
+
 const std::string kEmpty;
+
+// Where cell (col, row) of a grid `columns` wide is kept; a column outside
+// the grid or a negative row is a list index error.
+std::size_t CellIndex(int columns, int col, std::int64_t row)
+{
+    if (col < 0 || col >= columns)
+        throw ListIndexError(col);
+    if (row < 0)
+        throw ListIndexError(row);
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(col);
 }
+
+}  // namespace
 
 TextGrid::TextGrid(int columns, int rows)
     : columns_(columns),
@@ -33,23 +46,13 @@ void TextGrid::SetRowCount(int rows)
 
 const std::string& TextGrid::Cell(int col, std::int64_t row) const
 {
-    if (col < 0 || col >= columns_)
-        throw ListIndexError(col);
-    if (row < 0)
-        throw ListIndexError(row);
-    const std::size_t i =
-        static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(col);
+    const std::size_t i = CellIndex(columns_, col, row);
     return i < cells_.size() ? cells_[i] : kEmpty;
 }
 
 std::string& TextGrid::CellRef(int col, std::int64_t row)
 {
-    if (col < 0 || col >= columns_)
-        throw ListIndexError(col);
-    if (row < 0)
-        throw ListIndexError(row);
-    const std::size_t i =
-        static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(col);
+    const std::size_t i = CellIndex(columns_, col, row);
     if (i >= cells_.size())
         cells_.resize((static_cast<std::size_t>(row) + 1) * static_cast<std::size_t>(columns_));
     return cells_[i];

@@ -22,12 +22,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "calc/number_text.h"
-#include "calc/numbers.h"
 #include "check/check_dialogs.h"
 #include "check/smith_chart.h"
 #include "check/verdict_text.h"
 #include "command/command.h"
+#include "nec/design_title.h"
 #include "nec/maa.h"
 #include "nec/text_file.h"
 #include "nec2c/table_dir.h"
@@ -35,12 +34,6 @@
 #include "plots/plots.h"
 
 namespace {
-
-// Frequencies per nec2c run: a frequency of a large design takes a few
-// tenths of a second, so the first points come within a second, while the
-// start of a process (a few milliseconds) stays small beside it and the
-// shared queue keeps every processor busy to the end.
-constexpr int kChunkFrequencies = 2;
 
 // The chart in sight takes the points that arrived at most this often: an
 // update moves the lines of the chart already shown, a few milliseconds, so
@@ -75,6 +68,16 @@ private:
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
+}
+
+// Rows on the Smith chart, against the resistance `r0`.
+std::vector<SmithChart::Point> SmithPoints(const std::vector<kvnec::SweepRow>& rows, double r0)
+{
+    std::vector<SmithChart::Point> points;
+    points.reserve(rows.size());
+    for (const kvnec::SweepRow& r : rows)
+        points.push_back({r.mhz, kvnec::Reflection(r.zin, r0)});
+    return points;
 }
 
 // Replaces the chart a view shows, deleting the previous one.
@@ -166,10 +169,8 @@ CheckWindow::CheckWindow(CheckDialogs& dialogs, QWidget* parent)
 
 CheckWindow::~CheckWindow()
 {
-    if (stop_)
-        stop_->Stop();
-    if (worker_.joinable())
-        worker_.join();
+    runner_.Stop();
+    runner_.Wait();
     if (sheetStop_)
         sheetStop_->Stop();
     if (sheetWorker_.joinable())
@@ -219,22 +220,24 @@ void CheckWindow::BuildMenus()
     };
     addExport(QStringLiteral("Сохранить колоду NEC…"), [this] {
         ExportText(QStringLiteral("Сохранить колоду NEC"), QStringLiteral("lpda.nec"),
-            QStringLiteral("Колода NEC-2 (*.nec)"), [this] {
-                return kvnec::WriteDeck(*design_, settings_, title_.toStdString(), kvnec::DeckUse::Viewer).text;
-            });
+            QStringLiteral("Колода NEC-2 (*.nec)"),
+            [this] { return kvnec::WriteDeck(*sweep_.Checked(), settings_, title_, kvnec::DeckUse::Viewer).text; });
     });
     addExport(QStringLiteral("Сохранить CSV…"), [this] {
         ExportText(QStringLiteral("Сохранить CSV"), QStringLiteral("sweep.csv"), QStringLiteral("CSV (*.csv)"),
-            [this] { return kvnec::SweepCsv(shownRows_); });
+            [this] { return kvnec::SweepCsv(sweep_.Rows()); });
     });
     addExport(QStringLiteral("Сохранить JSON…"), [this] {
-        ExportText(QStringLiteral("Сохранить JSON"), QStringLiteral("sweep.json"), QStringLiteral("JSON (*.json)"),
-            [this] { return kvnec::SweepJson(*design_, inputs_, gainAsked_, shownRows_, figures_, verdictOf_); });
+        ExportText(
+            QStringLiteral("Сохранить JSON"), QStringLiteral("sweep.json"), QStringLiteral("JSON (*.json)"), [this] {
+                return kvnec::SweepJson(*sweep_.Checked(), inputs_, sweep_.GainAsked(), sweep_.Rows(), sweep_.Figures(),
+                    sweep_.VerdictOf());
+            });
     });
     addExport(QStringLiteral("Сохранить Touchstone…"), [this] {
         ExportText(QStringLiteral("Сохранить Touchstone"), QStringLiteral("lpda.s1p"),
             QStringLiteral("Touchstone (*.s1p)"),
-            [this] { return kvnec::TouchstoneS1p(shownRows_, design_->rin, title_.toStdString()); });
+            [this] { return kvnec::TouchstoneS1p(sweep_.Rows(), sweep_.Checked()->rin, title_); });
     });
     fileMenu_->addSeparator();
     addExport(QStringLiteral("Сохранить график КСВ и импеданса…"), [this] {
@@ -299,22 +302,10 @@ bool CheckWindow::OpenMeasured(const QString& path)
     try {
         const kvnec::MeasuredSweep m = kvnec::ParseTouchstoneS1p(
             kvnec::ReadTextFile(path.toStdString(), kvnec::kLargestTouchstoneBytes, "the measured sweep"));
-        // Against the design's Rвх once there is a design, else the file's.
-        const double r0 = design_ ? design_->rin : m.referenceOhm;
-        measured_.clear();
-        std::vector<SmithChart::Point> smith;
-        for (const kvnec::MeasuredPoint& p : m.points) {
-            kvnec::SweepRow row;
-            row.mhz = p.mhz;
-            row.zin = kvnec::ImpedanceOfReflection(p.s11, m.referenceOhm);
-            row.swr = kvnec::Swr(row.zin, r0);
-            measured_.push_back(row);
-            smith.push_back({row.mhz, kvnec::Reflection(row.zin, r0)});
-        }
-        std::sort(measured_.begin(), measured_.end(), [](const auto& a, const auto& b) { return a.mhz < b.mhz; });
-        smith_->SetMeasured(std::move(smith));
+        sweep_.SetMeasured(m);
+        ShowMeasuredOnSmith();
         statusBar()->showMessage(
-            QStringLiteral("Измерение %1: %2 частот").arg(QFileInfo(path).fileName()).arg(measured_.size()));
+            QStringLiteral("Измерение %1: %2 частот").arg(QFileInfo(path).fileName()).arg(sweep_.Measured().size()));
         RefreshCharts();
         return true;
     } catch (const std::exception& e) {
@@ -328,10 +319,9 @@ std::optional<kvnec::Design> CheckWindow::PrepareDesign(std::optional<double>& g
     gainAsked.reset();
     inputs_ = {};
     if (modelDesign_) {
-        title_ = QStringLiteral("%1: tau %2, N %3")
-                     .arg(modelName_, CommaNumber(modelDesign_->tauShown, 5))
-                     .arg(modelDesign_->dipoles.size());
-        chartTitle_ = title_;
+        const std::string name = modelName_.toStdString();
+        title_ = kvnec::FileTitle(name, *modelDesign_);
+        chartTitle_ = kvnec::ShownTitle(name, *modelDesign_, ',');
         return modelDesign_;
     }
     kvnec::Inputs in;
@@ -341,17 +331,10 @@ std::optional<kvnec::Design> CheckWindow::PrepareDesign(std::optional<double>& g
     try {
         const kvnec::TableDir table(kvnec::DefaultTable());
         const kvnec::Design d = kvnec::MakeDesign(in, table.dir);
-        // The gain asked, as the command read it.
-        gainAsked = static_cast<double>(kv::ParseNumber(kv::ReplaceAll(in.gain, ",", "."), '.'));
-        title_ = Q("a " + in.radius + " mm, Rвх " + in.inputResistance + " ohm, gain " + in.gain + " dB, λ " +
-                     in.lambdaMin + "…" + in.lambdaMax + " m, d " + in.tubeDiameter + " mm: ") +
-            QStringLiteral("tau %1, N %2").arg(Q(kv::GeneralText(d.tauShown, 5))).arg(d.dipoles.size());
+        gainAsked = kvnec::GainAsked(in);
+        title_ = kvnec::FileTitle(in);
         // The charts speak the window's Russian, with its comma.
-        const auto comma = [](const std::string& typed) { return Q(kv::WithSeparator(typed, ',')); };
-        chartTitle_ = QStringLiteral("a %1 мм, Rвх %2 Ом, КУ %3 дБ, λ %4…%5 м, d %6 мм: tau %7, N %8")
-                          .arg(comma(in.radius), comma(in.inputResistance), comma(in.gain), comma(in.lambdaMin),
-                              comma(in.lambdaMax), comma(in.tubeDiameter), Q(kv::GeneralText(d.tauShown, 5, ',')))
-                          .arg(d.dipoles.size());
+        chartTitle_ = kvnec::ShownTitle(in, d, kvnec::TitleWords::Russian, ',');
         source_->setText(QStringLiteral("Конструкция: tau %1, %2 вибраторов, длина %3 м, W %4 Ом")
                              .arg(CommaNumber(d.tauShown, 5))
                              .arg(d.dipoles.size())
@@ -368,75 +351,54 @@ void CheckWindow::StartCheck()
 {
     if (Running())
         return;
-    const std::optional<kvnec::Design> d = PrepareDesign(gainAsked_);
+    std::optional<double> gainAsked;
+    const std::optional<kvnec::Design> d = PrepareDesign(gainAsked);
     if (!d)
         return;
-    design_ = d;
-    drawing_->SetGeometry(kvnec::MakeBuildSheet(*design_).geometry);
-    deck_ = kvnec::WriteDeck(*design_, settings_, title_.toStdString());
-    rows_.assign(deck_.frequenciesMHz.size(), std::nullopt);
-    results_.clear();
-    shownRows_.clear();
-    patterns_ = {};
-    complete_ = false;
+    drawing_->SetGeometry(kvnec::MakeBuildSheet(*d).geometry);
+    sweep_.Begin(*d, settings_, title_, gainAsked);
     verdict_->setPlainText(QStringLiteral("Идёт расчёт…"));
-    const QString domain = DomainWarning(*design_);
+    const QString domain = DomainWarning(*d);
     domain_->setText(domain);
     domain_->setVisible(!domain.isEmpty());
-    progress_->setRange(0, static_cast<int>(deck_.frequenciesMHz.size()));
+    progress_->setRange(0, sweep_.Frequencies());
     progress_->setValue(0);
     for (QChartView* v : {swr_.view, gain_.view, eView_, hView_})
         Show(v, new QChart);
     swr_.chart = gain_.chart = nullptr;  // deleted with the views' charts
     smith_->SetSimulated({});
     // A measured sweep is shown against this design's Rвх.
-    if (!measured_.empty()) {
-        std::vector<SmithChart::Point> smith;
-        for (kvnec::SweepRow& row : measured_) {
-            row.swr = kvnec::Swr(row.zin, design_->rin);
-            smith.push_back({row.mhz, kvnec::Reflection(row.zin, design_->rin)});
-        }
-        smith_->SetMeasured(std::move(smith));
-    }
+    ShowMeasuredOnSmith();
     ShowMessage(QStringLiteral("Расчёт идёт: nec2c на %1 ядрах").arg(kvnec::DefaultJobs()), false);
     ShowState(progress_->text());
     SetRunning(true);
 
+    // Each event of the run is handed to the window's thread, tagged with
+    // its check: a later check drops an earlier one's.
     const unsigned run = ++run_;
-    stop_ = std::make_shared<kvnec::StopToken>();
-    kvnec::RunOptions options;
-    options.jobs = kvnec::DefaultJobs();
-    worker_ = std::thread([this, run, stop = stop_, deck = deck_, design = *design_, settings = settings_, options] {
-        const kvnec::SweepOutcome outcome = kvnec::RunSweepInChunks(
-            deck, options, kChunkFrequencies, stop.get(), [&](int first, const std::vector<kvnec::FrequencyResult>& r) {
-                QMetaObject::invokeMethod(
-                    this, [this, run, first, r] { ChunkArrived(run, first, r); }, Qt::QueuedConnection);
-            });
-        QMetaObject::invokeMethod(
-            this, [this, run, outcome] { SweepEnded(run, outcome); }, Qt::QueuedConnection);
-        if (outcome.failure == kvnec::SweepFailure::None) {
-            kvnec::PatternCuts cuts;
-            QString error;
-            try {
-                cuts = kvnec::RunPatterns(
-                    design, settings, kvnec::PatternFrequencies(design), options.timeLimitSeconds, 2, stop.get());
-            } catch (const kvnec::SolverStopped&) {
-                error = SweepFailureText(kvnec::SweepFailure::Stopped, {});
-            } catch (const std::exception& e) {
-                error = QStringLiteral("Диаграммы направленности не рассчитаны: ") + Q(e.what());
-            }
-            QMetaObject::invokeMethod(
-                this, [this, run, cuts, error] { PatternsArrived(run, cuts, error); }, Qt::QueuedConnection);
-        }
-        QMetaObject::invokeMethod(
-            this, [this, run] { WorkerDone(run); }, Qt::QueuedConnection);
-    });
+    const auto post = [this](auto f) { QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection); };
+    kvnec::CheckEvents events;
+    events.chunk = [this, run, post](int first, std::vector<kvnec::FrequencyResult> r) {
+        post([this, run, first, r = std::move(r)] { ChunkArrived(run, first, r); });
+    };
+    events.sweepEnded = [this, run, post](
+                            kvnec::SweepOutcome o) { post([this, run, o = std::move(o)] { SweepEnded(run, o); }); };
+    events.patterns = [this, run, post](kvnec::PatternsOutcome p) {
+        post([this, run, p = std::move(p)] { PatternsArrived(run, p); });
+    };
+    events.done = [this, run, post] { post([this, run] { WorkerDone(run); }); };
+    runner_.Start(sweep_.GetDeck(), *d, settings_, std::move(events));
+}
+
+void CheckWindow::ShowMeasuredOnSmith()
+{
+    if (!sweep_.Measured().empty())
+        smith_->SetMeasured(SmithPoints(sweep_.Measured(), sweep_.MeasuredReference()));
 }
 
 void CheckWindow::CancelCheck()
 {
-    if (stop_)
-        stop_->Stop();
+    runner_.Stop();
     cancelButton_->setEnabled(false);
 }
 
@@ -447,31 +409,18 @@ void CheckWindow::SetRunning(bool running)
     for (QLineEdit* f : fields_)
         f->setReadOnly(running);
     for (QAction* a : exports_)
-        a->setEnabled(!running && complete_);
-}
-
-int CheckWindow::PointsDone() const
-{
-    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const auto& r) { return r.has_value(); }));
+        a->setEnabled(!running && sweep_.Complete());
 }
 
 void CheckWindow::ChunkArrived(unsigned run, int first, const std::vector<kvnec::FrequencyResult>& results)
 {
     if (run != run_)
         return;
-    // The rows of these frequencies alone: the deck's frequencies from
-    // `first` on (nec2c prints only five digits of them).
-    kvnec::Deck part;
-    for (std::size_t i = 0; i < results.size() && first + i < deck_.frequenciesMHz.size(); ++i)
-        part.frequenciesMHz.push_back(deck_.frequenciesMHz[first + i]);
-    const auto rows = kvnec::SweepRows(part, results, design_->rin);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rows_[first + i] = rows[i];
-    const int done = PointsDone();
+    const int done = sweep_.Add(first, results);
     progress_->setValue(done);
     ShowState(progress_->text());
     // The first points show at once, the rest at the refresh's pace.
-    if (shownRows_.size() < 2)
+    if (done <= 2)
         RefreshCharts();
     else if (!refresh_->isActive())
         refresh_->start();
@@ -490,12 +439,8 @@ void CheckWindow::SweepEnded(unsigned run, const kvnec::SweepOutcome& outcome)
         RefreshCharts();
         return;
     }
-    results_ = outcome.results;
-    shownRows_ = kvnec::SweepRows(deck_, results_, design_->rin);
-    figures_ = kvnec::Summarise(results_, design_->rin);
-    verdictOf_ = kvnec::Judge(figures_, gainAsked_);
-    complete_ = true;
-    verdict_->setPlainText(VerdictText(figures_, verdictOf_, gainAsked_));
+    sweep_.End(outcome);
+    verdict_->setPlainText(VerdictText(sweep_.Figures(), sweep_.VerdictOf(), sweep_.GainAsked()));
     ShowMessage(QStringLiteral("Расчёт закончен за %1 с; идёт расчёт диаграмм направленности…")
                     .arg(CommaNumber(outcome.seconds / std::max(1, kvnec::DefaultJobs()), 1)),
         false);
@@ -504,16 +449,18 @@ void CheckWindow::SweepEnded(unsigned run, const kvnec::SweepOutcome& outcome)
     RefreshCharts();
 }
 
-void CheckWindow::PatternsArrived(unsigned run, const kvnec::PatternCuts& cuts, const QString& error)
+void CheckWindow::PatternsArrived(unsigned run, const kvnec::PatternsOutcome& patterns)
 {
     if (run != run_)
         return;
-    if (!error.isEmpty()) {
-        ShowMessage(error, true);
+    if (patterns.stopped || !patterns.error.empty()) {
+        ShowMessage(patterns.stopped ? SweepFailureText(kvnec::SweepFailure::Stopped, {})
+                                     : QStringLiteral("Диаграммы направленности не рассчитаны: ") + Q(patterns.error),
+            true);
         ShowState(QStringLiteral("Проверено без диаграмм направленности"));
         return;
     }
-    patterns_ = cuts;
+    sweep_.SetPatterns(patterns.cuts);
     const kvnec::PlotInput in = CurrentPlot();
     Show(eView_, kvnec::PatternChart(in, kvnec::PatternPlane::E));
     Show(hView_, kvnec::PatternChart(in, kvnec::PatternPlane::H));
@@ -523,8 +470,7 @@ void CheckWindow::PatternsArrived(unsigned run, const kvnec::PatternCuts& cuts, 
 
 void CheckWindow::WorkerDone(unsigned run)
 {
-    if (worker_.joinable())
-        worker_.join();
+    runner_.Wait();
     SetRunning(false);
     if (run == run_)
         emit CheckFinished();
@@ -536,33 +482,23 @@ kvnec::PlotInput CheckWindow::CurrentPlot() const
     // The window speaks Russian and writes its numbers with the comma.
     in.language = kvnec::PlotLanguage::Russian;
     in.separator = ',';
-    in.title = chartTitle_.toStdString();
-    in.referenceOhm = design_ ? design_->rin : 0;
-    in.gainAsked = gainAsked_;
-    if (complete_) {
-        in.rows = shownRows_;
-        in.notches = figures_.notches;
-        in.gainMean = figures_.gainMean;
-    } else {
-        for (const auto& r : rows_) {
-            if (r)
-                in.rows.push_back(*r);
-        }
+    in.title = chartTitle_;
+    in.referenceOhm = sweep_.Checked() ? sweep_.Checked()->rin : 0;
+    in.gainAsked = sweep_.GainAsked();
+    in.rows = sweep_.Rows();
+    if (sweep_.Complete()) {
+        in.notches = sweep_.Figures().notches;
+        in.gainMean = sweep_.Figures().gainMean;
     }
-    in.measured = measured_;
-    in.patterns = patterns_;
+    in.measured = sweep_.Measured();
+    in.patterns = sweep_.Patterns();
     return in;
 }
 
 void CheckWindow::RefreshCharts()
 {
     const kvnec::PlotInput in = CurrentPlot();
-    if (!complete_)
-        shownRows_ = in.rows;
-    std::vector<SmithChart::Point> smith;
-    for (const kvnec::SweepRow& r : in.rows)
-        smith.push_back({r.mhz, kvnec::Reflection(r.zin, in.referenceOhm)});
-    smith_->SetSimulated(std::move(smith));
+    smith_->SetSimulated(SmithPoints(in.rows, in.referenceOhm));
     // Only the chart in sight follows the points as they arrive; another
     // one catches up when its tab is opened.
     swr_.stale = gain_.stale = in.rows.size() >= 2;
@@ -628,7 +564,7 @@ void CheckWindow::ShowState(const QString& state)
 
 void CheckWindow::ShowPointed(double mhz, bool measured)
 {
-    const std::vector<kvnec::SweepRow>& rows = measured ? measured_ : shownRows_;
+    const std::vector<kvnec::SweepRow>& rows = measured ? sweep_.Measured() : sweep_.Rows();
     if (rows.empty())
         return;
     const auto nearest = std::min_element(rows.begin(), rows.end(),
@@ -680,7 +616,7 @@ void CheckWindow::SaveBuildSheet()
     if (SavingBuildSheet())
         return;
     std::optional<double> asked;
-    const std::optional<kvnec::Design> d = design_ ? design_ : PrepareDesign(asked);
+    const std::optional<kvnec::Design> d = sweep_.Checked() ? sweep_.Checked() : PrepareDesign(asked);
     if (!d)
         return;
     const auto name = dialogs_.SaveFileName(this, QStringLiteral("Сохранить лист сборки"),

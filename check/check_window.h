@@ -1,12 +1,15 @@
 // kvarnis-check's window: a design from the six values or a saved model,
 // checked with nec2c (the sweep of `kvarnis-nec check`) without holding the
 // window up, shown as a verdict in words and as charts, with a measured
-// sweep laid over and every export of the command line.
+// sweep laid over and every export of the command line. The check itself
+// runs in kvnec::CheckRunner and is kept in a kvnec::CheckSweep
+// (solver/check_run.h); the window starts it and shows what it reports.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "nec/design.h"
 #include "nec/export.h"
 #include "nec/pattern.h"
+#include "nec2c/check_run.h"
 #include "nec2c/evaluate.h"
 #include "plots/antenna_view.h"
 #include "plots/plots.h"
@@ -55,7 +59,7 @@ public:
     // "Проверить" and "Отменить".
     void StartCheck();
     void CancelCheck();
-    bool Running() const { return worker_.joinable(); }
+    bool Running() const { return runner_.Running(); }
 
     // "Сохранить лист сборки…": asks for a PDF or SVG name, works out the
     // arms' tolerance with two solver sweeps beside the window, then writes
@@ -64,10 +68,10 @@ public:
     bool SavingBuildSheet() const { return sheetWorker_.joinable(); }
 
     // What the window holds and shows, for the tests and the benchmark.
-    std::optional<kvnec::Design> Design() const { return design_; }
-    int PointsDone() const;
-    const std::vector<kvnec::SweepRow>& ShownRows() const { return shownRows_; }
-    const std::vector<kvnec::SweepRow>& MeasuredRows() const { return measured_; }
+    std::optional<kvnec::Design> Design() const { return sweep_.Checked(); }
+    int PointsDone() const { return sweep_.PointsDone(); }
+    const std::vector<kvnec::SweepRow>& ShownRows() const { return sweep_.Rows(); }
+    const std::vector<kvnec::SweepRow>& MeasuredRows() const { return sweep_.Measured(); }
     QString Message() const;
     QString Verdict() const;
     QString DomainShown() const;  // empty when hidden
@@ -77,7 +81,7 @@ public:
     SmithChart* Smith() const { return smith_; }
     kvnec::AntennaView* Drawing() const { return drawing_; }
     QChart* SwrChart();  // built now when stale
-    const kvnec::PatternCuts& Patterns() const { return patterns_; }
+    const kvnec::PatternCuts& Patterns() const { return sweep_.Patterns(); }
 
 signals:
     // A run of frequencies arrived; the sweep ended (complete, failed or
@@ -92,8 +96,9 @@ private:
     std::optional<kvnec::Design> PrepareDesign(std::optional<double>& gainAsked);
     void ChunkArrived(unsigned run, int first, const std::vector<kvnec::FrequencyResult>& results);
     void SweepEnded(unsigned run, const kvnec::SweepOutcome& outcome);
-    void PatternsArrived(unsigned run, const kvnec::PatternCuts& cuts, const QString& error);
+    void PatternsArrived(unsigned run, const kvnec::PatternsOutcome& patterns);
     void WorkerDone(unsigned run);
+    void ShowMeasuredOnSmith();
     void RefreshCharts();
     void BuildVisibleChart();
     struct FrequencyTab;
@@ -139,25 +144,14 @@ private:
 
     std::optional<kvnec::Design> modelDesign_;  // of an opened .maa, until a field is edited
     QString modelName_;
-    std::optional<kvnec::Design> design_;  // of the last check
-    std::optional<double> gainAsked_;
-    kvnec::Inputs inputs_;  // as typed for the last check; empty for a saved model
-    QString title_;       // of the files: the deck, the Touchstone
-    QString chartTitle_;  // of the charts
+    kvnec::Inputs inputs_;    // as typed for the last check; empty for a saved model
+    std::string title_;       // of the files: the deck, the Touchstone (kvnec::FileTitle)
+    std::string chartTitle_;  // of the charts (kvnec::ShownTitle)
     kvnec::SolverSettings settings_;
-    kvnec::Deck deck_;
-    std::vector<std::optional<kvnec::SweepRow>> rows_;  // per frequency, as they arrive
-    std::vector<kvnec::FrequencyResult> results_;       // of a complete sweep
-    std::vector<kvnec::SweepRow> shownRows_;
-    std::vector<kvnec::SweepRow> measured_;
-    kvnec::BandFigures figures_;
-    kvnec::Verdict verdictOf_;
-    kvnec::PatternCuts patterns_;
-    bool complete_ = false;
+    kvnec::CheckSweep sweep_;  // the last check, as far as it came
 
     unsigned run_ = 0;  // the check whose results count; earlier ones' are dropped
-    std::shared_ptr<kvnec::StopToken> stop_;
-    std::thread worker_;
+    kvnec::CheckRunner runner_;
     std::shared_ptr<kvnec::StopToken> sheetStop_;
     std::thread sheetWorker_;
     QAction* sheetAction_ = nullptr;

@@ -6,19 +6,12 @@
 #include <cmath>
 
 #include "calc/number_text.h"
+#include "plots/colours.h"
+#include "nec/export.h"
 
 namespace {
 
-const QColor kSimulated(0, 0, 0);
-const QColor kMeasured(31, 119, 180);
-const QColor kLimit(200, 30, 30);
-const QColor kGrid(200, 200, 200);
-
-// The reflection coefficient of a normalised impedance.
-std::complex<double> Gamma(std::complex<double> z)
-{
-    return (z - 1.0) / (z + 1.0);
-}
+using namespace kvnec::colours;
 
 }  // namespace
 
@@ -122,7 +115,7 @@ void SmithChart::DrawGrid(QPainter& p) const
     circle({0, 0}, 1);
     p.setPen(QPen(kGrid.darker(160)));
     for (double r : {0.2, 0.5, 1.0, 2.0, 5.0}) {
-        const QPointF at = ToWidget(Gamma({r, 0}));
+        const QPointF at = ToWidget(kvnec::Reflection({r, 0}, 1));
         p.drawText(at + QPointF(2, -3), QString::fromStdString(kv::GeneralText(r, 6, ',')));
     }
     // The SWR limit: |gamma| = (s - 1) / (s + 1).

@@ -5,6 +5,7 @@
 
 #include "calc/number_text.h"
 #include "calc/tau_choice.h"
+#include "nec/export.h"
 #include "nec/table.h"
 
 namespace kvnec {
@@ -28,7 +29,7 @@ std::string Limit(double v, char separator = '.')
 
 double Swr(std::complex<double> z, double r0)
 {
-    const double g = std::abs((z - r0) / (z + r0));
+    const double g = std::abs(Reflection(z, r0));
     return g >= 1 ? 1e9 : (1 + g) / (1 - g);
 }
 

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -15,7 +17,6 @@
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
-#include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <QtCharts/QXYSeries>
 #include <cmath>
@@ -299,15 +300,47 @@ TEST(Plots, PatternsInDbBelowThePeak)
     EXPECT_DOUBLE_EQ(s->at(0).y(), 0);     // forward, the peak
     EXPECT_DOUBLE_EQ(s->at(36).y(), -30);  // backward
     EXPECT_DOUBLE_EQ(s->at(24).y(), -40);  // 120 degrees: below the floor, on it
-    std::vector<double> ringAngles;
-    for (QAbstractSeries* a : chart->series()) {
-        if (auto* labels = qobject_cast<QScatterSeries*>(a); labels && labels->pointLabelsVisible())
-            ringAngles.push_back(labels->at(0).x());
-    }
-    ASSERT_EQ(ringAngles.size(), 4u);
-    for (double a : ringAngles) {
-        const double off = std::min(a, 360 - a);
-        EXPECT_TRUE(off > 95 && off < 145) << a << ": where the curve is at the floor";
+    // Laid out as in a file and as in the window, the rings' values are
+    // written where no curve runs and off the angles' labels.
+    for (const QSizeF size : {QSizeF(960, 600), QSizeF(1000, 330)}) {
+        QGraphicsScene scene;
+        QChart* drawn = PatternChart({cut}, QStringLiteral("t"));
+        scene.addItem(drawn);
+        drawn->resize(size);
+        drawn->layout()->activate();
+        QCoreApplication::processEvents();
+        QXYSeries* line = Named(*drawn, QStringLiteral("20.00 MHz: peak 9.00 dBi, -3 dB width 70°"));
+        ASSERT_NE(line, nullptr);
+        std::vector<QRectF> rings, angles;
+        for (QGraphicsItem* item : scene.items()) {
+            QString text;
+            if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+                text = t->text();
+            else if (auto* rich = dynamic_cast<QGraphicsTextItem*>(item))
+                text = rich->toPlainText();
+            if (text.endsWith(QStringLiteral(" dB")))
+                rings.push_back(item->sceneBoundingRect());
+            else if (text.endsWith(QStringLiteral("°")) && !text.contains(QLatin1Char(' ')))
+                angles.push_back(item->sceneBoundingRect());
+        }
+        ASSERT_EQ(rings.size(), 4u) << size.height();
+        ASSERT_EQ(angles.size(), 12u) << size.height();
+        const QList<QPointF> points = line->points();
+        for (qsizetype k = 0; k + 1 < points.size(); ++k) {
+            for (int i = 0; i < 20; ++i) {
+                const QPointF value = points[k] + (points[k + 1] - points[k]) * (i / 20.0);
+                const QPointF at = drawn->mapToScene(drawn->mapToPosition(value, line));
+                for (const QRectF& r : rings)
+                    ASSERT_FALSE(r.contains(at)) << size.height() << ": a ring's label on the curve at " << value.x()
+                                                 << "°, " << value.y() << " dB";
+            }
+        }
+        for (std::size_t i = 0; i < rings.size(); ++i) {
+            for (const QRectF& a : angles)
+                EXPECT_FALSE(rings[i].intersects(a)) << size.height() << ": a ring's label on an angle's";
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(rings[i].intersects(rings[j])) << size.height() << ": two rings' labels on each other";
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "nec/criteria.h"
 #include "nec/deck.h"
 #include "nec/design.h"
+#include "nec/design_title.h"
 #include "nec/export.h"
 #include "nec/pattern.h"
 #include "nec/report.h"
@@ -21,6 +22,7 @@
 #include "nec2c/table_dir.h"
 #include "plots/plots.h"
 #include "tools/nec/options.h"
+#include "tools/nec/shared_options.h"
 
 namespace kvnec::cli {
 
@@ -79,15 +81,9 @@ int Check(const CheckOptions& o)
     // With --tau the gain field carries tau: every block of this table gives tau = G.
     const TableDir table = byTau ? TableDir::WithLines(SweepTableLines()) : TableDir(o.table);
     const std::string tableFile = byTau ? "(tau given as the gain)" : o.table;
-    const std::vector<std::string>& a = o.inputs;
-    Inputs in{a[0], a[1], a[2], a[3], a[4], a[5]};
+    const Inputs in = InputsOf(o.inputs);
     const Design design = MakeDesign(in, table.dir);
-    // The title goes into the deck and the Touchstone file: the point, as
-    // every number those files hold.
-    const auto pointed = [](const std::string& text) { return kv::WithSeparator(text, '.'); };
-    const std::string title = "Kvarnis LPDA a=" + pointed(in.radius) + " Rin=" + pointed(in.inputResistance) +
-        " G=" + pointed(in.gain) + " lambda=" + pointed(in.lambdaMin) + ".." + pointed(in.lambdaMax) +
-        " d=" + pointed(in.tubeDiameter);
+    const std::string title = FileTitle(in);
     const Deck deck = WriteDeck(design, o.settings, title);
     for (const auto& name : {o.csv, o.json, o.s1p, o.deck.value_or(std::filesystem::path())}) {
         if (!name.empty())
@@ -108,20 +104,15 @@ int Check(const CheckOptions& o)
     std::string kept;
     const auto results = o.keep ? RunNec(deck.text, "", &kept, o.run.timeLimitSeconds) : RunSweep(deck, o.run);
     const BandFigures f = Summarise(results, design.rin);
-    std::optional<double> asked;
-    if (!byTau)
-        asked = static_cast<double>(kv::ParseNumber(kv::WithSeparator(in.gain, '.'), '.'));
+    const GainField field = byTau ? GainField::Tau : GainField::Gain;
+    const std::optional<double> asked = GainAsked(in, field);
     const Verdict v = Judge(f, asked);
     std::cout << FormatReport(design, deck, results, f, asked, v, separator);
     if (!kept.empty())
         std::cout << "deck and nec2c output kept in " << kept << "\n";
     if (o.deck)
         std::cout << "deck written to " << o.deck->string() << "\n";
-    const std::string plotTitle = "a " + typed(in.radius) + " mm, Rвх " + typed(in.inputResistance) + " ohm, " +
-        (byTau ? "tau " + typed(in.gain) : "gain " + typed(in.gain) + " dB") + ", λ " + typed(in.lambdaMin) + "…" +
-        typed(in.lambdaMax) + " m, d " + typed(in.tubeDiameter) +
-        " mm: " + (byTau ? std::string() : "tau " + kv::GeneralText(design.tauShown, 5, separator) + ", ") + "N " +
-        std::to_string(design.dipoles.size());
+    const std::string plotTitle = ShownTitle(in, design, TitleWords::English, separator, field);
     WriteOutputs(o, design, in, SweepRows(deck, results, design.rin), f, v, title, plotTitle, asked, separator);
     return v.All() ? kMet : kNotMet;
 }
@@ -134,12 +125,7 @@ Command AddCheck(CLI::App& tool, CheckOptions& o)
         "Makes the design for the six inputs of the window, simulates it with "
         "nec2c and reports gain, F/B, input impedance, SWR and the power check "
         "against the criteria; plots and exports on request.");
-    c->add_option("inputs", o.inputs,
-         "the six window inputs: A (dipole radius, mm), RIN (Rвх, ohm), GAIN (dB; with --tau the "
-         "tau wanted), LAMBDA_MIN and LAMBDA_MAX (m), D (tube diameter, mm); \",\" or \".\"")
-        ->expected(6)
-        ->required()
-        ->type_name("VALUE");
+    AddDesignInputs(*c, o.inputs, "dB; with --tau the tau wanted");
     AddTableOption(*c, o.table);
     AddSolverOptions(*c, o.settings, o.run);
     c->add_flag(kTau, o.tau, "take GAIN as the tau wanted (no table; the gain criterion is then void)");

@@ -21,6 +21,7 @@
 #include "nec2c/run.h"
 #include "nec2c/table_dir.h"
 #include "tools/nec/options.h"
+#include "tools/nec/shared_options.h"
 
 namespace kvnec::cli {
 
@@ -50,11 +51,17 @@ std::vector<FrequencyResult> AsSweep(const fdtd::FdtdResult& r)
     return sweep;
 }
 
-// The frequencies of a sweep that have a far field.
+// The frequencies of a sweep that have a far field: every `every`-th, the
+// far field's rows in their order.
+std::vector<std::size_t> FarFieldIndices(std::size_t frequencies, int every)
+{
+    return EveryNth(frequencies, static_cast<std::size_t>(every));
+}
+
 std::vector<FrequencyResult> WithFarField(const std::vector<FrequencyResult>& sweep, int every)
 {
     std::vector<FrequencyResult> out;
-    for (std::size_t i = 0; i < sweep.size(); i += every)
+    for (std::size_t i : FarFieldIndices(sweep.size(), every))
         out.push_back(sweep[i]);
     return out;
 }
@@ -74,11 +81,13 @@ void AppendResults(const std::filesystem::path& file, const std::vector<std::str
         << full.figures.stepsRun << " | seconds " << n(full.figures.seconds, 0) << " | decay "
         << kv::GeneralText(full.figures.decay, 2) << "\n"
         << "# mhz nec_r nec_x fdtd_r fdtd_x nec_gain fdtd_gain nec_fb fdtd_fb nec_power fdtd_power\n";
-    for (std::size_t i = 0, row = 0; i < nec.size(); i += every, ++row) {
+    const std::vector<std::size_t> picked = FarFieldIndices(nec.size(), every);
+    for (std::size_t row = 0; row < picked.size(); ++row) {
+        const std::size_t i = picked[row];
         const FrequencyResult& a = nec[i];
         const fdtd::PortPoint& p = full.points[i];
-        out << n(a.mhz, 3) << " " << n(a.zin.real(), 2) << " " << n(a.zin.imag(), 2) << " " << n(p.z.real(), 2)
-            << " " << n(p.z.imag(), 2);
+        out << n(a.mhz, 3) << " " << n(a.zin.real(), 2) << " " << n(a.zin.imag(), 2) << " " << n(p.z.real(), 2) << " "
+            << n(p.z.imag(), 2);
         if (row < full.farField.size()) {
             const fdtd::FarFieldPoint& f = full.farField[row];
             out << " " << n(a.forwardDbi, 2) << " " << n(f.forwardDbi, 2) << " " << n(a.forwardDbi - a.backwardDbi, 2)
@@ -95,19 +104,17 @@ void AppendResults(const std::filesystem::path& file, const std::vector<std::str
 int Fdtd(const FdtdOptions& o)
 {
     const char separator = PrintedSeparator();
-    const auto fixed = [separator](double v, int decimals) {
-        return kv::FixedText(v, decimals, {.separator = separator});
-    };
+    const auto fixed = [separator](
+                           double v, int decimals) { return kv::FixedText(v, decimals, {.separator = separator}); };
     const auto column = [&](double v, int decimals, int width) { return kv::RightAligned(fixed(v, decimals), width); };
-    const std::vector<std::string>& a = o.inputs;
-    const Inputs in{a[0], a[1], a[2], a[3], a[4], a[5]};
+    const Inputs in = InputsOf(o.inputs);
     const TableDir table(o.table);
     const Design design = MakeDesign(in, table.dir);
     fdtd::Model model = fdtd::DesignModel(design, o.mesh, o.roundTrips);
     const SolverSettings settings;
     const Deck deck = WriteDeck(design, settings, "Kvarnis LPDA");
     std::vector<double> farMhz;
-    for (std::size_t k = 0; k < deck.frequenciesMHz.size(); k += o.farFieldEvery)
+    for (std::size_t k : FarFieldIndices(deck.frequenciesMHz.size(), o.farFieldEvery))
         farMhz.push_back(deck.frequenciesMHz[k]);
     fdtd::AddFarField(model, farMhz);
     std::cout << design.dipoles.size() << " dipoles, " << fixed(model.band.lowMhz, 3) << " .. "
@@ -147,7 +154,9 @@ int Fdtd(const FdtdOptions& o)
 
     std::cout << "      MHz       nec2c, ohm        openEMS, ohm     SWR          gain, dBi      F/B, dB      "
                  "power check\n";
-    for (std::size_t i = 0, row = 0; i < nec.size(); i += o.farFieldEvery, ++row) {
+    const std::vector<std::size_t> picked = FarFieldIndices(nec.size(), o.farFieldEvery);
+    for (std::size_t row = 0; row < picked.size(); ++row) {
+        const std::size_t i = picked[row];
         const FrequencyResult& t = nec[i];
         const fdtd::PortPoint& p = full.points[i];
         const auto z = [separator](std::complex<double> v) { return ImpedanceColumns(v, separator); };
@@ -156,9 +165,8 @@ int Fdtd(const FdtdOptions& o)
         if (row < full.farField.size()) {
             const fdtd::FarFieldPoint& f = full.farField[row];
             std::cout << "  " << column(t.forwardDbi, 2, 6) << " " << column(f.forwardDbi, 2, 6) << "  "
-                      << column(t.forwardDbi - t.backwardDbi, 1, 5) << " "
-                      << column(f.forwardDbi - f.backwardDbi, 1, 5) << "  " << column(t.averageGain, 3, 5) << " "
-                      << column(f.radiatedOverAccepted, 3, 5);
+                      << column(t.forwardDbi - t.backwardDbi, 1, 5) << " " << column(f.forwardDbi - f.backwardDbi, 1, 5)
+                      << "  " << column(t.averageGain, 3, 5) << " " << column(f.radiatedOverAccepted, 3, 5);
         }
         std::cout << "\n";
     }
@@ -169,17 +177,19 @@ int Fdtd(const FdtdOptions& o)
     const BandFigures thin = Summarise(WithFarField(nec, o.farFieldEvery), design.rin);
     const BandFigures fw = Summarise(WithFarField(wide, o.farFieldEvery), design.rin);
     std::cout << "  band-mean gain: nec2c " << fixed(thin.gainMean, 2) << " dBi, openEMS " << fixed(fw.gainMean, 2)
-              << " dBi (" << kv::FixedText(fw.gainMean - thin.gainMean, 2, {.separator = separator, .sign = kv::SignStyle::Plus})
+              << " dBi ("
+              << kv::FixedText(fw.gainMean - thin.gainMean, 2, {.separator = separator, .sign = kv::SignStyle::Plus})
               << " dB); nec2c over all " << thinAll.count << " frequencies " << fixed(thinAll.gainMean, 2) << " dBi\n"
-              << "  median F/B: nec2c " << fixed(thin.fbMedian, 1) << " dB, openEMS " << fixed(fw.fbMedian, 1) << " dB\n"
+              << "  median F/B: nec2c " << fixed(thin.fbMedian, 1) << " dB, openEMS " << fixed(fw.fbMedian, 1)
+              << " dB\n"
               << "  SWR <= " << fixed(thinAll.swrLimit, 1) << ": nec2c " << fixed(thinAll.swrShare * 100, 1)
               << " % of the band, openEMS " << fixed(wideAll.swrShare * 100, 1) << " %; largest "
               << fixed(thinAll.swrMax, 2) << " at " << fixed(thinAll.swrMaxMhz, 1) << " MHz and "
               << fixed(wideAll.swrMax, 2) << " at " << fixed(wideAll.swrMaxMhz, 1) << " MHz\n"
               << "  notches: nec2c " << FormatNotches(thinAll.notches, separator) << "; openEMS "
               << FormatNotches(wideAll.notches, separator) << "\n"
-              << "  power check: nec2c " << fixed(thin.powerMin, 3) << " .. " << fixed(thin.powerMax, 3)
-              << ", openEMS " << fixed(fw.powerMin, 3) << " .. " << fixed(fw.powerMax, 3) << "\n"
+              << "  power check: nec2c " << fixed(thin.powerMin, 3) << " .. " << fixed(thin.powerMax, 3) << ", openEMS "
+              << fixed(fw.powerMin, 3) << " .. " << fixed(fw.powerMax, 3) << "\n"
               << "  openEMS: " << full.figures.stepsRun << " steps in " << fixed(full.figures.seconds, 0)
               << " s, signals down to " << kv::GeneralText(full.figures.decay, 2, separator) << " of their peak\n";
     if (!kept.empty())
@@ -197,17 +207,9 @@ Command AddFdtd(CLI::App& tool, FdtdOptions& o)
         "Runs the design for the six inputs as it is built (tubes, arms on alternating tubes, rear short, "
         "the feed's port) through openEMS, and its NEC-2 deck through nec2c, and compares impedance, SWR, "
         "gain, F/B and the power checks over the band.");
-    c->add_option("inputs", o.inputs,
-         "the six window inputs: A (dipole radius, mm), RIN (Rвх, ohm), GAIN (dB), LAMBDA_MIN and "
-         "LAMBDA_MAX (m), D (tube diameter, mm); \",\" or \".\"")
-        ->expected(6)
-        ->required()
-        ->type_name("VALUE");
+    AddDesignInputs(*c, o.inputs, "dB");
     AddTableOption(*c, o.table);
-    c->add_option("--gap-cells", o.mesh.gapCells,
-         "mesh cells across the gap between the tubes (default " + std::to_string(o.mesh.gapCells) + ")")
-        ->type_name("N")
-        ->transform(WholeNumber(1));
+    AddGapCellsOption(*c, o.mesh.gapCells);
     c->add_option("--far-field-every", o.farFieldEvery,
          "the far field at every N-th of the sweep's frequencies, both band ends included (default " +
              std::to_string(o.farFieldEvery) + ")")
@@ -220,8 +222,8 @@ Command AddFdtd(CLI::App& tool, FdtdOptions& o)
         ->transform(WholeNumber(1));
     AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds);
     c->add_option("--results", o.results, "append the run's figures to FILE as soon as it ends")->type_name("FILE");
-    c->add_option("--write-only", o.writeOnly,
-         "write the openEMS model, nf2ff's file and nec2c's deck into DIR and run nothing")
+    c->add_option(
+         "--write-only", o.writeOnly, "write the openEMS model, nf2ff's file and nec2c's deck into DIR and run nothing")
         ->type_name("DIR");
     c->add_flag("--keep", o.keep, "keep openEMS's folder (model, probes, field dumps) under /tmp");
     return {c, [&o] { return Fdtd(o); }};

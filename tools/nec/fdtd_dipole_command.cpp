@@ -18,6 +18,7 @@
 #include "nec/text_file.h"
 #include "nec2c/run.h"
 #include "tools/nec/options.h"
+#include "tools/nec/shared_options.h"
 
 namespace kvnec::cli {
 
@@ -49,9 +50,8 @@ std::vector<fdtd::PortPoint> NecPoints(const std::vector<FrequencyResult>& resul
 int FdtdDipole(const FdtdDipoleOptions& o)
 {
     const char separator = PrintedSeparator();
-    const auto fixed = [separator](double v, int decimals) {
-        return kv::FixedText(v, decimals, {.separator = separator});
-    };
+    const auto fixed = [separator](
+                           double v, int decimals) { return kv::FixedText(v, decimals, {.separator = separator}); };
     const auto percent = [separator](double v) {
         return kv::FixedText(v, 1, {.separator = separator, .sign = kv::SignStyle::Plus}) + " %";
     };
@@ -63,14 +63,15 @@ int FdtdDipole(const FdtdDipoleOptions& o)
     const Deck deck = WriteDipoleDeck(OneDipole(d, band), settings);
     // The far field at every tenth of the sweep's frequencies, the rows the
     // table below prints.
+    const std::vector<std::size_t> rows = EveryNth(deck.frequenciesMHz.size(), kRowEvery);
     std::vector<double> farMhz;
-    for (std::size_t k = 0; k < deck.frequenciesMHz.size(); k += kRowEvery)
+    for (std::size_t k : rows)
         farMhz.push_back(deck.frequenciesMHz[k]);
     fdtd::AddFarField(model, farMhz);
     const double segment = 2 * d.halfLengthMm / deck.totalSegments;
     std::cout << "dipole: l " << fixed(d.halfLengthMm, 1) << " mm, a " << fixed(d.radiusMm, 2) << " mm, gap "
-              << fixed(d.gapCells * 2 * d.radiusMm / d.cellsAcross, 2) << " mm, "
-              << fixed(band.lowMhz, 1) << " .. " << fixed(band.highMhz, 1) << " MHz\n"
+              << fixed(d.gapCells * 2 * d.radiusMm / d.cellsAcross, 2) << " mm, " << fixed(band.lowMhz, 1) << " .. "
+              << fixed(band.highMhz, 1) << " MHz\n"
               << "  nec2c: " << deck.totalSegments << " segments of " << fixed(segment, 1) << " mm ("
               << fixed(segment / d.radiusMm, 1) << " radii), " << deck.frequenciesMHz.size() << " frequencies\n"
               << "  openEMS: " << fdtd::CellCount(model) << " cells, at most " << model.timesteps << " steps\n";
@@ -97,8 +98,10 @@ int FdtdDipole(const FdtdDipoleOptions& o)
     ClearProgress(run.progress);
 
     const BandFigures figures = Summarise(nec, d.portOhm);
-    std::cout << "      MHz        nec2c, ohm      openEMS, ohm   gain +x, dBi: nec2c openEMS   openEMS's power check\n";
-    for (std::size_t i = 0, row = 0; i < nec.size() && i < full.points.size(); i += kRowEvery, ++row) {
+    std::cout
+        << "      MHz        nec2c, ohm      openEMS, ohm   gain +x, dBi: nec2c openEMS   openEMS's power check\n";
+    for (std::size_t row = 0; row < rows.size() && rows[row] < nec.size() && rows[row] < full.points.size(); ++row) {
+        const std::size_t i = rows[row];
         std::cout << "  " << kv::RightAligned(fixed(nec[i].mhz, 1), 7) << "  " << impedance(nec[i].zin) << "  "
                   << impedance(full.points[i].z);
         if (row < full.farField.size()) {
@@ -130,17 +133,20 @@ int FdtdDipole(const FdtdDipoleOptions& o)
         const fdtd::FarFieldPoint& f = full.farField[row];
         farLow = row ? std::min(farLow, f.radiatedOverAccepted) : f.radiatedOverAccepted;
         farHigh = row ? std::max(farHigh, f.radiatedOverAccepted) : f.radiatedOverAccepted;
-        const double off = f.forwardDbi - nec[row * kRowEvery].forwardDbi;
+        const double off = f.forwardDbi - nec[rows[row]].forwardDbi;
         gainOff = std::fabs(off) > std::fabs(gainOff) ? off : gainOff;
     }
-    const auto balanced = [](double low, double high) { return low >= kPromise.powerLow && high <= kPromise.powerHigh; };
+    const auto balanced = [](double low, double high) {
+        return low >= kPromise.powerLow && high <= kPromise.powerHigh;
+    };
     const bool powered = balanced(figures.powerMin, figures.powerMax) && balanced(farLow, farHigh);
     const bool within = powered && std::fabs(shift) <= o.resonanceTolerancePercent &&
         std::fabs(resistance) <= o.resistanceTolerancePercent && std::fabs(gainOff) <= o.gainToleranceDb;
     std::cout << "  first resonance: nec2c " << fixed(thin->mhz, 2) << " MHz, " << fixed(thin->ohm, 1)
               << " ohm; openEMS " << fixed(wide->mhz, 2) << " MHz (" << percent(shift) << "), " << fixed(wide->ohm, 1)
               << " ohm (" << percent(resistance) << ")\n"
-              << "  gain toward +x: largest difference " << kv::FixedText(gainOff, 2, {.separator = separator, .sign = kv::SignStyle::Plus})
+              << "  gain toward +x: largest difference "
+              << kv::FixedText(gainOff, 2, {.separator = separator, .sign = kv::SignStyle::Plus})
               << " dB; openEMS's power check " << fixed(farLow, 3) << " .. " << fixed(farHigh, 3) << "\n"
               << "  " << (within ? "within" : "NOT within") << " " << fixed(o.resonanceTolerancePercent, 1)
               << " % in frequency, " << fixed(o.resistanceTolerancePercent, 1) << " % in resistance and "
@@ -164,13 +170,12 @@ Command AddFdtdDipole(CLI::App& tool, FdtdDipoleOptions& o)
     c->add_option("--a", o.dipole.radiusMm, "wire radius a, mm (default " + kv::ShortestText(o.dipole.radiusMm) + ")")
         ->type_name("MM")
         ->transform(Positive());
-    c->add_option("--port", o.dipole.portOhm,
-         "port resistance, ohm (default " + kv::ShortestText(o.dipole.portOhm) + ")")
+    c->add_option(
+         "--port", o.dipole.portOhm, "port resistance, ohm (default " + kv::ShortestText(o.dipole.portOhm) + ")")
         ->type_name("OHM")
         ->transform(Positive());
     c->add_option("--gap-cells", o.dipole.gapCells,
-         "the feed gap's length in mesh cells (default " +
-             std::to_string(o.dipole.gapCells) + ")")
+         "the feed gap's length in mesh cells (default " + std::to_string(o.dipole.gapCells) + ")")
         ->type_name("N")
         ->transform(WholeNumber(1));
     c->add_option("--cells-across", o.dipole.cellsAcross,

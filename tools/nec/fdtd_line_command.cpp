@@ -13,6 +13,7 @@
 #include "nec/report.h"
 #include "nec/text_file.h"
 #include "tools/nec/options.h"
+#include "tools/nec/shared_options.h"
 
 namespace kvnec::cli {
 
@@ -21,9 +22,8 @@ namespace {
 int FdtdLine(const FdtdLineOptions& o)
 {
     const char separator = PrintedSeparator();
-    const auto fixed = [separator](double v, int decimals) {
-        return kv::FixedText(v, decimals, {.separator = separator});
-    };
+    const auto fixed = [separator](
+                           double v, int decimals) { return kv::FixedText(v, decimals, {.separator = separator}); };
     bool within = true;
     if (!o.writeOnly.empty())
         std::filesystem::create_directories(o.writeOnly);
@@ -42,8 +42,7 @@ int FdtdLine(const FdtdLineOptions& o)
                   << fdtd::CellCount(model) << " cells, at most " << model.timesteps << " steps, "
                   << fixed(band.lowMhz, 1) << " .. " << fixed(band.highMhz, 1) << " MHz\n";
         if (!o.writeOnly.empty()) {
-            const std::string path =
-                (o.writeOnly / ("tube-pair-" + kv::FixedText(ratio, 3) + ".xml")).string();
+            const std::string path = (o.writeOnly / ("tube-pair-" + kv::FixedText(ratio, 3) + ".xml")).string();
             WriteTextFile(path, fdtd::WriteXml(model));
             std::cout << "  written: " << path << "\n";
             continue;
@@ -65,8 +64,8 @@ int FdtdLine(const FdtdLineOptions& o)
                   << kv::FixedText(off, 1, {.separator = separator, .sign = kv::SignStyle::Plus}) << " %); "
                   << "electrical length " << fixed(fit.lengthMm, 1) << " mm, ends " << fixed(fit.ends.seriesNh, 2)
                   << " nH and " << fixed(fit.ends.shuntPf, 2) << " pF, misfit " << fixed(fit.rms * 100, 1) << " %\n"
-                  << "  " << r.figures.stepsRun << " steps in " << fixed(r.figures.seconds, 1)
-                  << " s, signals down to " << kv::GeneralText(r.figures.decay, 2, separator) << " of their peak\n";
+                  << "  " << r.figures.stepsRun << " steps in " << fixed(r.figures.seconds, 1) << " s, signals down to "
+                  << kv::GeneralText(r.figures.decay, 2, separator) << " of their peak\n";
         if (!kept.empty())
             std::cout << "  model and probes kept in " << kept << "\n";
     }
@@ -83,30 +82,24 @@ Command AddFdtdLine(CLI::App& tool, FdtdLineOptions& o)
     c->add_option("--d", o.tubeMm, "tube diameter, mm (default " + kv::ShortestText(o.tubeMm) + ")")
         ->type_name("MM")
         ->transform(Positive());
-    c->add_option("--ratio", o.ratios, "D/d, one or more (default 1.1 1.2 1.4)")
-        ->type_name("R")
-        ->transform(Positive());
+    c->add_option("--ratio", o.ratios, "D/d, one or more (default 1.1 1.2 1.4)")->type_name("R")->transform(Positive());
     c->add_option("--length", o.lengthMm, "length of the tubes, mm (default " + kv::ShortestText(o.lengthMm) + ")")
         ->type_name("MM")
         ->transform(Positive());
     c->add_option("--port", o.portOhm, "port resistance, ohm (default " + kv::ShortestText(o.portOhm) + ")")
         ->type_name("OHM")
         ->transform(Positive());
-    c->add_option("--load", o.loadOhm, "load resistance at the far end, ohm (default " +
-            kv::ShortestText(o.loadOhm) + ")")
+    c->add_option(
+         "--load", o.loadOhm, "load resistance at the far end, ohm (default " + kv::ShortestText(o.loadOhm) + ")")
         ->type_name("OHM")
         ->transform(Positive());
-    c->add_option("--gap-cells", o.mesh.gapCells,
-         "mesh cells across the gap between the tubes (default " + std::to_string(o.mesh.gapCells) + ")")
-        ->type_name("N")
-        ->transform(WholeNumber(1));
+    AddGapCellsOption(*c, o.mesh.gapCells);
     c->add_option("--tolerance", o.tolerancePercent,
          "how far Z0 may be off the formula, % (default " + kv::ShortestText(o.tolerancePercent) + ")")
         ->type_name("PERCENT")
         ->transform(Positive());
     AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds);
-    c->add_option("--write-only", o.writeOnly, "write the openEMS models into DIR and run nothing")
-        ->type_name("DIR");
+    c->add_option("--write-only", o.writeOnly, "write the openEMS models into DIR and run nothing")->type_name("DIR");
     c->add_flag("--keep", o.keep, "keep each run's model, log and probes in a folder under /tmp");
     return {c, [&o] { return FdtdLine(o); }};
 }
