@@ -9,6 +9,7 @@
 #include "calc/design_table.h"
 #include "calc/number_text.h"
 #include "calc/numbers.h"
+#include "command/exit_status.h"
 #include "output/files.h"
 #include "solver/calibrate.h"
 #include "solver/table.h"
@@ -157,7 +158,7 @@ int RunVerify(const VerifyOptions& o, std::ostream& out, char separator)
     out << (failures ? std::to_string(failures) + " of " + std::to_string(samples.size()) + " designs fail"
                      : "all " + std::to_string(samples.size()) + " designs meet the criteria")
         << "\n";
-    return failures ? 2 : 0;
+    return failures ? kv::kExitNotMet : kv::kExitDone;
 }
 
 }  // namespace kvnec

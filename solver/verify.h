@@ -47,7 +47,8 @@ struct VerifyOptions {
 };
 
 // Prints a line per design and the worst figure against each criterion;
-// returns 0 when every design meets the criteria, 2 when one does not. Every
+// returns kv::kExitDone when every design meets the criteria, kv::kExitNotMet
+// when one does not (command/exit_status.h). Every
 // number printed with `separator`.
 int RunVerify(const VerifyOptions& options, std::ostream& out, char separator);
 

@@ -204,10 +204,7 @@ Command AddFdtd(CLI::App& tool, FdtdOptions& o)
         ->required()
         ->type_name("VALUE");
     AddTableOption(*c, o.table);
-    c->add_option("--gap-cells", o.mesh.gapCells,
-         "mesh cells across the gap between the tubes (default " + std::to_string(o.mesh.gapCells) + ")")
-        ->type_name("N")
-        ->transform(WholeNumber(1));
+    AddTubeGapOption(*c, o.mesh);
     c->add_option("--far-field-every", o.farFieldEvery,
          "the far field at every N-th of the sweep's frequencies, both band ends included (default " +
              std::to_string(o.farFieldEvery) + ")")

@@ -79,7 +79,7 @@ Command AddFdtdLine(CLI::App& tool, FdtdLineOptions& o)
 {
     CLI::App* c = tool.add_subcommand("fdtd-line",
         "Measures the line impedance of two round tubes with openEMS (FDTD) and compares it with "
-        "120 acosh(D/d); exit status 2 when one is off by more than the tolerance.");
+        "120 acosh(D/d); exit status 3 when one is off by more than the tolerance.");
     c->add_option("--d", o.tubeMm, "tube diameter, mm (default " + kv::ShortestText(o.tubeMm) + ")")
         ->type_name("MM")
         ->transform(Positive());
@@ -96,10 +96,7 @@ Command AddFdtdLine(CLI::App& tool, FdtdLineOptions& o)
             kv::ShortestText(o.loadOhm) + ")")
         ->type_name("OHM")
         ->transform(Positive());
-    c->add_option("--gap-cells", o.mesh.gapCells,
-         "mesh cells across the gap between the tubes (default " + std::to_string(o.mesh.gapCells) + ")")
-        ->type_name("N")
-        ->transform(WholeNumber(1));
+    AddTubeGapOption(*c, o.mesh);
     c->add_option("--tolerance", o.tolerancePercent,
          "how far Z0 may be off the formula, % (default " + kv::ShortestText(o.tolerancePercent) + ")")
         ->type_name("PERCENT")

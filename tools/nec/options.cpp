@@ -76,6 +76,15 @@ void AddTableOption(CLI::App& command, std::string& table)
         ->type_name("FILE");
 }
 
+void AddTubeGapOption(CLI::App& command, fdtd::MeshRule& mesh)
+{
+    command
+        .add_option("--gap-cells", mesh.gapCells,
+            "mesh cells across the gap between the tubes (default " + std::to_string(mesh.gapCells) + ")")
+        ->type_name("N")
+        ->transform(WholeNumber(1));
+}
+
 void AddOpenEmsOptions(CLI::App& command, int& threads, double& timeLimitSeconds)
 {
     command.add_option("--threads", threads, "openEMS threads (default " + std::to_string(threads) + ")")

@@ -11,7 +11,7 @@ namespace kvnec::cli {
 Command AddVerify(CLI::App& tool, VerifyOptions& o)
 {
     CLI::App* c = tool.add_subcommand("verify",
-        "Checks designs of the table against the criteria; exit status 2 when "
+        "Checks designs of the table against the criteria; exit status 3 when "
         "one fails.");
     AddTableOption(*c, o.table);
     c->add_flag("--full", o.full, "every block's ends and middle with three bands, both Rвх and three slendernesses");
