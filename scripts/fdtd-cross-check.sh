@@ -21,7 +21,7 @@ if [[ $# -gt 0 && $1 != -- ]]; then
     shift
 fi
 [[ ${1:-} == -- ]] && shift
-tool=${KVARNIS_NEC:-$root/build/tools/nec/kvarnis-nec}
+tool=${KVARNIS_NEC:-$root/build/bin/kvarnis-nec}
 if [[ ! -x $tool ]]; then
     echo "fdtd-cross-check: $tool not found (build it, or set KVARNIS_NEC)" >&2
     exit 2
