@@ -35,8 +35,7 @@ for scale in 1 2; do
   known=""
   windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true; }
   win=$(wait_new_window "check window")
-  xdotool windowfocus --sync "$win"
-  sleep 0.3
+  focus "$win"
   key Tab Tab Tab Tab Tab Tab space    # from the first field to "Проверить"
   poll check_settled "$win" "Проверено" || fail "the check did not end: '$(window_title "$win")'"
   [ "$(window_title "$win")" = "Проверено — $check_title" ] || fail "the check ended as '$(window_title "$win")'"

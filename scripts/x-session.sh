@@ -13,6 +13,9 @@
 # The helpers for driving a window expect the script to define fail MESSAGE
 # (ends the script) and windows (prints the ids of the visible windows of the
 # programs it drives); those listed in $known are not new.
+# focus ID: gives window ID the keyboard focus and waits until the X server
+# says it has it. The keys pressed after it reach the program after that
+# focus, in order, whatever the program is still busy with: no pause needed.
 # key KEYS..., typ TEXT: presses keys, types text, in the focused window.
 # clip_in TEXT, clip_out: writes, reads the clipboard.
 # new_window: prints the id of a window not in $known; wait_new_window WHAT
@@ -59,6 +62,7 @@ stop_x_session() {
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 
+focus() { xdotool windowfocus --sync "$1"; }
 key() { xdotool key --clearmodifiers --delay 30 "$@"; }
 typ() { xdotool type --delay 30 "$1"; }
 clip_in() { printf '%s' "$1" | xclip -selection clipboard -i 2>/dev/null; }
@@ -81,12 +85,9 @@ wait_gone() { poll window_gone "$1" || fail "window $1 stayed open ($2)"; }
 save_as() {
   local dlg
   dlg=$(wait_new_window "save dialog")
-  xdotool windowfocus --sync "$dlg"
-  sleep 0.5
+  focus "$dlg"
   clip_in "$1"
-  key ctrl+a ctrl+v
-  sleep 0.2
-  key Return
+  key ctrl+a ctrl+v Return
   wait_gone "$dlg" "save dialog"
 }
 

@@ -25,6 +25,7 @@
 #include "app/placement.h"
 #include "app/save_folder.h"
 #include "app/table_copy.h"
+#include "tests/event_wait.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ private slots:
         QFETCH(int, longest);
         auto form = MakeForm();
         form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(form.get(), kvtest::kEventWaitMs));
         Calculate(*form, inputs);
         QCOMPARE(dialogs_->boxes, 0);
         QTableView* table = ElementTable(*form);
@@ -160,7 +161,7 @@ private slots:
     {
         auto form = MakeForm();
         form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(form.get(), kvtest::kEventWaitMs));
         Calculate(*form, ShortWaveDesign());
         QFont wide(QStringLiteral("DejaVu Sans"));
         wide.setPixelSize(13);
@@ -229,7 +230,7 @@ private slots:
         auto form = MakeForm();
         form->show();
         QApplication::setActiveWindow(form.get());
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(QTest::qWaitForWindowActive(form.get(), kvtest::kEventWaitMs));
         Calculate(*form, ShortWaveDesign());
         QTableView* table = ElementTable(*form);
         table->setFocus();
@@ -287,7 +288,7 @@ private slots:
         TForm2 prompt(form->State(), form->DialogHost(), form.get());
         form->show();
         prompt.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&prompt));
+        QVERIFY(QTest::qWaitForWindowExposed(&prompt, kvtest::kEventWaitMs));
         const QRect screen = form->screen()->availableGeometry();
         QVERIFY(screen.contains(form->frameGeometry()));
         QVERIFY(screen.contains(prompt.frameGeometry()));

@@ -24,6 +24,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "calc/cp1251.h"
+#include "tests/event_wait.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ private slots:
         auto form = MakeForm();
         form->show();
         QApplication::setActiveWindow(form.get());
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(QTest::qWaitForWindowActive(form.get(), kvtest::kEventWaitMs));
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Edit2"));
         auto visit = [&](int steps) {
             QStringList seen;
@@ -302,7 +303,7 @@ private slots:
     {
         auto form = MakeForm();
         form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(form.get(), kvtest::kEventWaitMs));
         auto* viewport = Child<QTableView>(form.get(), "StringGrid4")->viewport();
         auto moveTo = [&](int x, int y) {
             QMouseEvent move(QEvent::MouseMove, QPointF(x, y), viewport->mapToGlobal(QPointF(x, y)), Qt::NoButton,
@@ -322,7 +323,7 @@ private slots:
     {
         auto form = MakeForm();
         form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(form.get(), kvtest::kEventWaitMs));
         auto* viewport = Child<QTableView>(form.get(), "StringGrid4")->viewport();
         auto askForTooltip = [&] {
             const QPoint at(70, 25);
@@ -335,7 +336,7 @@ private slots:
             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
         askForTooltip();
-        QTRY_VERIFY(QToolTip::isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), kvtest::kEventWaitMs);
         QCOMPARE(QToolTip::text(), QStringLiteral("Длина плеча"));
         QToolTip::hideText();
     }
@@ -465,7 +466,7 @@ private slots:
     {
         auto form = MakeForm();
         form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(form.get(), kvtest::kEventWaitMs));
         TypeExample(*form);
         Type(*form, "Edit2", "9,99999");  // tau 0.999999: about 1.2 million dipoles
         {

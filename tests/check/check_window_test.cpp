@@ -27,6 +27,7 @@
 #include "output/model_text.h"
 #include "solver/design.h"
 #include "solver/table_dir.h"
+#include "tests/event_wait.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ private slots:
         // Pointing at the middle of the SWR chart tells that frequency's values.
         auto* view = qobject_cast<QChartView*>(w.Tabs()->currentWidget());
         QVERIFY(view);
-        QTRY_VERIFY(view->chart()->plotArea().width() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(view->chart()->plotArea().width() > 0, kvtest::kEventWaitMs);
         const QPointF middle = view->chart()->plotArea().center();
         const QPoint at = view->mapFromScene(view->chart()->mapToScene(middle));
         QTest::mouseMove(view->viewport(), at);
@@ -234,26 +235,28 @@ private slots:
 
     void cancelStopsEveryStandInAndLeavesNoFolder()
     {
+        // The stand-ins hold until they are killed: no clock of theirs ends a
+        // run while the test looks at it.
         QTemporaryDir pids;
-        UseStandIn("5", {}, pids.path().toUtf8());
+        UseStandIn("hold", {}, pids.path().toUtf8());
         ScriptedDialogs dialogs;
         CheckWindow w(dialogs);
         w.SetInputs(kSmall);
         QSignalSpy finished(&w, &CheckWindow::CheckFinished);
         w.StartCheck();
-        QTRY_VERIFY_WITH_TIMEOUT(QDir(pids.path()).entryList(QDir::Files).size() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(pids.path()).entryList(QDir::Files).size() >= 2, kvtest::kEventWaitMs);
         std::set<int> leaders;
         for (const QString& name : QDir(pids.path()).entryList(QDir::Files))
             leaders.insert(name.toInt());
-        // Each a shell and, once it has started it, its sleep.
-        QTRY_COMPARE_WITH_TIMEOUT(LiveGroups(leaders), static_cast<int>(leaders.size()) * 2, 5000);
+        // Each a shell and its child, both alive before the file was written.
+        QCOMPARE(LiveGroups(leaders), static_cast<int>(leaders.size()) * 2);
         w.CancelCheck();
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(kvtest::kEventWaitMs));
         QVERIFY(!w.Running());
         QCOMPARE(w.Message(), QStringLiteral("Проверка отменена."));
         QCOMPARE(w.windowTitle(), QStringLiteral("Проверка отменена — Кварнис — проверка и чертёж"));
         QCOMPARE(w.PointsDone(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(LiveGroups(leaders), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(LiveGroups(leaders), 0, kvtest::kEventWaitMs);
         QCOMPARE(QDir(pids.path()).entryList(QDir::Files).size(), leaders.size());  // no run started after
     }
 
@@ -464,8 +467,11 @@ private slots:
         const QString shots = qEnvironmentVariable("KV_SCREENSHOT");
         if (!shots.isEmpty()) {
             for (int tab : {1, 2, 3, 4, 0}) {
+                // The tab's chart is built as it opens; its layout settles in
+                // the events that posts.
                 w.Tabs()->setCurrentIndex(tab);
-                QTest::qWait(200);
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
                 QVERIFY(w.grab().save(shots + QStringLiteral("_tab%1.png").arg(tab)));
             }
         }

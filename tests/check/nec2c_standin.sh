@@ -3,7 +3,8 @@
 # printout a real nec2c run gave for the test design, after a delay, so that
 # the tests see a sweep arrive, fail or be stopped without the solver's time.
 #   KVS_DATA   folder of the recorded printouts (nec2c_sweep.out, nec2c_patterns.out)
-#   KVS_DELAY  seconds per frequency (default 0)
+#   KVS_DELAY  seconds per frequency (default 0); "hold": the run answers
+#              nothing and waits until it is killed (see below)
 #   KVS_FAIL   when set, printed on stderr before failing with exit status 3
 #   KVS_PIDS   when set, a folder where each run leaves a file named by its process id
 in= out=
@@ -13,6 +14,16 @@ for arg in "$@"; do
         -o*) out=${arg#-o} ;;
     esac
 done
+if [ "$KVS_DELAY" = hold ]; then
+    # A run that only a stop ends: a child of its own (so that a stop must
+    # end the whole process group), and the process id noted once both live,
+    # so that the test waits on the file, not on a clock. The child's limit
+    # only keeps a test that died from leaving it behind for long.
+    sleep 600 &
+    [ -n "$KVS_PIDS" ] && : > "$KVS_PIDS/$$"
+    wait
+    exit 0
+fi
 [ -n "$KVS_PIDS" ] && : > "$KVS_PIDS/$$"
 if [ -n "$KVS_FAIL" ]; then
     echo "$KVS_FAIL" >&2

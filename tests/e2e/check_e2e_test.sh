@@ -55,8 +55,7 @@ windows() {
 
 main=$(wait_new_window "main window")
 known="$main"
-xdotool windowfocus --sync "$main"
-sleep 0.3
+focus "$main"
 type_worked_example
 key space
 
@@ -74,8 +73,7 @@ known="$known $checkwin"
 [ "$(window_title "$checkwin")" = "$check_title" ] || fail "check window's caption is '$(window_title "$checkwin")'"
 check_pid=$(xdotool getwindowpid "$checkwin")
 [ "$check_pid" != "$app_pid" ] || fail "the check window belongs to the main window's process"
-xdotool windowfocus --sync "$checkwin"
-sleep 0.3
+focus "$checkwin"
 
 # The six fields, read back through the clipboard from the radius field,
 # which has the focus: the inputs as the main window had them.

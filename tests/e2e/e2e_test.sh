@@ -36,12 +36,10 @@ windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true; }
 main=$(wait_new_window "main window")
 known="$main"
 [ "$(xdotool getwindowname "$main")" = "Кварнис" ] || fail "caption is '$(xdotool getwindowname "$main")'"
-xdotool windowfocus --sync "$main"
-sleep 0.3
+focus "$main"
 
 type_worked_example
 key space
-sleep 0.5
 
 # Read the result fields back through the clipboard: from the calculate button,
 # Tab goes to the tube diameter, the save button, the table, then tau ... D.
@@ -74,8 +72,7 @@ key space
 confirm_box() {  # the message box after a save
   local box
   box=$(wait_new_window "message box")
-  xdotool windowfocus --sync "$box"
-  sleep 0.2
+  focus "$box"
   key Return
   wait_gone "$box" "message box"
 }
@@ -86,8 +83,7 @@ confirm_box
 prompt=$(wait_new_window "prompt window")
 [ "$(xdotool getwindowname "$prompt")" = "???" ] || fail "prompt caption is '$(xdotool getwindowname "$prompt")'"
 known="$known $prompt"
-xdotool windowfocus --sync "$prompt"
-sleep 0.2
+focus "$prompt"
 key space                      # "Да" has the focus
 save_as "$folder/antenna.maa"
 confirm_box

@@ -131,8 +131,7 @@ wait_new_window() { poll new_window || { cat "$work/app.log" >&2; fail "no new w
 accept() {  # waits for a dialog or box, presses Return in it, waits until it closes
   local id
   id=$(wait_new_window "$1")
-  xdotool windowfocus --sync "$id"
-  sleep 0.3
+  focus "$id"
   key Return
   wait_gone "$id" "$1"
 }
@@ -141,8 +140,7 @@ main=$(wait_new_window "main window")
 known=$main
 app_pid=$(xdotool getwindowpid "$main")
 [ "$(stat -c %U "/proc/$app_pid")" != root ] || fail "the program runs as root"
-xdotool windowfocus --sync "$main"
-sleep 0.3
+focus "$main"
 
 # Focus starts in the gain field: gain, both wavelengths, (calculate), tube
 # diameter, (table), radius, resistance; then back to calculate.
@@ -153,17 +151,21 @@ typ "30";   key Tab Tab
 typ "12";   key Tab
 typ "50";   key Tab Tab Tab Tab
 key space
-sleep 0.5
+# tau, read back through the clipboard, tells the results are there before
+# the screenshot is taken.
+key Tab Tab Tab Tab            # tube diameter, save, table, tau
+clip_in ""
+key ctrl+a ctrl+c
+poll clip_holds_text || fail "tau was not shown"
 import -window "$main" "$screenshot" 2>/dev/null || echo "package: no screenshot (import failed)"
 
-key Tab Tab                    # tube diameter, save
+key shift+Tab shift+Tab        # the table, save
 key space
 accept "report save dialog"    # the name it proposes, in the folder it opens in
 accept "report saved message"
 prompt=$(wait_new_window "prompt window")
 known="$known $prompt"
-xdotool windowfocus --sync "$prompt"
-sleep 0.2
+focus "$prompt"
 key space                      # "Да"
 accept "model save dialog"
 accept "model saved message"

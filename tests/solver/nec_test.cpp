@@ -477,7 +477,9 @@ TEST(Solver, ASymmetricPlanarModelsQuarterSphereGivesTheWholeSpheresFigures)
 
 namespace {
 
-// A stand-in "nec2c" that hangs, first on PATH while this lives.
+// A stand-in "nec2c" that hangs until it is stopped, first on PATH while this
+// lives. Its sleep's limit only keeps a test that died from leaving it
+// behind for long.
 class HangingSolver {
 public:
     explicit HangingSolver(const std::string& name)
@@ -487,7 +489,7 @@ public:
         fs::create_directories(dir_);
         {
             std::ofstream f(dir_ / "nec2c");
-            f << "#!/bin/sh\nexec sleep 60\n";
+            f << "#!/bin/sh\nexec sleep 600\n";
         }
         fs::permissions(dir_ / "nec2c", fs::perms::owner_all);
         setenv("PATH", (dir_.string() + ":" + oldPath_).c_str(), 1);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -135,6 +136,19 @@ bool Alive(pid_t pid)
     return stat >> pidText >> name >> state && state != "Z";
 }
 
+// Waits until done() holds, at most 30 s: the stand-ins start and die within
+// a tenth of a second on two quiet cores.
+template <class Done> bool WaitUntil(Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        ::usleep(10000);
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST(CommandLine, HostileFilesAndModelsEndWithAShortMessageAndLeaveNothing)
@@ -222,16 +236,13 @@ TEST(CommandLine, StopMeansStopForTheTimeLimitAndForASignal)
             static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    for (int i = 0; i < 1000 && started().size() < 4; ++i)
-        ::usleep(10000);
+    EXPECT_TRUE(WaitUntil([&] { return started().size() >= 4; }));
     EXPECT_EQ(started().size(), 4u);
     ::kill(tool, SIGTERM);
     int status = 0;
     ASSERT_EQ(::waitpid(tool, &status, 0), tool);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status << kvtest::ReadBytes(d / "log");
-    for (int i = 0; i < 200 && !noneAlive(); ++i)
-        ::usleep(10000);
-    EXPECT_TRUE(noneAlive());
+    EXPECT_TRUE(WaitUntil(noneAlive));
     EXPECT_TRUE(Empty(tmp));
 }
 
