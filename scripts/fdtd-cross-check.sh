@@ -10,7 +10,7 @@
 #   scripts/fdtd-cross-check.sh [RESULTS] [-- kvarnis-nec fdtd options]
 #
 # RESULTS defaults to tools/nec/fdtd-runs.txt. Each run needs hours on two
-# cores (see the README's costs); KVARNIS_NEC names the tool (default: the
+# cores (see the costs in docs/full-wave.md); KVARNIS_NEC names the tool (default: the
 # build's). Needs the Debian package openems.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd) || exit 2
