@@ -64,12 +64,13 @@ stage "tests"
 main_tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
 
 stage "sanitizer build"
-# The preset "asan": the core and its tests once more, and the fuzz targets, all instrumented
-# with clang (address and undefined behaviour; the layers also with the
-# coverage the fuzzers follow), in build-asan: one build for both, and the
-# code checked by a second compiler at a second optimisation level. Every
-# report is fatal: ASan aborts on the first error, UBSan halts instead of
-# printing and going on, so the test that triggered it fails. The solver
+# The preset "asan": the core and its tests once more, and the fuzz
+# targets, all instrumented with clang (address and undefined behaviour; the
+# layers also with the coverage the fuzzers follow), in build-asan: one
+# build for both, and the code checked by a second compiler at a second
+# optimisation level. Every report is fatal: ASan aborts on the first
+# error, UBSan halts instead of printing and going on, so the test that
+# triggered it fails. The solver
 # test is left to the main build: it checks the shipped design table through
 # nec2c, which the sanitizers do not watch, and would only be slower here.
 # -O1, as the sanitizers' and libFuzzer's authors advise; line tables (-g1)
