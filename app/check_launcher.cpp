@@ -6,37 +6,29 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 
-namespace {
-
-// Beside the running program (an installed or built set of programs keeps
-// its own check program), else the first on PATH; empty when neither.
-QString FindCheckProgram()
-{
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(kCheckProgram);
-    const QFileInfo info(beside);
-    if (info.isFile() && info.isExecutable())
-        return beside;
-    return QStandardPaths::findExecutable(kCheckProgram);
-}
-
-}  // namespace
+#include "command/check_arguments.h"
 
 QStringList CheckArguments(const kv::DesignInputs& inputs)
 {
-    const auto text = [](const std::string& s) { return QString::fromStdString(s); };
-    return {QStringLiteral("--radius"), text(inputs.radius), QStringLiteral("--rin"), text(inputs.inputResistance),
-        QStringLiteral("--gain"), text(inputs.gain), QStringLiteral("--lambda-min"), text(inputs.lambdaMin),
-        QStringLiteral("--lambda-max"), text(inputs.lambdaMax), QStringLiteral("--tube"), text(inputs.tubeDiameter)};
+    QStringList arguments;
+    for (const std::string& argument : kv::CheckArguments(inputs))
+        arguments << QString::fromStdString(argument);
+    return arguments;
+}
+
+QString CheckProgramPath()
+{
+    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(KV_CHECK_FROM_APP)));
 }
 
 void ProcessCheckLauncher::Start(const QStringList& arguments)
 {
-    const QString program = FindCheckProgram();
-    if (program.isEmpty())
-        throw std::runtime_error(
-            "Программа " + kCheckProgram.toStdString() + " не найдена ни рядом с Кварнисом, ни в PATH");
+    const QString program = CheckProgramPath();
+    const QFileInfo info(program);
+    if (!info.isFile() || !info.isExecutable())
+        throw std::runtime_error("Программа " + std::string(kv::kCheckProgramName) +
+            " не найдена: " + QDir::toNativeSeparators(program).toStdString());
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);

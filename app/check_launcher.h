@@ -8,9 +8,6 @@
 
 #include "calc/state.h"
 
-// The check program's name, as it lies beside this program or on PATH.
-inline const QString kCheckProgram = QStringLiteral("kvarnis-check");
-
 class CheckLauncher {
 public:
     virtual ~CheckLauncher() = default;
@@ -19,12 +16,19 @@ public:
     virtual void Start(const QStringList& arguments) = 0;
 };
 
-// The options that hand a calculation to the check program: the six inputs
-// as they were typed, in the window's order.
+// The options that hand a calculation to the check program
+// (command/check_arguments.h): the six inputs as they were typed, in the
+// window's order, e.g. {"--radius", "5", "--rin", "75", ..., "--tube", "12"}.
 QStringList CheckArguments(const kv::DesignInputs& inputs);
 
-// Starts the check program found beside the running program first, then on
-// PATH.
+// Where the check program lies: KV_CHECK_FROM_APP (top-level CMakeLists.txt)
+// from this program's folder, the same in an installation
+// (<prefix>/lib/kvarnis/kvarnis and <prefix>/bin/kvarnis-check) and in a
+// build folder, which is laid out alike (build/lib/kvarnis/kvarnis and
+// build/bin/kvarnis-check).
+QString CheckProgramPath();
+
+// Starts the check program at CheckProgramPath().
 class ProcessCheckLauncher final : public CheckLauncher {
 public:
     void Start(const QStringList& arguments) override;

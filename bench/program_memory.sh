@@ -8,7 +8,7 @@
 set -euo pipefail
 build=${1:-build}
 dipoles=${2:-100000}
-program="$(cd "$build" && pwd)/app/kvarnis"
+program="$(cd "$build" && pwd)/lib/kvarnis/kvarnis"  # as the build lays it out (kv_program)
 
 source "$(dirname "$0")/../scripts/x-session.sh"
 work=$(mktemp -d)

@@ -1,5 +1,15 @@
 # Install rules shared by the program, the tool and the package.
 
+# kv_program(<target> <destination>): the program <target> installed into
+# <destination> (relative to the prefix) and built into the same folder under
+# the build folder, so that a build is laid out as an installation:
+# kv_program(kvarnis-nec ${CMAKE_INSTALL_BINDIR}) gives build/bin/kvarnis-nec
+# and <prefix>/bin/kvarnis-nec.
+function(kv_program target destination)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${destination})
+  install(TARGETS ${target} RUNTIME DESTINATION ${destination})
+endfunction()
+
 # kv_install_compressed(<file> <destination>): installs <file> (relative to the
 # calling folder's source, or absolute) as <file name>.gz, compressed the way
 # Debian's policy asks for man pages and changelogs (gzip -9, no name or time

@@ -11,9 +11,12 @@ namespace kvnec {
 // The largest design table read: the table's 144 lines take a few KiB.
 inline constexpr std::size_t kLargestTableBytes = 1u << 20;
 
-// The design table an installed program (kvarnis-nec, kvarnis-check, in the
-// same folder) finds beside the program's own installation; a copy in the
-// build tree uses the source tree's.
+// The design table a program in the binaries' folder (kvarnis-nec,
+// kvarnis-check) finds beside the program's own installation
+// (KVNEC_TABLE_FROM_BIN from its folder): <prefix>/bin/kvarnis-nec reads
+// <prefix>/lib/kvarnis/datebase.txt, and build/bin/kvarnis-nec the build's
+// copy in build/lib/kvarnis, the build folder being laid out alike. A program
+// elsewhere (a test's) uses the source tree's.
 std::string DefaultTable();
 
 class TableDir {

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 out=${2:-docs/kvarnis-check}
-check_program="$(cd "$build" && pwd)/check/kvarnis-check"
+check_program="$(cd "$build" && pwd)/bin/kvarnis-check"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 

@@ -10,7 +10,7 @@
 #   scripts/fdtd-cross-check.sh [RESULTS] [-- kvarnis-nec fdtd options]
 #
 # RESULTS defaults to tools/nec/fdtd-runs.txt. Each run needs hours on two
-# cores (see the README's costs); KVARNIS_NEC names the tool (default: the
+# cores (see the costs in docs/full-wave.md); KVARNIS_NEC names the tool (default: the
 # build's). Needs the Debian package openems.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd) || exit 2
@@ -21,7 +21,7 @@ if [[ $# -gt 0 && $1 != -- ]]; then
     shift
 fi
 [[ ${1:-} == -- ]] && shift
-tool=${KVARNIS_NEC:-$root/build/tools/nec/kvarnis-nec}
+tool=${KVARNIS_NEC:-$root/build/bin/kvarnis-nec}
 if [[ ! -x $tool ]]; then
     echo "fdtd-cross-check: $tool not found (build it, or set KVARNIS_NEC)" >&2
     exit 2

@@ -2,7 +2,8 @@
 # Installs the Debian packages Кварнис needs. Run as root (or through sudo).
 # Packages that are already installed are skipped.
 #
-#   ./scripts/install-deps.sh run    # building and running the program
+#   ./scripts/install-deps.sh run    # building and running the programs (the
+#                                    # check window runs the solver nec2c)
 #   ./scripts/install-deps.sh test   # that, and everything the tests, fuzzers,
 #                                    # benchmarks and the package need (default)
 set -euo pipefail
@@ -25,6 +26,7 @@ run_packages=(
   qt6-svg-dev
   libqt6opengl6-dev
   libhdf5-dev
+  nec2c
 )
 
 test_packages=(
@@ -43,7 +45,6 @@ test_packages=(
   imagemagick
   time
   procps
-  nec2c
   dpkg-dev
   lintian
   desktop-file-utils

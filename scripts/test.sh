@@ -47,7 +47,8 @@ stage "set-up (Debian packages)"
 ./scripts/install-deps.sh test
 
 stage "main build (gcc)"
-# The run command may have configured this folder without the tests. Line
+# The preset "test" (CMakePresets.json); the run command may have configured
+# this folder without the tests (the preset "run"). Line
 # tables only (-g1): backtraces keep their files and lines, and the build
 # takes a quarter less time than with full debugging information. A unity
 # build (each target's files compiled a few at a time as one) reads the large
@@ -55,31 +56,28 @@ stage "main build (gcc)"
 # file: about 40 % less processor time for every build of this command.
 # The tests' own code is compiled at -O1 (KV_TEST_CODE_FLAGS): the program
 # and its libraries keep -O2.
-unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON -DKV_BENCH_IN_ALL=OFF \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DKV_TEST_CODE_FLAGS=-O1 "${unity[@]}"
-cmake --build build -j "$jobs"
+cmake --preset test
+cmake --build --preset test -j "$jobs"
 
 stage "tests"
 (cd build && ctest --output-on-failure -j "$jobs") | tee "$log"
 main_tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
 
 stage "sanitizer build"
-# The core and its tests once more, and the fuzz targets, all instrumented
-# with clang (address and undefined behaviour; the layers also with the
-# coverage the fuzzers follow), in build-asan: one build for both, and the
-# code checked by a second compiler at a second optimisation level. Every
-# report is fatal: ASan aborts on the first error, UBSan halts instead of
-# printing and going on, so the test that triggered it fails. The solver
+# The preset "asan": the core and its tests once more, and the fuzz
+# targets, all instrumented with clang (address and undefined behaviour; the
+# layers also with the coverage the fuzzers follow), in build-asan: one
+# build for both, and the code checked by a second compiler at a second
+# optimisation level. Every report is fatal: ASan aborts on the first
+# error, UBSan halts instead of printing and going on, so the test that
+# triggered it fails. The solver
 # test is left to the main build: it checks the shipped design table through
 # nec2c, which the sanitizers do not watch, and would only be slower here.
 # -O1, as the sanitizers' and libFuzzer's authors advise; line tables (-g1)
 # are all the stack traces need. The tests' own code, instrumented too, is
 # not optimised: at -O1 it took three times as long to compile.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DKV_SANITIZE=ON -DKV_BUILD_FUZZ=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
-  -DKV_TEST_CODE_FLAGS=-O0 -DKV_BUILD_APP=OFF -DKV_BUILD_BENCH=OFF "${unity[@]}"
-cmake --build build-asan -j "$jobs"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
 
 stage "sanitizer tests"
 (cd build-asan &&

@@ -25,9 +25,9 @@
 # once the title of kvarnis-check's window ID tells its work ended as STATE
 # (its title's first words) or ended otherwise (failed, stopped); the title
 # says "STATE — $check_title".
-# type_worked_example: types the worked example into the main window of
-# kvarnis, whose gain field has the focus, and leaves it on the calculate
-# button.
+# type_design A RIN GAIN LAMBDA_MIN LAMBDA_MAX D: types these six inputs into
+# the main window of kvarnis, whose gain field has the focus, and leaves it on
+# the calculate button; type_worked_example types the worked example.
 
 kv_wait_seconds=${KV_WAIT_SECONDS:-60}
 
@@ -103,12 +103,14 @@ check_settled() {
 
 # Focus starts in the gain field; Tab visits the wavelengths, the calculate
 # button, the tube diameter, the element table, the radius and the resistance.
-type_worked_example() {
-  typ "8";  key Tab
-  typ "1";  key Tab
-  typ "2";  key Tab Tab          # over the calculate button
-  typ "12"; key Tab Tab          # save button and result fields disabled: table, radius
-  typ "5";  key Tab
-  typ "75"; key Tab              # back to the gain field
+# type_design A RIN GAIN LAMBDA_MIN LAMBDA_MAX D: types the six inputs.
+type_design() {
+  typ "$3"; key Tab
+  typ "$4"; key Tab
+  typ "$5"; key Tab Tab          # over the calculate button
+  typ "$6"; key Tab Tab          # save button and result fields disabled: table, radius
+  typ "$1"; key Tab
+  typ "$2"; key Tab              # back to the gain field
   key Tab Tab Tab                # minimum, maximum wavelength, calculate
 }
+type_worked_example() { type_design 5 75 8 1 2 12; }

@@ -426,10 +426,27 @@ private slots:
         // Without the gain asked, the gain is not judged.
         QVERIFY(opened.Verdict().contains(QStringLiteral("критерий не проверяется")));
 
-        for (const QStringList& bad : {QStringList{"--radius", "1"}, QStringList{"--colour", "red"},
-                 QStringList{"a.maa", "b.maa"}, QStringList{"--tube"}}) {
-            QVERIFY2(!ParseCheckArguments(bad).error.isEmpty(), qPrintable(bad.join(' ')));
+        // Each usage error names what is wrong.
+        const struct {
+            QStringList arguments;
+            QString names;
+        } bad[] = {
+            {{"--radius", "1"}, "--rin, --gain, --lambda-min, --lambda-max, --tube"},
+            {{"--colour", "red"}, "--colour"},
+            {{"-colour=red"}, "-colour"},
+            {{"a.maa", "b.maa"}, "a.maa, b.maa"},
+            {{"--tube"}, "--tube"},
+            {{maa, "--radius", "1", "--rin", "50", "--gain", "9,6", "--lambda-min", "1", "--lambda-max", "1.6",
+                 "--tube", "6"},
+                "model file or the six values"},
+        };
+        for (const auto& c : bad) {
+            const CheckStart wrong = ParseCheckArguments(c.arguments);
+            QCOMPARE(wrong.action, CheckStart::Action::UsageError);
+            QVERIFY2(wrong.error.contains(c.names), qPrintable(c.arguments.join(' ') + ": " + wrong.error));
         }
+        QCOMPARE(ParseCheckArguments({"--version"}).action, CheckStart::Action::Version);
+        QCOMPARE(ParseCheckArguments({"--", "-odd.maa"}).maaFile, QStringLiteral("-odd.maa"));
     }
 
     // The README's example with the real nec2c; leaves a screenshot of the

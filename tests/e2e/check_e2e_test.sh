@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
-# From the main window to the build sheet, as a person goes: the worked
-# example calculated in the real program under Xvfb, handed to kvarnis-check
-# through the element table's menu (the Menu key), checked there with the
-# real nec2c, and its build sheet saved as PDF through the real file dialog;
-# the PDF is read back with poppler. Leaves a screenshot of the check window
-# in the build folder.
+# From the main window to the build sheet, as a person goes after
+# ./scripts/run.sh: the programs where the build puts them, the program
+# started by the launcher the run command starts, with the shipped design
+# table. A design calculated in the real program under Xvfb, handed to
+# kvarnis-check through the element table's menu (the Menu key), checked
+# there with the real nec2c, and its build sheet saved as PDF through the
+# real file dialog; the PDF is read back with poppler. Leaves a screenshot of
+# the check window in the build folder.
 #
-# usage: check_e2e_test.sh <kvarnis binary> <kvarnis-check binary>
-#                          <installed table, relative to the binaries> <screenshot path>
+# usage: check_e2e_test.sh <the build's launcher, build/bin/kvarnis> <screenshot path>
 set -euo pipefail
 
-program=$1
-check_program=$2
-table_from_bin=$3
-screenshot=$4
+launcher=$1
+screenshot=$2
 
 source "$(dirname "$0")/../../scripts/x-session.sh"
 work=$(mktemp -d)
@@ -26,23 +25,14 @@ fail() {
   exit 1
 }
 
-# The check program beside the main window's, where the menu finds it first;
-# each one's design table where it looks: the main window's in its own folder
-# (where it starts, too), the check program's where an installed one finds
-# it. The fixture table gives tau 0.8 and 6 dipoles: a quick sweep.
-mkdir -p "$work/bin" "$work/Листы" "$work/tmp"
-cp "$program" "$work/bin/kvarnis"
-cp "$check_program" "$work/bin/kvarnis-check"
-table="$(dirname "$0")/../data/datebase.txt"
-cp "$table" "$work/bin/datebase.txt"
-mkdir -p "$(dirname "$work/bin/$table_from_bin")"
-cp "$table" "$work/bin/$table_from_bin"
+mkdir -p "$work/Листы" "$work/tmp"
 export TMPDIR="$work/tmp"  # the solver's scratch folders go with the rest
 
 start_x_session "$work" || fail "Xvfb did not start"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-(cd "$work/bin" && exec ./kvarnis) >"$work/app.log" 2>&1 &
+# The launcher starts the program in its own folder, in this process.
+"$launcher" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 # The main window's by its process; the check program starts detached, so
@@ -56,7 +46,9 @@ windows() {
 main=$(wait_new_window "main window")
 known="$main"
 focus "$main"
-type_worked_example
+# With the shipped table (kvarnis-nec check 5 75 9,5 1 1,5 12): tau 0.89398,
+# 9 dipoles, D 15.99 mm; a quick sweep.
+type_design 5 75 9,5 1 1,5 12
 key space
 
 # From the calculate button, Tab reaches the tube diameter, the save button
@@ -85,7 +77,7 @@ for _ in 1 2 3 4 5 6; do
   fields+=("$(clip_out)")
   key Tab
 done
-[ "${fields[*]}" = "5 75 8 1 2 12" ] || fail "check window's fields are '${fields[*]}'"
+[ "${fields[*]}" = "5 75 9,5 1 1,5 12" ] || fail "check window's fields are '${fields[*]}'"
 
 key space                      # Tab left the focus on "Проверить"
 poll check_settled "$checkwin" "Проверено" || fail "the check did not end: title '$(window_title "$checkwin")'"
@@ -105,24 +97,29 @@ poll check_settled "$checkwin" "Лист сборки записан" || fail "t
 [ "$(window_title "$checkwin")" = "Лист сборки записан — $check_title" ] ||
   fail "the sheet ended as '$(window_title "$checkwin")'"
 
-# An A4 sheet: the page of the plan, then the drilling template's pages.
+# An A4 sheet: the plan's pages (the tables run onto a second one for this
+# many dipoles), then the drilling template's pages, the first of them right
+# after the plan.
 info=$(pdfinfo "$sheet") || fail "pdfinfo cannot read the sheet"
 grep -q '^Page size:.*(A4)' <<<"$info" || fail "the sheet is not A4: $(grep '^Page size' <<<"$info")"
 pages=$(sed -n 's/^Pages: *//p' <<<"$info")
 text=$(pdftotext -layout "$sheet" -) || fail "pdftotext cannot read the sheet"
 template=$(sed -n 's/.*Шаблон сверловки трубок, 1:1 — лист 1 из \([0-9]*\).*/\1/p' <<<"$text")
-[ -n "$template" ] && [ "$pages" -eq $((template + 1)) ] ||
+[ -n "$template" ] && [ "$pages" -gt "$template" ] ||
   fail "the sheet has $pages pages, its drilling template says ${template:-nothing} of them"
+first=$((pages - template + 1))
+pdftotext -layout -f "$first" -l "$first" "$sheet" - | grep -q "Шаблон сверловки трубок, 1:1 — лист 1 из" ||
+  fail "page $first of $pages is not the template's first"
 # The cut list: two arms of every dipole of the main window's table (l_1 =
-# lambda_max / 4, then tau 0.8 each), none more; the line's tubes D apart; the
-# arms' tolerance from the solver.
-lengths=("500,0" "400,0" "320,0" "256,0" "204,8" "163,8")
-for k in 1 2 3 4 5 6; do
-  grep -Eq "^Плечо вибратора $k +2 +${lengths[$((k - 1))]} " <<<"$text" ||
-    fail "the cut list has no two arms of ${lengths[$((k - 1))]} mm for dipole $k"
+# lambda_max / 4, then tau 0.89398 each, as the wire model rounds them), none
+# more; the line's tubes D apart; the arms' tolerance from the solver.
+lengths=("375,0" "335,2" "299,7" "267,9" "239,5" "214,1" "191,4" "171,1" "153,0")
+for k in "${!lengths[@]}"; do
+  grep -Eq "^Плечо вибратора $((k + 1)) +2 +${lengths[$k]} " <<<"$text" ||
+    fail "the cut list has no two arms of ${lengths[$k]} mm for dipole $((k + 1))"
 done
-! grep -q "^Плечо вибратора 7 " <<<"$text" || fail "the cut list has a dipole 7"
-grep -q "^Между центрами трубок D = 16,83 мм" <<<"$text" || fail "the sheet does not give the spacing D = 16,83 mm"
+! grep -q "^Плечо вибратора $((${#lengths[@]} + 1)) " <<<"$text" || fail "the cut list has a dipole too many"
+grep -q "^Между центрами трубок D = 15,99 мм" <<<"$text" || fail "the sheet does not give the spacing D = 15,99 mm"
 grep -q "^На 1 мм удлинения всех плеч (nec2c" <<<"$text" || fail "the sheet has no arms' tolerance from nec2c"
 
 echo "e2e_check: build sheet of $pages A4 pages; screenshot in $screenshot"

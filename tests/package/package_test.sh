@@ -81,7 +81,7 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >
   { cat "$work/appstream.log" >&2; fail "AppStream metadata"; }
 # The check program, whenever the build made it, with its entry that opens a
 # saved model: the .maa type and its glob.
-if [ -e "$build/check/kvarnis-check" ] || [ -e "$root/usr/bin/kvarnis-check" ]; then
+if [ -e "$build/bin/kvarnis-check" ] || [ -e "$root/usr/bin/kvarnis-check" ]; then
   check_desktop="$root/usr/share/applications/kvarnis-check.desktop"
   for f in usr/bin/kvarnis-check usr/share/applications/kvarnis-check.desktop \
            usr/share/metainfo/io.github.kvarnis.KvarnisCheck.metainfo.xml \

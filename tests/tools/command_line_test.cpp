@@ -40,7 +40,7 @@ ToolRun RunTool(const std::string& args, const std::string& env = "")
 
 }  // namespace
 
-TEST(CommandLine, BadUsageExitsWithOneAndSaysWhatIsWrong)
+TEST(CommandLine, BadUsageExitsWithTwoAndSaysWhatIsWrong)
 {
     const std::string six = "check 1.4 75 11,5 1 2 8 ";
     struct Case {
@@ -65,7 +65,7 @@ TEST(CommandLine, BadUsageExitsWithOneAndSaysWhatIsWrong)
     };
     for (const Case& c : cases) {
         const ToolRun r = RunTool(c.args);
-        EXPECT_EQ(r.status, 1) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find("--help"), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_EQ(r.err.find("stoi"), std::string::npos) << r.err;
@@ -280,8 +280,8 @@ TEST(CommandLine, WhatAPersonReadsHasTheLocalesSeparatorAndFilesThePoint)
         std::vector<std::string> files;  // written for programs
     } outputs[] = {
         {"range", "range 1 0,55 0.65" + table, 0, {}},
-        {"check", "check 5 75 0,8 1 2.0 12 --tau --freqs 21 --jobs 2", 2, {"s.json", "s.csv", "s.s1p", "s.nec"}},
-        {"maa", "maa " + std::string(KVNEC_GOLDEN_DIR) + "/example_point.maa --freqs 21 --jobs 2", 2, {}},
+        {"check", "check 5 75 0,8 1 2.0 12 --tau --freqs 21 --jobs 2", 3, {"s.json", "s.csv", "s.s1p", "s.nec"}},
+        {"maa", "maa " + std::string(KVNEC_GOLDEN_DIR) + "/example_point.maa --freqs 21 --jobs 2", 3, {}},
         {"calibrate", "calibrate --keys 0 --raw " + Source("tools/nec/calibration-runs.txt"), 0, {"t.txt"}},
         {"the program's message", "check 1.4 75 30 1 2 8" + table, 1, {}},
         {"a message", "check 5 75 0,8 1 2 12 --tau --freqs 21 --jobs 1 --time-limit 0,001", 1, {}},
@@ -434,7 +434,7 @@ TEST(CommandLine, NumericOptionsTakeEitherSeparator)
         {"--residual 0.47 --jobs 2", 0, "calibrate: wrote"},
         {"--residual 0,1", 1, "no tau range meets the criteria"},
         {"--residual 0.1", 1, "no tau range meets the criteria"},
-        {"--spw 10,5", 1, "--spw: '10,5' is not a whole number"},
+        {"--spw 10,5", 2, "--spw: '10,5' is not a whole number"},
     };
     for (const Case& c : cases) {
         const ToolRun r = RunTool(refit + c.options);

@@ -161,7 +161,7 @@ Command AddFdtdDipole(CLI::App& tool, FdtdDipoleOptions& o)
 {
     CLI::App* c = tool.add_subcommand("fdtd-dipole",
         "Runs one centre-fed wire dipole through nec2c (the designs' own cards) and openEMS (FDTD, the "
-        "wire resolved) and compares their first resonance and their gain; exit status 2 when the two "
+        "wire resolved) and compares their first resonance and their gain; exit status 3 when the two "
         "differ by more than the tolerances or a power check is outside 0.98 .. 1.02.");
     c->add_option("--l", o.dipole.halfLengthMm,
          "arm length l, centre to tip, mm (default " + kv::ShortestText(o.dipole.halfLengthMm) + ")")

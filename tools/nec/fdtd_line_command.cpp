@@ -78,7 +78,7 @@ Command AddFdtdLine(CLI::App& tool, FdtdLineOptions& o)
 {
     CLI::App* c = tool.add_subcommand("fdtd-line",
         "Measures the line impedance of two round tubes with openEMS (FDTD) and compares it with "
-        "120 acosh(D/d); exit status 2 when one is off by more than the tolerance.");
+        "120 acosh(D/d); exit status 3 when one is off by more than the tolerance.");
     c->add_option("--d", o.tubeMm, "tube diameter, mm (default " + kv::ShortestText(o.tubeMm) + ")")
         ->type_name("MM")
         ->transform(Positive());

@@ -71,7 +71,7 @@ Command AddMaa(CLI::App& tool, MaaOptions& o)
 {
     CLI::App* c = tool.add_subcommand("maa",
         "Reads a saved MMANA model (.maa) as it stands, simulates it as a thin-wire "
-        "model and reports its figures and power check; exit status 2 when the model "
+        "model and reports its figures and power check; exit status 3 when the model "
         "is outside what a thin-wire solver can trust.");
     c->add_option("file", o.file, "the .maa file")->required()->type_name("FILE");
     AddSolverOptions(*c, o.settings, o.run);

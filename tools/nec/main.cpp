@@ -9,12 +9,12 @@
 //   kvarnis-nec verify [options]
 //   kvarnis-nec fdtd-line [options]
 //   kvarnis-nec fdtd-dipole [options]
-//   kvarnis-nec fdtd A RIN GAIN LAMBDA_MIN LAMBDA_MAX D --write-only DIR
+//   kvarnis-nec fdtd A RIN GAIN LAMBDA_MIN LAMBDA_MAX D [options]
 //
-// Exit status: 0 the criteria are met (maa: the model can be trusted),
-// 2 they are not, 1 an error or bad usage. See README.md, section "Checking
-// designs with a solver", and the man page kvarnis-nec(1). Each command, with
-// its options, is a file of its own (check_command.cpp, ...).
+// Exit status (command/exit_status.h): 0 the criteria are met (maa: the model
+// can be trusted), 1 an error, 2 bad usage, 3 the criteria are not met. See
+// the man page kvarnis-nec(1). Each command, with its options, is a file of
+// its own (check_command.cpp, ...).
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     // Before any thread: a stop by signal ends the solvers and their folders.
     kvnec::StopSolversOnSignals();
     CLI::App app{"kvarnis-nec " KVNEC_VERSION ": checks the designs of Кварнис with the NEC-2 solver nec2c.\n"
-                 "Exit status: 0 the criteria are met, 2 they are not, 1 an error or bad usage.",
+                 "Exit status: 0 the criteria are met, 1 an error, 2 bad usage, 3 the criteria are not met.",
         "kvarnis-nec"};
     app.require_subcommand(1);
     app.set_version_flag("--version", KVNEC_VERSION);
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
             names += (names.empty() ? "" : ", ") + c.app->get_name();
         std::cerr << "kvarnis-nec: unknown command '" << argv[1] << "' (commands: " << names << ")\n"
                   << "Run 'kvarnis-nec --help' for usage.\n";
-        return kError;
+        return kUsage;
     }
     try {
         app.parse(argc, argv);
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
                 sub = c.app;
         }
         std::cerr << "Run 'kvarnis-nec " << (sub ? sub->get_name() + " " : std::string()) << "--help' for usage.\n";
-        return kError;
+        return kUsage;
     }
     const Command* chosen = nullptr;
     for (const Command& c : commands) {

@@ -1,9 +1,16 @@
 // kvarnis-nec's command line: each command's options as typed fields that
 // CLI11 fills, the options several commands share, and the commands.
 //
-// Every option is declared once, beside the command that reads it (or in
-// AddSolverOptions and AddTableOption for the shared ones); CLI11 converts
-// and checks its value, so a command starts with options ready to use.
+// Each option is declared beside the command that reads it; the options
+// several commands share with one meaning are declared once, in
+// AddSolverOptions (the nec2c runs), AddOpenEmsOptions (the openEMS runs),
+// AddTableOption, and in shared_options.h (the six window inputs, the tubes'
+// --gap-cells). Two names mean different things to different commands, each
+// declared with its own check: --time-limit bounds a nec2c run
+// (AddSolverOptions) or an openEMS run (AddOpenEmsOptions), and --gap-cells
+// counts the cells across the tubes' gap (AddGapCellsOption) or along
+// fdtd-dipole's feed gap (fdtd_dipole_command.cpp). CLI11 converts and checks
+// every value, so a command starts with options ready to use.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -14,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "command/exit_status.h"
 #include "fullwave/fdtd.h"
 #include "nec/deck.h"
 #include "nec2c/evaluate.h"
@@ -23,11 +31,12 @@
 
 namespace kvnec::cli {
 
-// Exit status: 0 the criteria are met (maa: the model can be trusted), 2 they
-// are not, 1 an error or bad usage.
-inline constexpr int kMet = 0;
-inline constexpr int kError = 1;
-inline constexpr int kNotMet = 2;
+// The exit statuses (command/exit_status.h): the criteria are met (maa: the
+// model can be trusted), an error, bad usage, the criteria are not met.
+inline constexpr int kMet = kv::kExitDone;
+inline constexpr int kError = kv::kExitError;
+inline constexpr int kUsage = kv::kExitUsage;
+inline constexpr int kNotMet = kv::kExitNotMet;
 
 // check A RIN GAIN LAMBDA_MIN LAMBDA_MAX D
 struct CheckOptions {
@@ -124,7 +133,9 @@ Command AddFdtdLine(CLI::App& tool, FdtdLineOptions& o);
 Command AddFdtd(CLI::App& tool, FdtdOptions& o);
 Command AddFdtdDipole(CLI::App& tool, FdtdDipoleOptions& o);
 
-// --threads and --time-limit: how openEMS runs (fdtd-line, fdtd-dipole).
+// --gap-cells: the mesh cells across the gap between the tubes (fdtd,
+
+// --threads and --time-limit: how openEMS runs (fdtd-line, fdtd-dipole, fdtd).
 void AddOpenEmsOptions(CLI::App& command, int& threads, double& timeLimitSeconds);
 
 // openEMS's step as it reports it, shown on a terminal only (a log file

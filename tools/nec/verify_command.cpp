@@ -71,7 +71,7 @@ int PrintVerify(const VerifyOptions& o, std::ostream& out, char separator)
     out << (w.failures ? std::to_string(w.failures) + " of " + std::to_string(w.designs) + " designs fail"
                        : "all " + std::to_string(w.designs) + " designs meet the criteria")
         << "\n";
-    return w.AllMet() ? 0 : 2;
+    return w.AllMet() ? kMet : kNotMet;
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ int PrintVerify(const VerifyOptions& o, std::ostream& out, char separator)
 Command AddVerify(CLI::App& tool, VerifyOptions& o)
 {
     CLI::App* c = tool.add_subcommand("verify",
-        "Checks designs of the table against the criteria; exit status 2 when "
+        "Checks designs of the table against the criteria; exit status 3 when "
         "one fails.");
     AddTableOption(*c, o.table);
     c->add_flag("--full", o.full, "every block's ends and middle with three bands, both Rвх and three slendernesses");
