@@ -353,7 +353,7 @@ SoftExt::operator double() const
             bits = sign | q;
         }
     }
-    return std::bit_cast<double>(bits);
+    return BitCast<double>(bits);
 }
 
 SoftExt soft::Sqrt(SoftExt x)

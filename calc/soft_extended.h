@@ -30,6 +30,17 @@
 
 namespace kv::ext {
 
+// std::bit_cast, or the compiler's own where the C++ library lacks it
+// (emscripten 3.1.6): BitCast<std::uint64_t>(1.0) == 0x3ff0000000000000.
+template <typename To, typename From> constexpr To BitCast(const From& from) noexcept
+{
+#if defined(__cpp_lib_bit_cast)
+    return std::bit_cast<To>(from);
+#else
+    return __builtin_bit_cast(To, from);
+#endif
+}
+
 class SoftExt {
 public:
     constexpr SoftExt() = default;  // +0
@@ -49,7 +60,7 @@ public:
     constexpr SoftExt(double d)
     {
         static_assert(std::numeric_limits<double>::is_iec559, "double must be IEEE binary64");
-        const auto bits = std::bit_cast<std::uint64_t>(d);
+        const auto bits = BitCast<std::uint64_t>(d);
         const auto sign = static_cast<std::uint16_t>((bits >> 48) & 0x8000);
         const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
         const std::uint64_t fraction = bits & 0xfffffffffffffULL;
