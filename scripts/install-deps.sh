@@ -63,6 +63,7 @@ test_packages=(
   qemu-user
   emscripten
   nodejs
+  chromium
 )
 
 case "$what" in
