@@ -39,16 +39,12 @@ function showState(state: DesignState): void {
   elements.show(state.elements);
 }
 
-// A command runs with the page's controls closed to input, as the desktop's
-// handlers run before the window takes input again.
+// A command; a failure the core did not answer itself ends in an error box.
 async function command(core: Core, run: (core: Core) => Promise<void>): Promise<void> {
-  document.body.classList.add("busy");
   try {
     await run(core);
   } catch (e) {
     await errorBox(e instanceof Error ? e.message : String(e));
-  } finally {
-    document.body.classList.remove("busy");
   }
 }
 

@@ -3,10 +3,12 @@
 // opened from disk; any request that leaves the page fails the test.
 //
 // KV_WEB_PAGE: the page built with the tests' design table (its worked
-// example gives tests/golden/); KV_WEB_SHOTS: where the screenshots go.
+// example gives tests/golden/), its site/ beside it; KV_WEB_SHOTS: where the
+// screenshots go.
 //   KV_WEB_PAGE=build-web/fixture/kvarnis.html KV_WEB_SHOTS=build-web node --test web/tests/
 import assert from "node:assert/strict";
 import { copyFileSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -23,6 +25,7 @@ const kExample = { Edit0: "5", Edit1: "75", Edit2: "8", Edit3: "1", Edit4: "2", 
 let folder;
 let context;
 let pageUrl;
+let siteOrigin = "none:";
 const outsideRequests = [];
 
 before(async () => {
@@ -52,7 +55,8 @@ before(async () => {
     delete window.showSaveFilePicker;
   });
   context.on("request", (request) => {
-    if (!/^(file|data|blob):/.test(request.url())) outsideRequests.push(request.url());
+    if (!/^(file|data|blob):/.test(request.url()) && !request.url().startsWith(siteOrigin))
+      outsideRequests.push(request.url());
   });
 });
 
@@ -270,4 +274,42 @@ describe("the page opened from disk", () => {
       await page.close();
     });
   }
+});
+
+describe("the site from a static server", () => {
+  const site = join(dirname(pagePath), "site");
+  const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css" };
+  let server;
+
+  before(async () => {
+    server = createServer((request, response) => {
+      const name = request.url === "/" ? "/index.html" : request.url;
+      try {
+        const body = readFileSync(join(site, name.replace(/\.\.+/g, "")));
+        response.writeHead(200, { "content-type": types[name.slice(name.lastIndexOf("."))] ?? "text/plain" });
+        response.end(body);
+      } catch {
+        response.writeHead(404).end();
+      }
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    siteOrigin = `http://127.0.0.1:${server.address().port}/`;
+  });
+
+  after(() => new Promise((resolve) => server.close(resolve)));
+
+  test("calculates the worked example", async () => {
+    const page = await context.newPage();
+    const errors = [];
+    page.on("console", (message) => {
+      if (message.type() === "error") errors.push(message.text());
+    });
+    await page.goto(siteOrigin);
+    await page.waitForSelector("body[data-ready]");
+    await typeExample(page);
+    await page.click("#Button1");
+    assert.deepEqual(await values(page, ["Edit21", "Edit22", "Edit25"]), ["0.8", "6", "16.83"]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 });
