@@ -94,6 +94,7 @@ async function start(): Promise<void> {
   saveButton.addEventListener("click", () => command(core, saveDesign));
   calculateButton.disabled = false;
   document.body.dataset.ready = "true";
+  performance.mark("kvarnis-ready");
 }
 
 start().catch((e) => errorBox(e instanceof Error ? e.message : String(e)));
