@@ -197,6 +197,16 @@ describe("the page opened from disk", () => {
       ["5", "0.2048", "0.738"],
       ["6", "0.16384", "0.8404"],
     ]);
+    // Ctrl+C on a selection from l of dipole 1 to X of dipole 2: those cells,
+    // tab-separated, a line a row.
+    await page.evaluate(() => {
+      const cell = (row, col) => document.querySelector(`#StringGrid4 tr[data-row="${row}"]`).cells[col].firstChild;
+      document.getSelection().setBaseAndExtent(cell(1, 1), 0, cell(2, 2), 1);
+      document.addEventListener("copy", (e) => (window.copied = e.clipboardData.getData("text/plain")));
+    });
+    await page.focus("#StringGrid4");
+    await page.keyboard.press("Control+C");
+    assert.equal(await page.evaluate(() => window.copied), "0.5\t0\n0.4\t0.25");
     // Now the results and the save button take part in the tab order.
     await page.focus("#Edit2");
     const order = [];
