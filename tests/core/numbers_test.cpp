@@ -588,7 +588,7 @@ TEST(Extended, Overflow)
     ExpectError<kv::Overflow>([] { return kv::ext::ToDouble(1e309_x); }, msg);
     ExpectError<kv::Overflow>([] { return kv::ext::ToDouble(-1e309_x); }, msg);
     // Halfway above the largest double rounds to the even neighbour, 2^1024.
-    const Ext halfUlp = std::ldexp(1.0_x, 970);
+    const Ext halfUlp = kv::ext::Ldexp(1.0_x, 970);
     ExpectError<kv::Overflow>([&] { return kv::ext::ToDouble(static_cast<Ext>(DBL_MAX) + halfUlp); }, msg);
     EXPECT_EQ(kv::ext::ToDouble(static_cast<Ext>(DBL_MAX) + halfUlp / 2), DBL_MAX);
 }
@@ -620,9 +620,10 @@ TEST(Extended, Values)
     EXPECT_EQ(kv::ext::Exp(0), 1.0_x);
     // To the last few bits of extended.
     const Ext e = 2.71828182845904523536_x;
-    EXPECT_NEAR(static_cast<double>((kv::ext::Exp(1) - e) / e), 0.0, 4 * kvtest::Epsilon());
-    EXPECT_NEAR(static_cast<double>(kv::ext::Ln(e) - 1), 0.0, 4 * kvtest::Epsilon());
-    EXPECT_NEAR(static_cast<double>(kv::ext::Ln(10) - 2.30258509299404568402_x), 0.0, 4 * kvtest::Epsilon());
+    EXPECT_NEAR(static_cast<double>((kv::ext::Exp(1) - e) / e), 0.0, static_cast<double>(4 * kvtest::Epsilon()));
+    EXPECT_NEAR(static_cast<double>(kv::ext::Ln(e) - 1), 0.0, static_cast<double>(4 * kvtest::Epsilon()));
+    EXPECT_NEAR(static_cast<double>(kv::ext::Ln(10) - 2.30258509299404568402_x), 0.0,
+        static_cast<double>(4 * kvtest::Epsilon()));
     EXPECT_NEAR(static_cast<double>(kv::ext::Ln(kvtest::MaxExt()) - 11356.5234062941439497_x), 0.0, 1e-15);
     // The square root is correctly rounded: r*r brackets 2 within one unit.
     const Ext r = kv::ext::Sqrt(2);
