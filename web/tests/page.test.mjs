@@ -171,6 +171,10 @@ describe("the page opened from disk", () => {
       ["No", "l,м", "X,м"],
       ["", "", ""],
     ]);
+    // Nothing from elsewhere, no eval, no inline code but the page's own.
+    const policy = await page.getAttribute('meta[http-equiv="Content-Security-Policy"]', "content");
+    assert.match(policy, /^default-src 'none';/);
+    assert.doesNotMatch(policy, /'unsafe-inline'|'unsafe-eval'|\*|https?:/);
     // The browser's language (en-US) gives the point, and the page says so.
     assert.equal(await page.inputValue("#Separator"), ".");
     assert.deepEqual(errors, []);
