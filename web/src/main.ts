@@ -4,6 +4,7 @@
 import { Core, type DesignState } from "./core";
 import { errorBox, messageBox, modelPrompt } from "./dialogs";
 import { ElementTable } from "./elements";
+import { fillFromFragment, linkFor } from "./link";
 import { saveFile, type FileKind } from "./saving";
 import { SeparatorChoice } from "./separator";
 
@@ -87,14 +88,28 @@ function carriedBytes(id: string): Uint8Array {
   return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
 }
 
+// "Поделиться": the link to this design into the address bar and the
+// clipboard; where the clipboard refuses, a box shows it to copy by hand.
+async function share(): Promise<void> {
+  const link = linkFor(location, inputs);
+  history.replaceState(null, "", link);
+  try {
+    await navigator.clipboard.writeText(link);
+  } catch {
+    await messageBox(link);
+  }
+}
+
 async function start(): Promise<void> {
   byId<HTMLInputElement>("Edit2").focus();
   const core = await Core.load(carriedBytes("CoreWasm"), carriedBytes("DesignTable"));
   calculateButton.addEventListener("click", () => command(core, calculate));
   saveButton.addEventListener("click", () => command(core, saveDesign));
+  byId("Share").addEventListener("click", () => share());
   calculateButton.disabled = false;
   document.body.dataset.ready = "true";
   performance.mark("kvarnis-ready");
+  if (fillFromFragment(location.hash, inputs)) await command(core, calculate);
 }
 
 start().catch((e) => errorBox(e instanceof Error ? e.message : String(e)));

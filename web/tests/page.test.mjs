@@ -290,6 +290,22 @@ describe("the page opened from disk", () => {
   }
 });
 
+test("a link carries the six inputs: opening it fills the fields and calculates", async () => {
+  const { page, errors } = await openPage();
+  for (const [id, text] of Object.entries({ ...kExample, Edit3: "1,0" })) await page.fill(`#${id}`, text);
+  await page.click("#Share");
+  const link = await page.evaluate(() => location.href);
+  assert.equal(link, `${pageUrl}#Edit0=5&Edit1=75&Edit2=8&Edit3=1%2C0&Edit4=2&Edit5=12`);
+  await page.close();
+
+  const opened = await context.newPage();
+  await opened.goto(link);
+  await opened.waitForSelector("body[data-ready]");
+  assert.deepEqual(await values(opened, ["Edit3", "Edit21", "Edit22", "Edit25"]), ["1.0", "0.8", "6", "16.83"]);
+  assert.deepEqual(errors, []);
+  await opened.close();
+});
+
 describe("the site from a static server", () => {
   const site = join(dirname(pagePath), "site");
   const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css" };
