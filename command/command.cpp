@@ -100,12 +100,14 @@ bool Command::DiameterFits(CalcOutcome& stop)
     return true;
 }
 
-// A fresh design table from the program's folder; its fractions are written
-// with a comma, which becomes the user's separator in lines 0..143.
+// A fresh design table from the program's folder (or the bytes the program
+// carries); its fractions are written with a comma, which becomes the user's
+// separator in lines 0..143.
 void Command::LoadDesignTable()
 {
     s_.designTable = {};
-    s_.designTable = ReadDesignTableFile(env_.programDir + "/datebase.txt");
+    s_.designTable = env_.designTableBytes != nullptr ? DesignTable(*env_.designTableBytes)
+                                                      : ReadDesignTableFile(env_.programDir + "/datebase.txt");
     s_.designTable.Normalise(numbers_.Separator());
 }
 

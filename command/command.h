@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "calc/design_table.h"
 #include "calc/state.h"
 
 namespace kv {
@@ -36,6 +37,10 @@ struct CalcEnvironment {
     // The memory the tables of a calculation may take, in bytes. Empty:
     // AvailableMemory() (output/files.h); no limit when that is unknown.
     std::function<std::uint64_t()> availableMemory = {};
+    // The design table's bytes, where the program carries them itself (the
+    // page): then no file is read, and programDir is not used.
+    //   env.designTableBytes = &kTableBytes;  // a table built into the program
+    const std::string* designTableBytes = nullptr;
 };
 
 // The bytes the wire table, the element table and the model text of a

@@ -65,6 +65,7 @@ test_packages=(
   qemu-user
   emscripten
   nodejs
+  chromium
 )
 
 case "$what" in

@@ -106,6 +106,15 @@ cross_suite arm64 aarch64-linux-gnu
 cross_suite armhf arm-linux-gnueabihf
 cross_suite wasm emscripten
 
+stage "web page build and tests"
+# The page (scripts/build-web.sh), and the same page with the tests' design
+# table, whose worked example gives the files in tests/golden/; then that
+# page opened from disk in Debian's Chromium, headless (web/tests/).
+./scripts/build-web.sh
+./scripts/build-web.sh --table tests/data/datebase.txt --out build-web/fixture
+(KV_WEB_PAGE=build-web/fixture/kvarnis.html KV_WEB_SHOTS=build-web node --test web/tests/) | tee "$log"
+web_tests=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$log")
+
 stage "fuzzing"
 # The seven fuzzers of 60 s each, two at a time, would leave a core idle in
 # their last round: the benchmarks are built there, on one core, in the main
@@ -131,5 +140,6 @@ arm64_tests=${cross_counts[0]:-0}
 armhf_tests=${cross_counts[1]:-0}
 wasm_tests=${cross_counts[2]:-0}
 echo "== summary: ${main_tests:-0} tests, ${asan_tests:-0} tests under the sanitizers," \
-  "$arm64_tests on arm64, $armhf_tests on armhf, $wasm_tests on WebAssembly, $fuzzers fuzzers"
-echo "$(( ${main_tests:-0} + ${asan_tests:-0} + arm64_tests + armhf_tests + wasm_tests + fuzzers )) passed, 0 failed"
+  "$arm64_tests on arm64, $armhf_tests on armhf, $wasm_tests on WebAssembly, ${web_tests:-0} in the page," \
+  "$fuzzers fuzzers"
+echo "$(( ${main_tests:-0} + ${asan_tests:-0} + arm64_tests + armhf_tests + wasm_tests + ${web_tests:-0} + fuzzers )) passed, 0 failed"

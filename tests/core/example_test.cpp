@@ -126,6 +126,24 @@ TEST_P(WorkedExample, EveryFieldTableAndFile)
     ExpectGolden(stem + "_report.txt", kv::ReportSavedForm(kv::BuildReport(state)));
 }
 
+// A program that carries the table's bytes (the page) reads no file: the
+// program's folder may hold none, and the files saved are the same.
+TEST(CarriedDesignTable, ReadsNoFileAndSavesTheSameBytes)
+{
+    kvtest::TempDir empty;
+    const std::string bytes = kvtest::FixtureTableBytes();
+    kv::DesignState state;
+    kv::WriteTableHeadings(state);
+    kvtest::SetInputs(state, kvtest::kExample);
+    kv::CalcEnvironment env{empty.path(), '.'};
+    env.designTableBytes = &bytes;
+
+    const CalcOutcome outcome = kv::Calculate(state, env);
+    ASSERT_EQ(outcome.kind, CalcOutcome::Kind::Completed) << outcome.text;
+    ExpectGolden("example_point.maa", kv::ModelSavedForm(state.modelLines));
+    ExpectGolden("example_point_report.txt", kv::ReportSavedForm(kv::BuildReport(state)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Separators, WorkedExample,
     ::testing::Values(SeparatorCase{'.', "example_point"}, SeparatorCase{',', "example_comma"}),
     [](const auto& p) { return std::string(p.param.separator == '.' ? "Point" : "Comma"); });

@@ -1,0 +1,252 @@
+// The page's window state and its commands, as C functions for the page's
+// script (web/src/core.ts). The page holds one design, as the main window
+// does; every call takes the fields as they stand on the page, the way the
+// window reads its fields before a command.
+//
+// Texts cross as UTF-8. The fields of a call travel in one buffer, each as
+// a 4-byte little-endian length and its bytes, in the order Edit0…Edit5,
+// Edit21…Edit25:
+//   "\x01\0\0\0" "5"  "\x02\0\0\0" "75"  …   (11 texts)
+// Answers are JSON (kv_calculate) or the saved file's bytes (kv_saved_*),
+// valid until the next call.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "calc/errors.h"
+#include "command/command.h"
+#include "output/model_text.h"
+#include "output/report.h"
+
+namespace {
+
+kv::DesignState& State()
+{
+    static kv::DesignState state = [] {
+        kv::DesignState s;
+        kv::WriteTableHeadings(s);
+        return s;
+    }();
+    return state;
+}
+
+// The design table's bytes, as the page carries them.
+std::string& TableBytes()
+{
+    static std::string bytes;
+    return bytes;
+}
+
+std::string& Answer()
+{
+    static std::string answer;
+    return answer;
+}
+
+// Whether the last bytes answer is a failure's JSON (BytesAnswer).
+bool& AnswerFailed()
+{
+    static bool failed = false;
+    return failed;
+}
+
+// The 11 fields of a request into the state; false when the buffer is cut
+// short.
+bool PullFields(const char* request, int size)
+{
+    kv::DesignState& s = State();
+    std::string* fields[] = {&s.inputs.radius, &s.inputs.inputResistance, &s.inputs.gain, &s.inputs.lambdaMin,
+        &s.inputs.lambdaMax, &s.inputs.tubeDiameter, &s.results.tau.text, &s.results.dipoleCount.text,
+        &s.results.length.text, &s.results.lineImpedance.text, &s.results.tubeSpacing.text};
+    std::size_t at = 0;
+    const auto total = static_cast<std::size_t>(size);
+    for (std::string* field : fields) {
+        if (total - at < 4)
+            return false;
+        std::uint32_t length = 0;
+        for (int i = 3; i >= 0; --i)
+            length = (length << 8) | static_cast<unsigned char>(request[at + static_cast<std::size_t>(i)]);
+        at += 4;
+        if (total - at < length)
+            return false;
+        field->assign(request + at, length);
+        at += length;
+    }
+    return true;
+}
+
+void AppendJsonString(std::string& out, const std::string& text)
+{
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+const char* KindName(kv::CalcOutcome::Kind kind)
+{
+    switch (kind) {
+    case kv::CalcOutcome::Kind::Completed:
+        return "completed";
+    case kv::CalcOutcome::Kind::MessageBox:
+        return "message";
+    case kv::CalcOutcome::Kind::ErrorBox:
+        break;
+    }
+    return "error";
+}
+
+// The state as the page shows it, after a command that ended with `outcome`:
+//   {"kind":"completed","text":"","inputs":["5",…],"results":[{"text":"0.8",
+//    "enabled":true,"entry":true},…],"elements":[["No","l,м","X,м"],…],
+//    "canSave":true}
+std::string StateJson(const kv::CalcOutcome& outcome)
+{
+    const kv::DesignState& s = State();
+    std::string out = "{\"kind\":\"";
+    out += KindName(outcome.kind);
+    out += "\",\"text\":";
+    AppendJsonString(out, outcome.text);
+    out += ",\"inputs\":[";
+    const std::string* inputs[] = {&s.inputs.radius, &s.inputs.inputResistance, &s.inputs.gain, &s.inputs.lambdaMin,
+        &s.inputs.lambdaMax, &s.inputs.tubeDiameter};
+    for (const std::string* input : inputs) {
+        if (input != inputs[0])
+            out += ',';
+        AppendJsonString(out, *input);
+    }
+    out += "],\"results\":[";
+    bool first = true;
+    for (const kv::ResultField* field : s.results.All()) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += "{\"text\":";
+        AppendJsonString(out, field->text);
+        out += field->enabled ? ",\"enabled\":true" : ",\"enabled\":false";
+        out += field->entryColour ? ",\"entry\":true}" : ",\"entry\":false}";
+    }
+    out += "],\"elements\":[";
+    for (int row = 0; row < s.elements.RowCount(); ++row) {
+        out += row == 0 ? "[" : ",[";
+        for (int col = 0; col < s.elements.ColCount(); ++col) {
+            if (col > 0)
+                out += ',';
+            AppendJsonString(out, s.elements.Cell(col, row));
+        }
+        out += ']';
+    }
+    out += "],\"canSave\":";
+    out += s.canSave ? "true}" : "false}";
+    return out;
+}
+
+// Runs `build` into the answer; on a failure, an error box's text as JSON
+// ({"kind":"error","text":"Out of memory."}), and AnswerFailed().
+template <typename Build> const char* BytesAnswer(Build build)
+{
+    AnswerFailed() = true;
+    try {
+        try {
+            Answer() = build();
+            AnswerFailed() = false;
+        } catch (const std::exception& e) {
+            std::string().swap(Answer());
+            std::string text = "{\"kind\":\"error\",\"text\":";
+            AppendJsonString(text, kv::ErrorBoxTextFor(e));
+            Answer() = text + "}";
+        }
+    } catch (const std::bad_alloc&) {
+        Answer() = "{\"kind\":\"error\",\"text\":\"Out of memory.\"}";
+    }
+    return Answer().c_str();
+}
+
+}  // namespace
+
+extern "C" {
+
+// The design table's bytes (Windows-1251, as the file holds them).
+EMSCRIPTEN_KEEPALIVE void kv_set_table(const char* bytes, int size)
+{
+    TableBytes().assign(bytes, static_cast<std::size_t>(size));
+}
+
+// The calculate command on the fields of `request`, with the separator
+// the page uses; the state afterwards as JSON (StateJson).
+EMSCRIPTEN_KEEPALIVE const char* kv_calculate(const char* request, int size, int separator)
+{
+    kv::CalcOutcome outcome;
+    try {
+        if (!PullFields(request, size))
+            outcome = {kv::CalcOutcome::Kind::ErrorBox, kv::ErrorBoxText("Invalid request")};
+        else {
+            kv::CalcEnvironment env;
+            env.decimalSeparator = static_cast<char>(separator);
+            env.designTableBytes = &TableBytes();
+            outcome = kv::Calculate(State(), env);
+        }
+        Answer() = StateJson(outcome);
+    } catch (const std::bad_alloc&) {
+        // Not even the answer fits: the tables go, as Calculate lets them go.
+        State().elements.Release(2);
+        State().wires.Release(1);
+        std::vector<std::string>().swap(State().modelLines);
+        Answer() = "{\"kind\":\"error\",\"text\":\"Out of memory.\"}";
+    }
+    return Answer().c_str();
+}
+
+// The report file's bytes for the fields of `request` and the element table
+// as it stands; on a failure, its JSON (kv_answer_failed, BytesAnswer).
+EMSCRIPTEN_KEEPALIVE const char* kv_saved_report(const char* request, int size)
+{
+    return BytesAnswer([&] {
+        if (!PullFields(request, size))
+            throw std::invalid_argument("Invalid request");
+        return kv::ReportSavedForm(kv::BuildReport(State()));
+    });
+}
+
+// The model file's bytes of the last completed calculation.
+EMSCRIPTEN_KEEPALIVE const char* kv_saved_model()
+{
+    return BytesAnswer([] { return kv::ModelSavedForm(State().modelLines); });
+}
+
+// The size of the last answer in bytes.
+EMSCRIPTEN_KEEPALIVE int kv_bytes_size()
+{
+    return static_cast<int>(Answer().size());
+}
+
+// 1 when the last kv_saved_* answer is a failure's JSON, not a file.
+EMSCRIPTEN_KEEPALIVE int kv_answer_failed()
+{
+    return AnswerFailed() ? 1 : 0;
+}
+
+}  // extern "C"
