@@ -97,7 +97,7 @@ cross_suite() {
   stage "$name build and tests"
   cmake -S . -B "build-$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$toolchain.cmake" -DKV_CORE_ONLY=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DKV_TEST_CODE_FLAGS=-O1 \
-    "${unity[@]}"
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
   cmake --build "build-$name" -j "$jobs"
   (cd "build-$name" && ctest --output-on-failure -j "$jobs") | tee "$log"
   cross_counts+=("$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")")
