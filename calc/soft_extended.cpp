@@ -643,9 +643,14 @@ SoftExt RoundFix(const Fix& a, int k, bool negative)
 
 // An approximation a of the magnitude (non-negative) with |error| <= eps
 // units of its last limb gives the correctly rounded a * 2^k when both ends
-// of the interval round alike.
+// of the interval round alike. At the last precision tried a's own rounding
+// is taken (not reached: see Ln).
 bool RoundIfSure(const Fix& a, std::uint32_t eps, int k, bool negative, SoftExt& out)
 {
+    if (a.f == kMaxFractionLimbs) {
+        out = RoundFix(a, k, negative);
+        return true;
+    }
     Fix e = MakeFix(a.f, 0);
     e.limb[0] = eps;
     const Fix low = Sub(a, e);
@@ -803,8 +808,8 @@ SoftExt soft::Ln(SoftExt x)
     for (int f : kPrecisions)
         if (LnAt(f, p, r))
             return r;
-    // Not reached for any extended argument: the finest precision leaves
-    // hundreds of bits beyond the worst case.
+    // The finest precision always answers: it leaves hundreds of bits beyond
+    // what the hardest extended argument needs.
     return r;
 }
 

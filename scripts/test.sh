@@ -90,21 +90,46 @@ asan_tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' 
 # build folder of its own (KV_CORE_ONLY: no Qt, no solver), with the main
 # build's flags: arm64 and armhf with Debian's cross compilers, run under
 # qemu-user, and WebAssembly with emscripten, run under node
-# (cmake/toolchains/ says how). ctest runs the tests through the emulator.
-cross_counts=()
-cross_suite() {
-  local name=$1 toolchain=$2
-  stage "$name build and tests"
-  cmake -S . -B "build-$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$toolchain.cmake" -DKV_CORE_ONLY=ON \
+# (cmake/toolchains/ says how); ctest runs the tests through the emulator.
+# The three test runs go side by side: each is held up by its slowest test
+# (a property test of the extended arithmetic) while the rest of it would
+# leave a core idle.
+cross_targets=(arm64:aarch64-linux-gnu armhf:arm-linux-gnueabihf wasm:emscripten)
+stage "other targets' builds"
+for target in "${cross_targets[@]}"; do
+  name=${target%%:*}
+  cmake -S . -B "build-$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/${target#*:}.cmake" -DKV_CORE_ONLY=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DKV_TEST_CODE_FLAGS=-O1 \
     -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
   cmake --build "build-$name" -j "$jobs"
-  (cd "build-$name" && ctest --output-on-failure -j "$jobs") | tee "$log"
-  cross_counts+=("$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")")
-}
-cross_suite arm64 aarch64-linux-gnu
-cross_suite armhf arm-linux-gnueabihf
-cross_suite wasm emscripten
+done
+
+stage "other targets' tests"
+for target in "${cross_targets[@]}"; do
+  name=${target%%:*}
+  (
+    start=$SECONDS
+    status=0
+    (cd "build-$name" && ctest --output-on-failure -j "$jobs") >"build-$name/ctest.log" 2>&1 || status=$?
+    echo "$status $((SECONDS - start))" >"build-$name/ctest.status"
+  ) &
+done
+wait
+cross_failed=0
+cross_counts=()
+cross_times=()
+for target in "${cross_targets[@]}"; do
+  name=${target%%:*}
+  echo "== $name tests"
+  cat "build-$name/ctest.log"
+  status=1 seconds=0
+  read -r status seconds <"build-$name/ctest.status" || true
+  cross_times+=("$(printf '   %-24s %5d s' "$name tests" "$seconds")")
+  cross_counts+=("$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "build-$name/ctest.log")")
+  if [ "$status" -ne 0 ]; then cross_failed=1; fi
+done
+printf '%s\n' "${cross_times[@]}"
+if [ "$cross_failed" -ne 0 ]; then exit 1; fi
 
 stage "web page build and tests"
 # The page (scripts/build-web.sh), and the same page with the tests' design

@@ -745,12 +745,15 @@ TEST(NumbersProperty, ReadingExactTiesGoesToEven)
     std::mt19937_64 rng(0x71e5u);
     int checked = 0;
     for (int s = 1; s <= 27; ++s) {
-        unsigned __int128 p5 = 1;
+        // m from 2^64 / 5^s to (2^65 - 1) / 5^s, in 64 bits (5^27 < 2^63;
+        // 32-bit targets have no 128-bit integers): 2^64 / 5^s is
+        // UINT64_MAX / 5^s rounded up, and 2^65 - 1 is 2 UINT64_MAX + 1.
+        std::uint64_t p5 = 1;
         for (int i = 0; i < s; ++i)
             p5 *= 5;
-        const unsigned __int128 lo = ((unsigned __int128)1 << 64) / p5 + 1;
-        const unsigned __int128 hi = (((unsigned __int128)1 << 65) - 1) / p5;
-        const unsigned __int128 limit = 9999999999999999999ull;
+        const std::uint64_t lo = UINT64_MAX / p5 + 1;
+        const std::uint64_t hi = 2 * (UINT64_MAX / p5) + (2 * (UINT64_MAX % p5) + 1) / p5;
+        const std::uint64_t limit = 9999999999999999999ull;
         if (lo > hi || lo > limit)
             continue;
         const std::uint64_t top = static_cast<std::uint64_t>(hi < limit ? hi : limit);
