@@ -87,6 +87,11 @@ testing::AssertionResult CorrectlyRounded(bool exponential, SoftExt x)
                                        << ", correctly rounded " << want.SignAndExponent() << ':' << want.Significand();
 }
 
+SoftExt Bits(std::uint16_t se, std::uint64_t m)
+{
+    return SoftExt::FromBits(se, m);
+}
+
 TEST(SoftExtendedFunctions, RandomArgumentsAreCorrectlyRounded)
 {
     std::mt19937_64 rng(0x1e3f9ULL);
@@ -95,12 +100,12 @@ TEST(SoftExtendedFunctions, RandomArgumentsAreCorrectlyRounded)
     std::uniform_int_distribution<int> expExponent(16383 - 90, 16383 + 13);
     for (int i = 0; i < 30000; ++i) {
         const std::uint64_t m = rng() | (1ULL << 63);
-        ASSERT_TRUE(CorrectlyRounded(false, SoftExt::FromBits(static_cast<std::uint16_t>(anyExponent(rng)), m)));
-        ASSERT_TRUE(CorrectlyRounded(false, SoftExt::FromBits(0, rng() >> (1 + rng() % 63))));  // denormal
+        ASSERT_TRUE(CorrectlyRounded(false, Bits(static_cast<std::uint16_t>(anyExponent(rng)), m)));
+        ASSERT_TRUE(CorrectlyRounded(false, Bits(0, rng() >> (1 + rng() % 63))));  // denormal
         // Near 1, where ln loses its leading bits.
-        ASSERT_TRUE(CorrectlyRounded(false, SoftExt::FromBits(16383 - static_cast<std::uint16_t>(rng() % 2), m)));
+        ASSERT_TRUE(CorrectlyRounded(false, Bits(16383 - static_cast<std::uint16_t>(rng() % 2), m)));
         const auto sign = static_cast<std::uint16_t>(rng() % 2 ? 0x8000 : 0);
-        ASSERT_TRUE(CorrectlyRounded(true, SoftExt::FromBits(sign | static_cast<std::uint16_t>(expExponent(rng)), m)));
+        ASSERT_TRUE(CorrectlyRounded(true, Bits(sign | static_cast<std::uint16_t>(expExponent(rng)), m)));
     }
 }
 
