@@ -31,6 +31,7 @@ run_packages=(
 
 test_packages=(
   clang
+  clang-format
   libmpfr-dev
   libclang-rt-14-dev
   libgtest-dev
