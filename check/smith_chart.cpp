@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "calc/number_text.h"
-#include "plots/colours.h"
 #include "nec/export.h"
+#include "plots/colours.h"
 
 namespace {
 

@@ -121,8 +121,8 @@ std::string LinesXml(const char* tag, const std::vector<double>& lines)
 
 std::string ResistorXml(const std::string& name, const Lumped& l)
 {
-    return "<LumpedElement Name=\"" + name + "\" Direction=\"1\" Caps=\"1\" R=\"" + Num(l.ohm) +
-        "\"><Primitives>" + BoxXml(l.a, l.b, 5) + "</Primitives></LumpedElement>\n";
+    return "<LumpedElement Name=\"" + name + "\" Direction=\"1\" Caps=\"1\" R=\"" + Num(l.ohm) + "\"><Primitives>" +
+        BoxXml(l.a, l.b, 5) + "</Primitives></LumpedElement>\n";
 }
 
 // The box's frequencies in Hz, as the field dumps and nf2ff both list them.
@@ -186,8 +186,8 @@ std::array<std::vector<double>, 3> Mesh(
 {
     std::array<std::vector<double>, 3> lines;
     for (int i = 0; i < 3; ++i) {
-        std::vector<double>& l =
-            lines[i] = GradedMeshLines(axes[i].regions, axes[i].lo - clearance, axes[i].hi + clearance, largest, rule.growth);
+        std::vector<double>& l = lines[i] =
+            GradedMeshLines(axes[i].regions, axes[i].lo - clearance, axes[i].hi + clearance, largest, rule.growth);
         if (boundary == Boundary::Pml) {
             const double low = l[1] - l[0], high = l[l.size() - 1] - l[l.size() - 2];
             std::vector<double> out;
@@ -223,7 +223,8 @@ void CentrePort(const Lumped& port, double cell, std::array<AxisPlan, 3>& axes)
 void CheckRule(const MeshRule& rule)
 {
     if (rule.gapCells < 1 || !(rule.growth > 1) || rule.growth > kMeshGrowthLimit || rule.cellsPerWavelength < 1)
-        throw std::invalid_argument("the mesh rule needs at least one cell in the gap and a growth above 1, at most 1.5");
+        throw std::invalid_argument(
+            "the mesh rule needs at least one cell in the gap and a growth above 1, at most 1.5");
 }
 
 }  // namespace
@@ -320,8 +321,7 @@ std::string WriteXml(const Model& m)
     x << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
       << "<openEMS>\n"
       << "<FDTD NumberOfTimesteps=\"" << m.timesteps << "\" endCriteria=\"" << Num(m.endEnergy) << "\" f_max=\""
-      << Num(f0 + fc)
-      << "\">\n"
+      << Num(f0 + fc) << "\">\n"
       << "<Excitation Type=\"0\" f0=\"" << Num(f0) << "\" fc=\"" << Num(fc) << "\"/>\n"
       << BoundaryXml(m.boundary) << "\n"
       << "</FDTD>\n"
@@ -370,9 +370,14 @@ std::string WriteNf2ffXml(const FarFieldBox& box)
     };
     const double step = kFarFieldStepDegrees * std::numbers::pi / 180;
     std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
-                    "<nf2ff Outfile=\"nf2ff.h5\" freq=\"" + FrequencyList(box) + "\" Radius=\"1\">\n"
-                    "<theta>" + list(FarFieldThetas(), step) + "</theta>\n"
-                    "<phi>" + list(FarFieldPhis(), step) + "</phi>\n";
+                    "<nf2ff Outfile=\"nf2ff.h5\" freq=\"" +
+        FrequencyList(box) +
+        "\" Radius=\"1\">\n"
+        "<theta>" +
+        list(FarFieldThetas(), step) +
+        "</theta>\n"
+        "<phi>" +
+        list(FarFieldPhis(), step) + "</phi>\n";
     for (const std::string& face : FarFieldFaces())
         x += "<Planes E_Field=\"" + face + "_E.h5\" H_Field=\"" + face + "_H.h5\"/>\n";
     return x + "</nf2ff>\n";
@@ -434,8 +439,8 @@ Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule
 
     std::array<AxisPlan, 3> axes;
     axes[0] = {{{0, 0, fine}, {pair.lengthMm, pair.lengthMm, fine}}, 0, pair.lengthMm};
-    axes[1] = {{{-gap / 2, gap / 2, fine}, {-half - r, -half - r, fine}, {half + r, half + r, fine}}, -half - r,
-        half + r};
+    axes[1] = {
+        {{-gap / 2, gap / 2, fine}, {-half - r, -half - r, fine}, {half + r, half + r, fine}}, -half - r, half + r};
     axes[2] = {{{-gap / 2, gap / 2, fine}, {-r, -r, fine}, {r, r, fine}}, -r, r};
     CentrePort(m.port, fine, axes);
     const double largest = WavelengthMm(band.highMhz) / rule.cellsPerWavelength;
@@ -515,8 +520,8 @@ Model DipoleModel(const WireDipole& dipole, const Band& band, const MeshRule& ru
 {
     CheckRule(rule);
     const double l = dipole.halfLengthMm, a = dipole.radiusMm;
-    if (!(a > 0) || !(l > 4 * a) || !(dipole.portOhm > 0) || dipole.gapCells < 1 ||
-        dipole.cellsAcross < 2 || dipole.gapCells * 2 * a / dipole.cellsAcross >= l || !(band.lowMhz > 0) || !(band.highMhz > band.lowMhz)) {
+    if (!(a > 0) || !(l > 4 * a) || !(dipole.portOhm > 0) || dipole.gapCells < 1 || dipole.cellsAcross < 2 ||
+        dipole.gapCells * 2 * a / dipole.cellsAcross >= l || !(band.lowMhz > 0) || !(band.highMhz > band.lowMhz)) {
         throw std::invalid_argument(
             "a dipole needs a radius, arms longer than four radii and its gap, a port and a band");
     }

@@ -48,8 +48,8 @@ namespace kvnec::fdtd {
 inline constexpr double kMeshGrowthLimit = 1.5;
 
 struct MeshRule {
-    int gapCells = 8;        // across the clear gap D - d, at least
-    double growth = 1.3;     // from one cell to the next away from a fine region
+    int gapCells = 8;             // across the clear gap D - d, at least
+    double growth = 1.3;          // from one cell to the next away from a fine region
     int cellsPerWavelength = 20;  // far from the structure, at the highest frequency
 };
 
@@ -231,8 +231,8 @@ struct WireDipole {
     double halfLengthMm = 250;  // l, centre to tip
     double radiusMm = 3;        // a
     double portOhm = 50;
-    int gapCells = 2;           // the feed gap's length in fine cells
-    int cellsAcross = 8;        // fine cells across the wire's diameter
+    int gapCells = 2;     // the feed gap's length in fine cells
+    int cellsAcross = 8;  // fine cells across the wire's diameter
 };
 
 // From 0.6 to 1.4 times the frequency at which the dipole is half a

@@ -77,8 +77,8 @@ std::string KeptNote(const FdtdRunOptions& o, const std::string& dir)
     return o.keepDir ? "its files are kept in " + dir : std::string();
 }
 
-std::vector<FarFieldPoint> RunNf2ff(const FarFieldBox& box, const std::string& dir, const Signal& u,
-    const Signal& i, double timeLimitSeconds, const FdtdRunOptions& o)
+std::vector<FarFieldPoint> RunNf2ff(const FarFieldBox& box, const std::string& dir, const Signal& u, const Signal& i,
+    double timeLimitSeconds, const FdtdRunOptions& o)
 {
     {
         std::ofstream f(dir + "/nf2ff.xml", std::ios::binary);
@@ -243,7 +243,9 @@ FdtdResult RunOpenEms(const Model& model, const std::vector<double>& mhz, const 
     const Signal i = ReadProbeFile(dir, "port_it1");
     // A port whose probes missed the mesh's lines records nothing, and
     // nothing has no ringing left: refused here, not taken for 0 ohm.
-    const auto silent = [](const Signal& s) { return std::all_of(s.v.begin(), s.v.end(), [](double v) { return v == 0; }); };
+    const auto silent = [](const Signal& s) {
+        return std::all_of(s.v.begin(), s.v.end(), [](double v) { return v == 0; });
+    };
     if (silent(u) || silent(i))
         throw std::runtime_error("openEMS's port recorded no signal: its probes lie off the mesh's lines");
     fig.decay = std::max(TailToPeak(u), TailToPeak(i));
@@ -254,8 +256,7 @@ FdtdResult RunOpenEms(const Model& model, const std::vector<double>& mhz, const 
             ? std::to_string(fig.stepsRun) + " of at most " + std::to_string(model.timesteps)
             : std::to_string(model.timesteps);
         throw std::runtime_error("the port's signals had not died down when openEMS stopped after " + steps +
-            " steps (what is left: " +
-            kv::GeneralText(fig.decay, 2, PrintedSeparator()) + " of the peak, at most " +
+            " steps (what is left: " + kv::GeneralText(fig.decay, 2, PrintedSeparator()) + " of the peak, at most " +
             kv::GeneralText(kDecayLimit, 2, PrintedSeparator()) + " wanted)");
     }
     for (double f : mhz) {

@@ -86,7 +86,7 @@ struct FdtdRunOptions {
     // is long enough for a busy machine (the D/d 1.1 line took 700 s at a
     // load of 5).
     int niceness = 10;
-    std::string scratchDir;  // the system's temporary folder when empty
+    std::string scratchDir;          // the system's temporary folder when empty
     std::string* keepDir = nullptr;  // set: the folder is kept and named here
     StopToken* stop = nullptr;
     // openEMS's time step as it reports it, and the model's step count.

@@ -12,10 +12,16 @@ namespace {
 // One HDF5 identifier, closed by its own function when it goes.
 class Handle {
 public:
-    Handle(hid_t id, herr_t (*close)(hid_t)) : id_(id), close_(close) {}
+    Handle(hid_t id, herr_t (*close)(hid_t))
+        : id_(id),
+          close_(close)
+    { }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
-    Handle(Handle&& o) noexcept : id_(std::exchange(o.id_, -1)), close_(o.close_) {}
+    Handle(Handle&& o) noexcept
+        : id_(std::exchange(o.id_, -1)),
+          close_(o.close_)
+    { }
     ~Handle()
     {
         if (id_ >= 0)

@@ -87,8 +87,7 @@ BuildSheet MakeBuildSheet(const Design& design)
         dip.tipToTipMm = 2 * dip.armMm;
         for (int side : {1, -1}) {
             const int tube = TubeOfSide(k, side);
-            dip.arms[tube - 1] = {tube, side,
-                {{dip.positionMm, tubeY[tube - 1]}, {dip.positionMm, side * dip.armMm}}};
+            dip.arms[tube - 1] = {tube, side, {{dip.positionMm, tubeY[tube - 1]}, {dip.positionMm, side * dip.armMm}}};
         }
         g.dipoles.push_back(dip);
     }

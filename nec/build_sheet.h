@@ -32,23 +32,23 @@ struct PlanSegment {
 };
 
 struct SheetTube {
-    int number = 0;      // 1 or 2
-    double y = 0;        // centre line in the plan, mm
-    PlanSegment line;    // from the rear short to the feed
+    int number = 0;    // 1 or 2
+    double y = 0;      // centre line in the plan, mm
+    PlanSegment line;  // from the rear short to the feed
     double lengthMm = 0;
 };
 
 struct SheetArm {
-    int tube = 0;  // the tube that carries it: 1 or 2
-    int side = 0;  // +1: its tip at y = +l; -1: at y = -l
+    int tube = 0;      // the tube that carries it: 1 or 2
+    int side = 0;      // +1: its tip at y = +l; -1: at y = -l
     PlanSegment wire;  // from its tube's centre line to its tip
 };
 
 struct SheetDipole {
-    int number = 0;          // 1 (largest) .. N
-    double positionMm = 0;   // from dipole 1 along the boom
-    double armMm = 0;        // l_k, from the boom's axis to the tip
-    double tipToTipMm = 0;   // 2 l_k
+    int number = 0;                // 1 (largest) .. N
+    double positionMm = 0;         // from dipole 1 along the boom
+    double armMm = 0;              // l_k, from the boom's axis to the tip
+    double tipToTipMm = 0;         // 2 l_k
     std::array<SheetArm, 2> arms;  // on tube 1, on tube 2
 };
 

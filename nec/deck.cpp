@@ -78,8 +78,8 @@ namespace {
 // Comments, wires, the line, the rear short and the source: every card up to
 // the frequency cards. `printControl` adds PT -1 (no currents printed). An
 // antenna has two dipoles at least; a lone dipole (`alone`) has no line.
-Deck ModelCards(
-    const Design& design, const SolverSettings& settings, const std::string& title, bool printControl, bool alone = false)
+Deck ModelCards(const Design& design, const SolverSettings& settings, const std::string& title, bool printControl,
+    bool alone = false)
 {
     if (alone ? design.dipoles.size() != 1 : design.dipoles.size() < 2) {
         throw std::runtime_error("a log-periodic array needs two dipoles at least");

@@ -34,9 +34,9 @@
 #include "nec/criteria.h"
 #include "nec/deck.h"
 #include "nec/design.h"
-#include "nec2c/evaluate.h"
 #include "nec/export.h"
 #include "nec/pattern.h"
+#include "nec2c/evaluate.h"
 
 namespace kvnec {
 

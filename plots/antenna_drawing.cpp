@@ -5,9 +5,9 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QStringList>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 
 #include "calc/number_text.h"
 #include "plots/plots.h"

@@ -15,8 +15,8 @@ class QPainter;
 namespace kvnec {
 
 struct DrawingStyle {
-    int fontPx = 11;       // labels, in the device's pixels
-    double linePx = 1;     // thinnest line, in the device's pixels
+    int fontPx = 11;    // labels, in the device's pixels
+    double linePx = 1;  // thinnest line, in the device's pixels
     bool dimensions = true;
 };
 
@@ -25,7 +25,8 @@ struct DrawingStyle {
 QTransform PlanToTarget(const QRectF& target, const AntennaGeometry& geometry, const DrawingStyle& style = {});
 
 // Draws the antenna into `target` at PlanToTarget's scale.
-void DrawAntenna(QPainter& painter, const QRectF& target, const AntennaGeometry& geometry, const DrawingStyle& style = {});
+void DrawAntenna(
+    QPainter& painter, const QRectF& target, const AntennaGeometry& geometry, const DrawingStyle& style = {});
 
 // The drawing's colours: each tube and its arms share one, so the
 // alternation shows at a glance.

@@ -49,7 +49,9 @@ QString Signed(double value, int decimals)
 class Flow {
 public:
     Flow(QPainter& p, double bottom, std::function<void()> newPage)
-        : p_(p), bottom_(bottom), newPage_(std::move(newPage))
+        : p_(p),
+          bottom_(bottom),
+          newPage_(std::move(newPage))
     { }
 
     double Y() const { return y_; }
@@ -117,7 +119,8 @@ private:
 
 QString Summary(const Design& d)
 {
-    return QStringLiteral("a = %1 мм, Rвх = %2 Ом, λ = %3…%4 м, d = %5 мм; τ = %6, N = %7, L = %8 м, W = %9 Ом, D = %10 мм")
+    return QStringLiteral(
+        "a = %1 мм, Rвх = %2 Ом, λ = %3…%4 м, d = %5 мм; τ = %6, N = %7, L = %8 м, W = %9 Ом, D = %10 мм")
         .arg(Num(d.radiusMm, 2), Num(d.rin, 0), Num(d.lambdaMin, 3), Num(d.lambdaMax, 3), Num(d.tubeMm, 1),
             Num(d.tauShown, 5), QString::number(d.dipoles.size()), Num(d.lengthM, 3), Num(d.wShown, 0))
         .arg(Num(d.spacingMm, 2));
@@ -198,16 +201,16 @@ void PaintSheet(QPainter& p, const Design& design, const BuildSheet& sheet, Flow
 
     flow.Line(QStringLiteral("Вибраторы"), kHeadingPx, true);
     const double w = width / 6;
-    flow.Table({{QStringLiteral("№"), w * 0.5, false}, {QStringLiteral("от вибр. 1, мм"), w * 1.1, true},
-                   {QStringLiteral("плечо l, мм"), w * 1.1, true}, {QStringLiteral("2l, мм"), w * 1.1, true},
-                   {QStringLiteral("плечо + на трубке"), w * 1.1, true},
-                   {QStringLiteral("плечо − на трубке"), w * 1.1, true}},
+    flow.Table(
+        {{QStringLiteral("№"), w * 0.5, false}, {QStringLiteral("от вибр. 1, мм"), w * 1.1, true},
+            {QStringLiteral("плечо l, мм"), w * 1.1, true}, {QStringLiteral("2l, мм"), w * 1.1, true},
+            {QStringLiteral("плечо + на трубке"), w * 1.1, true}, {QStringLiteral("плечо − на трубке"), w * 1.1, true}},
         DipoleRows(g));
 
     flow.Line(QStringLiteral("Раскрой"), kHeadingPx, true);
-    flow.Table({{QStringLiteral("деталь"), width * 0.34, false}, {QStringLiteral("шт."), width * 0.08, true},
-                   {QStringLiteral("длина, мм"), width * 0.14, true},
-                   {QStringLiteral("примечание"), width * 0.44, false}},
+    flow.Table(
+        {{QStringLiteral("деталь"), width * 0.34, false}, {QStringLiteral("шт."), width * 0.08, true},
+            {QStringLiteral("длина, мм"), width * 0.14, true}, {QStringLiteral("примечание"), width * 0.44, false}},
         CutRows(sheet));
     flow.Line(QStringLiteral("Длина плеча l — от оси трубки до конца плеча."), 24);
 }
@@ -223,7 +226,8 @@ void PaintTemplatePage(QPainter& p, const AntennaGeometry& g, int page, int page
 
     p.setPen(Qt::black);
     p.setFont(PlotFont(kHeadingPx, true));
-    p.drawText(QPointF(kMargin, kMargin), QStringLiteral("Шаблон сверловки трубок, 1:1 — лист %1 из %2").arg(page).arg(pages));
+    p.drawText(
+        QPointF(kMargin, kMargin), QStringLiteral("Шаблон сверловки трубок, 1:1 — лист %1 из %2").arg(page).arg(pages));
     p.setFont(PlotFont(kTextPx));
     p.drawText(QPointF(kMargin, kMargin + 50),
         QStringLiteral("Печатать без масштабирования; отрезок ниже — ровно 100 мм. Листы совмещать по линиям стыка."));

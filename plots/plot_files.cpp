@@ -13,9 +13,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "nec/text_file.h"
 #include "plots/chart_parts.h"
 #include "plots/plots.h"
-#include "nec/text_file.h"
 
 namespace kvnec {
 

@@ -16,8 +16,8 @@
 #pragma once
 
 #include <QFont>
-#include <QtCharts/QChart>
 #include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
 #include <optional>
 #include <string>
 #include <vector>

@@ -67,7 +67,8 @@ std::string LogTail(const std::string& path, std::size_t bytes)
     if (!in)
         return {};
     const std::streamoff size = in.tellg();
-    const std::streamoff from = size > static_cast<std::streamoff>(bytes) ? size - static_cast<std::streamoff>(bytes) : 0;
+    const std::streamoff from =
+        size > static_cast<std::streamoff>(bytes) ? size - static_cast<std::streamoff>(bytes) : 0;
     in.seekg(from);
     std::string tail(static_cast<std::size_t>(size - from), '\0');
     in.read(tail.data(), static_cast<std::streamsize>(tail.size()));

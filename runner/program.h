@@ -59,9 +59,9 @@ struct SolverNotFound : std::runtime_error {
 // One run of an outside program (nec2c, openEMS) in a process group of its
 // own, so that a time limit or a stop ends whatever it starts too.
 struct ProgramRun {
-    std::vector<std::string> command;          // the program, found on PATH, and its arguments
-    std::string workDir;                       // where it runs; empty: the caller's folder
-    std::string logPath;                       // takes its stdout and stderr
+    std::vector<std::string> command;  // the program, found on PATH, and its arguments
+    std::string workDir;               // where it runs; empty: the caller's folder
+    std::string logPath;               // takes its stdout and stderr
     double timeLimitSeconds = kDefaultTimeLimitSeconds;
     unsigned long long addressSpaceBytes = 0;  // RLIMIT_AS; 0 leaves the caller's
     int niceness = 0;                          // added to the caller's

@@ -637,8 +637,9 @@ private slots:
         check->trigger();
         menu->close();
         QCOMPARE(starts->starts.size(), std::size_t{1});
-        QCOMPARE(starts->starts[0], (QStringList{"--radius", "5", "--rin", "75", "--gain", "8", "--lambda-min", "1",
-                                        "--lambda-max", "2,0", "--tube", "12"}));
+        QCOMPARE(starts->starts[0],
+            (QStringList{"--radius", "5", "--rin", "75", "--gain", "8", "--lambda-min", "1", "--lambda-max", "2,0",
+                "--tube", "12"}));
 
         // Fields edited after the calculation do not change what is handed on.
         Type(*form, "Edit0", "6");

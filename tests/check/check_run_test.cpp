@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "calc/number_text.h"
-#include "nec2c/check_run.h"
 #include "nec/design_title.h"
+#include "nec2c/check_run.h"
 #include "nec2c/table_dir.h"
 #include "tests/test_support.h"
 

@@ -193,7 +193,7 @@ TEST_P(HostileInput, EndsWithAResultOrItsOwnMessageAndLosesNothing)
         EXPECT_NE(reportBytes.find(expected), std::string::npos) << "report lacks: " << expected;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HostileInput, ::testing::ValuesIn(HostileCases()), [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HostileInput, ::testing::ValuesIn(HostileCases()),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

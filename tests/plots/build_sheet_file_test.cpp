@@ -7,8 +7,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <cstdio>
 #include <memory>
 
@@ -178,8 +178,8 @@ TEST(BuildSheetFile, PdfHoldsTheCutListAndTheTemplateOfAShortAntenna)
         for (int i = 1; i <= c.templatePages; ++i) {
             const std::string page = Output("pdftotext -f " + std::to_string(sheetPages + i) + " -l " +
                 std::to_string(sheetPages + i) + " '" + path + "' -");
-            EXPECT_NE(page.find("лист " + std::to_string(i) + " из " + std::to_string(c.templatePages)),
-                std::string::npos);
+            EXPECT_NE(
+                page.find("лист " + std::to_string(i) + " из " + std::to_string(c.templatePages)), std::string::npos);
         }
         // The pages cover the tubes and their ends, the last one not needlessly.
         EXPECT_GE(c.templatePages * kTemplatePageSpanMm, sheet.geometry.lengthMm + 2 * kTemplateEndMm);
@@ -213,8 +213,8 @@ TEST(AntennaView, ZoomKeepsThePointUnderThePointerAndDragPans)
     const QPointF planPoint = view.PlanTransform().inverted().map(pointer);
     const double scale = view.PlanTransform().m11();
 
-    QWheelEvent wheel(pointer, view.mapToGlobal(pointer), {}, QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
-        Qt::NoScrollPhase, false);
+    QWheelEvent wheel(
+        pointer, view.mapToGlobal(pointer), {}, QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&view, &wheel);
     EXPECT_GT(view.Zoom(), 1.5);
     EXPECT_GT(view.PlanTransform().m11(), 1.5 * scale);
@@ -223,8 +223,8 @@ TEST(AntennaView, ZoomKeepsThePointUnderThePointerAndDragPans)
     EXPECT_NEAR(after.y(), pointer.y(), 1e-6);
 
     const QPointF before = view.PlanTransform().map(QPointF(0, 0));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 100), view.mapToGlobal(QPointF(100, 100)),
-        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 100), view.mapToGlobal(QPointF(100, 100)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
     QMouseEvent move(QEvent::MouseMove, QPointF(130, 90), view.mapToGlobal(QPointF(130, 90)), Qt::NoButton,
         Qt::LeftButton, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(130, 90), view.mapToGlobal(QPointF(130, 90)),

@@ -92,8 +92,9 @@ TEST(BuildSheet, SpacingToleranceIsTheLineFormulasSlope)
     } cases[] = {{20, 24, 9.045}, {12, 14.4, 15.076}, {6, 12, 11.547}};
     for (const auto& c : cases) {
         const double h = 1e-4;
-        const double numeric = (kv::formulas::LineImpedance(c.spacing + h, c.d) -
-                                   kv::formulas::LineImpedance(c.spacing - h, c.d)) / (2 * h);
+        const double numeric =
+            (kv::formulas::LineImpedance(c.spacing + h, c.d) - kv::formulas::LineImpedance(c.spacing - h, c.d)) /
+            (2 * h);
         EXPECT_NEAR(kv::formulas::LineImpedanceSlope(c.spacing, c.d), numeric, 1e-5);
         EXPECT_NEAR(kv::formulas::LineImpedanceSlope(c.spacing, c.d), c.expected, 1e-3);
     }
@@ -130,10 +131,10 @@ TEST(BuildSheet, SwrEdgesInterpolateWhereTheLimitIsCrossed)
         std::optional<double> low, high;
     } cases[] = {
         {{4, 3, 2, 1.5, 2, 3.5}, 11.5, 14 + 1.0 / 3},  // both edges inside
-        {{2, 1.5, 2, 3}, std::nullopt, 12.5},        // within from the start
-        {{3, 2.5, 2, 1.2}, 11, std::nullopt},        // within to the end; at the limit counts
-        {{3, 4, 5}, std::nullopt, std::nullopt},     // never within
-        {{3, 2, 3, 2, 3}, 10.5, 13.5},               // the outermost crossings
+        {{2, 1.5, 2, 3}, std::nullopt, 12.5},          // within from the start
+        {{3, 2.5, 2, 1.2}, 11, std::nullopt},          // within to the end; at the limit counts
+        {{3, 4, 5}, std::nullopt, std::nullopt},       // never within
+        {{3, 2, 3, 2, 3}, 10.5, 13.5},                 // the outermost crossings
     };
     for (const auto& c : cases) {
         const SwrEdges e = FindSwrEdges(sweep(c.swr), 50, 2.5);

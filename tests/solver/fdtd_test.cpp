@@ -153,11 +153,11 @@ TEST(FdtdMesh, GradedLinesKeepEveryRegionFineAndGrowSmoothly)
         double from, to, largest, growth;
     };
     const Case cases[] = {
-        {{}, 0, 100, 7, 1.3},                                         // no region: even cells
-        {{{-2, 2, 0.25}}, -150, 150, 15, 1.3},                        // one gap
+        {{}, 0, 100, 7, 1.3},                                                // no region: even cells
+        {{{-2, 2, 0.25}}, -150, 150, 15, 1.3},                               // one gap
         {{{-2, 2, 0.5}, {-22, -22, 0.5}, {22, 22, 0.5}}, -90, 90, 17, 1.4},  // the tube pair across
-        {{{0, 0, 0.3}, {0.4, 0.4, 0.3}, {50, 50, 2}}, -10, 60, 10, 1.2},   // lines closer than a cell
-        {{{-5, -4.9, 0.01}, {30, 30, 5}}, -40, 40, 8, 1.5},                // a fine spot beside a coarse one
+        {{{0, 0, 0.3}, {0.4, 0.4, 0.3}, {50, 50, 2}}, -10, 60, 10, 1.2},     // lines closer than a cell
+        {{{-5, -4.9, 0.01}, {30, 30, 5}}, -40, 40, 8, 1.5},                  // a fine spot beside a coarse one
     };
     for (const Case& c : cases) {
         const std::vector<double> lines = GradedMeshLines(c.regions, c.from, c.to, c.largest, c.growth);
@@ -280,8 +280,8 @@ TEST(FdtdModel, TubePairFileHasTheTubesThePortAndAFineGap)
         // Time enough for the pulse and the round trips along the line.
         const double ns = w.timesteps * CourantStepNs(model);
         EXPECT_GE(ns, PulseLengthNs(model.pulse) + kRoundTrips * 2 * pair.lengthMm / kSpeedOfLight);
-        EXPECT_EQ(CellCount(model), static_cast<long long>((w.lines[0].size() - 1) * (w.lines[1].size() - 1) *
-                                                           (w.lines[2].size() - 1)));
+        EXPECT_EQ(CellCount(model),
+            static_cast<long long>((w.lines[0].size() - 1) * (w.lines[1].size() - 1) * (w.lines[2].size() - 1)));
     }
 }
 
@@ -338,8 +338,8 @@ TEST(FdtdModel, DesignFilePutsArmsOnAlternatingTubesAndThePortAtTheFeed)
     // of the boom and a whole dipole; none is refused.
     const double boomMm = feedX, dipoleMm = 2 * d.dipoles.front().halfLength * 1000;
     const double tripNs = 2 * std::max(boomMm, dipoleMm) / kSpeedOfLight;
-    const double moreNs = (DesignModel(d, {}, kRadiatorRoundTrips + 10).timesteps - model.timesteps) *
-        CourantStepNs(model);
+    const double moreNs =
+        (DesignModel(d, {}, kRadiatorRoundTrips + 10).timesteps - model.timesteps) * CourantStepNs(model);
     EXPECT_NEAR(moreNs, 10 * tripNs, CourantStepNs(model));
     EXPECT_THROW(DesignModel(d, {}, 0), std::invalid_argument);
 }
@@ -431,7 +431,8 @@ Signal Ringing(double tau, double ns, double offset, double scale = 1, double sh
     for (double t = shift; t <= ns; t += 0.05) {
         s.t.push_back(t * 1e-9);
         const double rise = 1 - std::exp(-t * t / 0.25);
-        s.v.push_back(scale * (rise * std::exp(-t / tau) * std::sin(2 * std::numbers::pi * 0.4 * t) + offset * (t > 3)));
+        s.v.push_back(
+            scale * (rise * std::exp(-t / tau) * std::sin(2 * std::numbers::pi * 0.4 * t) + offset * (t > 3)));
     }
     return s;
 }
@@ -838,7 +839,8 @@ TEST(FdtdRun, FarFieldIsReadFromNf2ffsResult)
         for (std::size_t n = 0; n < mhz.size(); ++n) {
             const double accepted = 2 * std::norm(Spectrum(u, mhz[n] * 1e6)) / 50;
             const double share = n == 0 ? 1.0 : 0.5;
-            std::vector<double> p = OnGrid([](double t, double ph) { return std::pow(1 + std::sin(t) * std::cos(ph), 2); });
+            std::vector<double> p =
+                OnGrid([](double t, double ph) { return std::pow(1 + std::sin(t) * std::cos(ph), 2); });
             for (double& v : p)
                 v *= share * accepted / (16 * std::numbers::pi / 3);
             PutDataset(f, "/nf2ff/P_rad/FD/f" + std::to_string(n), {phis.size(), thetas.size()}, p);

@@ -85,7 +85,8 @@ Command AddCalibrate(CLI::App& tool, CalibrateCommandOptions& o)
     c->add_option(raw, fit.raw, "keep every run in FILE and reuse the runs it holds")->type_name("FILE");
     const auto tau = [](double t) { return kv::FixedText(t, 3); };
     AddList(*c, "--taus", fit.taus,
-        "tau values, comma-separated (default " + tau(kFirstTau) + "," + tau(kFirstTau + kTauStep) + ",...," + tau(kLastTau) + ")");
+        "tau values, comma-separated (default " + tau(kFirstTau) + "," + tau(kFirstTau + kTauStep) + ",...," +
+            tau(kLastTau) + ")");
     AddList(*c, "--ratios", fit.ratios, "bands lambda_max/lambda_min (default " + Listed(fit.ratios) + ")");
     AddList(*c, "--rins", fit.rins, "input resistances, ohm (default " + Listed(fit.rins) + ")");
     AddList(*c, "--slenderness", fit.slenderness,

@@ -83,8 +83,7 @@ void AddOpenEmsOptions(CLI::App& command, int& threads, double& timeLimitSeconds
         ->transform(WholeNumber(1));
     command
         .add_option("--time-limit", timeLimitSeconds,
-            "seconds a solver's run may take before it is stopped (default " + kv::ShortestText(timeLimitSeconds) +
-                ")")
+            "seconds a solver's run may take before it is stopped (default " + kv::ShortestText(timeLimitSeconds) + ")")
         ->type_name("S")
         ->transform(Positive());
 }
