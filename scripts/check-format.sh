@@ -10,11 +10,9 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   mapfile -t files < <(find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sort)
 fi
-unformatted=()
-for f in "${files[@]}"; do
-  [ -f "$f" ] || continue
-  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || unformatted+=("$f")
-done
+# One clang-format for all the files: it names each line it would change.
+mapfile -t unformatted < <(clang-format --dry-run "${files[@]}" 2>&1 |
+  sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p' | sort -u)
 if [ "${#unformatted[@]}" -gt 0 ]; then
   echo "clang-format would change ${#unformatted[@]} of ${#files[@]} files:" >&2
   printf '  %s\n' "${unformatted[@]}" >&2
