@@ -44,7 +44,7 @@ std::string Show(SoftExt x)
     return out.str();
 }
 
-SoftExt SoftBits(std::uint16_t se, std::uint64_t m)
+SoftExt Bits(std::uint16_t se, std::uint64_t m)
 {
     return SoftExt::FromBits(se, m);
 }
@@ -61,20 +61,20 @@ public:
         const auto sign = static_cast<std::uint16_t>(rng_() % 2 ? 0x8000 : 0);
         switch (family) {
         case 0:  // anywhere in the range, normal
-            return SoftBits(sign | Uniform(1, 0x7ffe), Top() | rng_());
+            return Bits(sign | Uniform(1, 0x7ffe), Top() | rng_());
         case 1:  // near 1: sums that cancel, quotients near 1
-            return SoftBits(sign | Uniform(16383 - 3, 16383 + 3), Top() | rng_());
+            return Bits(sign | Uniform(16383 - 3, 16383 + 3), Top() | rng_());
         case 2:  // short significands: exact ties in sums and products
-            return SoftBits(sign | Uniform(16383 - 70, 16383 + 70), Top() | (rng_() >> 31 << 31));
+            return Bits(sign | Uniform(16383 - 70, 16383 + 70), Top() | (rng_() >> 31 << 31));
         case 3:  // the bottom: denormals and the smallest normals
             if (Uniform(0, 2) == 0)
-                return SoftBits(sign, rng_() >> Uniform(1, 63));
-            return SoftBits(sign | Uniform(1, 2), Top() | rng_());
+                return Bits(sign, rng_() >> Uniform(1, 63));
+            return Bits(sign | Uniform(1, 2), Top() | rng_());
         case 4:  // the square roots of the ends, whose products reach them
-            return SoftBits(
+            return Bits(
                 sign | (Uniform(0, 1) ? Uniform(8191 - 40, 8191 + 40) : Uniform(24575 - 2, 24575 + 2)), Top() | rng_());
         default:  // the top: products and sums just below or beyond the largest
-            return SoftBits(sign | Uniform(0x7ffe - 2, 0x7ffe), ~(rng_() >> Uniform(40, 63)));
+            return Bits(sign | Uniform(0x7ffe - 2, 0x7ffe), ~(rng_() >> Uniform(40, 63)));
         }
     }
     static constexpr int kFamilies = 6;
