@@ -4,8 +4,9 @@
 //                     Content-Security-Policy allowing exactly those parts
 //   OUT/site/         the same page with its scripts and styles as separate
 //                     files, for a static server
-// Both carry the WebAssembly and the table inside the page: nothing is
-// fetched.
+// Both carry the WebAssembly, the table and the calculation's worker (the
+// core's script with src/calc_worker.ts, started from a blob: URL) inside
+// the page: nothing is fetched.
 // usage: node web/build.mjs --core FILE --table FILE --out DIR
 import { createHash } from "node:crypto";
 import { execFileSync } from "node:child_process";
@@ -27,34 +28,39 @@ if (!args.core || !args.table || !args.out) {
 execFileSync(process.execPath, [join(here, "node_modules/typescript/bin/tsc"), "-p", join(here, "tsconfig.json")], {
   stdio: "inherit",
 });
-const bundle = await esbuild.build({
-  entryPoints: [join(here, "src/main.ts")],
-  bundle: true,
-  format: "iife",
-  target: "es2020",
-  minify: true,
-  write: false,
-  legalComments: "none",
-});
-const app = bundle.outputFiles[0].text;
+const bundled = async (entry) =>
+  (
+    await esbuild.build({
+      entryPoints: [join(here, entry)],
+      bundle: true,
+      format: "iife",
+      target: "es2020",
+      minify: true,
+      write: false,
+      legalComments: "none",
+    })
+  ).outputFiles[0].text;
+const app = await bundled("src/main.ts");
 const core = readFileSync(args.core, "utf8");
+const worker = `${core}\n${await bundled("src/calc_worker.ts")}`;
 const style = readFileSync(join(here, "src/style.css"), "utf8");
 const table = readFileSync(args.table).toString("base64");
 const wasm = readFileSync(args.core.replace(/\.js$/, ".wasm")).toString("base64");
 const template = readFileSync(join(here, "index.html"), "utf8");
 
-for (const [name, text] of [["the core", core], ["the script", app], ["the styles", style]]) {
-  if (/<\/(script|style)/i.test(text)) throw new Error(`${name} would end its inline element`);
+for (const [name, text] of [["the worker", worker], ["the script", app], ["the styles", style]]) {
+  if (/<\/(script|style)|<!--/i.test(text)) throw new Error(`${name} would end its inline element`);
 }
 
 // Nothing from the network; WebAssembly ('wasm-unsafe-eval') from the
-// page's own bytes; no eval.
+// page's own bytes; workers from blob: URLs the page makes; no eval.
 const policy = (scripts, styles) =>
   [
     "default-src 'none'",
     `script-src ${scripts} 'wasm-unsafe-eval'`,
     `style-src ${styles}`,
     "img-src data:",
+    "worker-src blob:",
     "base-uri 'none'",
     "form-action 'none'",
   ].join("; ");
@@ -62,24 +68,25 @@ const hash = (text) => `'sha256-${createHash("sha256").update(text, "utf8").dige
 const fill = (parts) => template.replace(/\{\{(\w+)\}\}/g, (_, key) => parts[key]);
 
 const single = fill({
-  csp: policy(`${hash(core)} ${hash(app)}`, hash(style)),
+  csp: policy(hash(app), hash(style)),
   style: `<style>${style}</style>`,
   table,
   wasm,
-  scripts: `<script>${core}</script>\n<script>${app}</script>`,
+  worker,
+  scripts: `<script>${app}</script>`,
 });
 const site = fill({
   csp: policy("'self'", "'self'"),
   style: '<link rel="stylesheet" href="kvarnis.css">',
   table,
   wasm,
-  scripts: '<script src="kvarnis_core.js"></script>\n<script src="kvarnis.js"></script>',
+  worker,
+  scripts: '<script src="kvarnis.js"></script>',
 });
 
 mkdirSync(join(args.out, "site"), { recursive: true });
 writeFileSync(join(args.out, "kvarnis.html"), single);
 writeFileSync(join(args.out, "site/index.html"), site);
-writeFileSync(join(args.out, "site/kvarnis_core.js"), core);
 writeFileSync(join(args.out, "site/kvarnis.js"), app);
 writeFileSync(join(args.out, "site/kvarnis.css"), style);
 console.log(`${join(args.out, "kvarnis.html")}: ${Buffer.byteLength(single)} bytes`);

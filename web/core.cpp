@@ -10,11 +10,14 @@
 // Answers are JSON (kv_calculate) or the saved file's bytes (kv_saved_*),
 // valid until the next call.
 #include <emscripten/emscripten.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -57,17 +60,12 @@ bool& AnswerFailed()
     return failed;
 }
 
-// The 11 fields of a request into the state; false when the buffer is cut
-// short.
-bool PullFields(const char* request, int size)
+// The texts of a request, in order; false when the buffer is cut short.
+bool PullTexts(const char* request, int size, std::vector<std::string>& texts)
 {
-    kv::DesignState& s = State();
-    std::string* fields[] = {&s.inputs.radius, &s.inputs.inputResistance, &s.inputs.gain, &s.inputs.lambdaMin,
-        &s.inputs.lambdaMax, &s.inputs.tubeDiameter, &s.results.tau.text, &s.results.dipoleCount.text,
-        &s.results.length.text, &s.results.lineImpedance.text, &s.results.tubeSpacing.text};
     std::size_t at = 0;
     const auto total = static_cast<std::size_t>(size);
-    for (std::string* field : fields) {
+    while (at < total) {
         if (total - at < 4)
             return false;
         std::uint32_t length = 0;
@@ -76,9 +74,25 @@ bool PullFields(const char* request, int size)
         at += 4;
         if (total - at < length)
             return false;
-        field->assign(request + at, length);
+        texts.emplace_back(request + at, length);
         at += length;
     }
+    return true;
+}
+
+// The 11 fields of a request into the state; false when the request holds
+// another number of texts.
+bool PullFields(const char* request, int size)
+{
+    kv::DesignState& s = State();
+    std::string* fields[] = {&s.inputs.radius, &s.inputs.inputResistance, &s.inputs.gain, &s.inputs.lambdaMin,
+        &s.inputs.lambdaMax, &s.inputs.tubeDiameter, &s.results.tau.text, &s.results.dipoleCount.text,
+        &s.results.length.text, &s.results.lineImpedance.text, &s.results.tubeSpacing.text};
+    std::vector<std::string> texts;
+    if (!PullTexts(request, size, texts) || texts.size() != std::size(fields))
+        return false;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        *fields[i] = std::move(texts[i]);
     return true;
 }
 
@@ -235,6 +249,73 @@ EMSCRIPTEN_KEEPALIVE const char* kv_saved_report(const char* request, int size)
 EMSCRIPTEN_KEEPALIVE const char* kv_saved_model()
 {
     return BytesAnswer([] { return kv::ModelSavedForm(State().modelLines); });
+}
+
+// The element table and the model text, as a JSON object, for a fresh
+// core to take over (kv_restore):
+//   {"elements":[["No","l,м","X,м"],…],"model":["<line>",…],"canSave":true}
+EMSCRIPTEN_KEEPALIVE const char* kv_kept_state()
+{
+    const kv::DesignState& s = State();
+    std::string out = "{\"elements\":[";
+    for (int row = 0; row < s.elements.RowCount(); ++row) {
+        out += row == 0 ? "[" : ",[";
+        for (int col = 0; col < s.elements.ColCount(); ++col) {
+            if (col > 0)
+                out += ',';
+            AppendJsonString(out, s.elements.Cell(col, row));
+        }
+        out += ']';
+    }
+    out += "],\"model\":[";
+    for (std::size_t i = 0; i < s.modelLines.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        AppendJsonString(out, s.modelLines[i]);
+    }
+    out += "],\"canSave\":";
+    out += s.canSave ? "true}" : "false}";
+    Answer() = std::move(out);
+    return Answer().c_str();
+}
+
+// What kv_kept_state gave, into this core: the texts "1" (can save) or "0",
+// the element table's row count, its cells row by row, then the model
+// text's lines. 1 when taken, 0 for a request of another shape.
+EMSCRIPTEN_KEEPALIVE int kv_restore(const char* request, int size)
+{
+    std::vector<std::string> texts;
+    if (!PullTexts(request, size, texts) || texts.size() < 2)
+        return 0;
+    kv::DesignState& s = State();
+    const int columns = s.elements.ColCount();
+    const long rows = std::strtol(texts[1].c_str(), nullptr, 10);
+    if (rows < 1 || static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns) > texts.size() - 2)
+        return 0;
+    s.canSave = texts[0] == "1";
+    s.elements.Release(1);
+    s.elements.SetRowCount(static_cast<int>(rows));
+    std::size_t at = 2;
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < columns; ++col)
+            s.elements.SetCell(col, row, std::move(texts[at++]));
+    s.modelLines.assign(
+        std::make_move_iterator(texts.begin() + static_cast<long>(at)), std::make_move_iterator(texts.end()));
+    return 1;
+}
+
+// A cell of the element table as the person edited it.
+EMSCRIPTEN_KEEPALIVE void kv_set_cell(int col, int row, const char* text)
+{
+    if (col >= 0 && col < State().elements.ColCount() && row >= 0 && row < State().elements.RowCount())
+        State().elements.SetCell(col, row, text);
+}
+
+// The bytes of WebAssembly memory that malloc has handed out and not got
+// back; the rest of the memory grown is free inside the heap.
+EMSCRIPTEN_KEEPALIVE int kv_memory_in_use()
+{
+    return static_cast<int>(mallinfo().uordblks);
 }
 
 // The size of the last answer in bytes.

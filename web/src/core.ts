@@ -1,5 +1,5 @@
-// The calculator's core (web/core.cpp) as the page calls it: the fields in,
-// the state or a saved file's bytes out.
+// The calculator's core (web/core.cpp) as the calculation's worker calls it
+// (calc_worker.ts): the fields in, the state or a saved file's bytes out.
 
 interface CoreModule {
   _malloc(size: number): number;
@@ -10,6 +10,10 @@ interface CoreModule {
   _kv_saved_model(): number;
   _kv_bytes_size(): number;
   _kv_answer_failed(): number;
+  _kv_kept_state(): number;
+  _kv_restore(pointer: number, size: number): number;
+  _kv_memory_in_use(): number;
+  ccall(name: string, returns: null, types: string[], args: unknown[]): void;
   HEAPU8: Uint8Array;
   UTF8ToString(pointer: number, maxBytes?: number): string;
 }
@@ -36,6 +40,14 @@ export interface DesignState {
 
 // A saved file's bytes, or the error box's text when building them failed.
 export type SavedBytes = { bytes: Uint8Array } | { error: string };
+
+// What a core holds between commands besides the fields: the element table,
+// the model text and whether a calculation completed.
+export interface KeptState {
+  elements: string[][];
+  model: string[];
+  canSave: boolean;
+}
 
 export class Core {
   private constructor(private readonly module: CoreModule) {}
@@ -65,6 +77,26 @@ export class Core {
     return this.bytesAnswer(this.module._kv_saved_model());
   }
 
+  keptState(): KeptState {
+    return JSON.parse(this.module.UTF8ToString(this.module._kv_kept_state())) as KeptState;
+  }
+
+  restore(state: KeptState): void {
+    const texts = [state.canSave ? "1" : "0", String(state.elements.length), ...state.elements.flat(), ...state.model];
+    const taken = this.withBuffer(encodeFields(texts), (pointer, size) => this.module._kv_restore(pointer, size));
+    if (!taken) throw new Error("Invalid request");
+  }
+
+  setCell(col: number, row: number, text: string): void {
+    this.module.ccall("kv_set_cell", null, ["number", "number", "string"], [col, row, text]);
+  }
+
+  // The WebAssembly memory this core has grown to (it never shrinks), and
+  // the part of it in use.
+  memory(): { grown: number; inUse: number } {
+    return { grown: this.module.HEAPU8.length, inUse: this.module._kv_memory_in_use() };
+  }
+
   private bytesAnswer(pointer: number): SavedBytes {
     const size = this.module._kv_bytes_size();
     if (this.module._kv_answer_failed()) {
@@ -86,8 +118,8 @@ export class Core {
   }
 }
 
-// The fields as web/core.cpp reads them: each a 4-byte little-endian length
-// and its UTF-8 bytes.
+// Texts as web/core.cpp reads them: each a 4-byte little-endian length and
+// its UTF-8 bytes.
 function encodeFields(fields: FieldTexts): Uint8Array {
   const encoder = new TextEncoder();
   const parts = fields.map((text) => encoder.encode(text));

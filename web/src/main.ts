@@ -1,7 +1,8 @@
 // The page's main window: the six inputs, the two commands, the five
 // results and the element table, as the desktop window has them (ids, tab
 // order, enabled states and texts are in index.html).
-import { Core, type DesignState } from "./core";
+import { Calculator } from "./calculator";
+import type { DesignState } from "./core";
 import { errorBox, messageBox, modelPrompt } from "./dialogs";
 import { ElementTable } from "./elements";
 import { fillFromFragment, linkFor } from "./link";
@@ -41,16 +42,30 @@ function showState(state: DesignState): void {
 }
 
 // A command; a failure the core did not answer itself ends in an error box.
-async function command(core: Core, run: (core: Core) => Promise<void>): Promise<void> {
+// One command at a time, as on the desktop: while the calculator works the
+// page stays responsive, but the inputs wait and the buttons start nothing.
+let busy = false;
+async function command(core: Calculator, run: (core: Calculator) => Promise<void>): Promise<void> {
+  if (busy) return;
+  busy = true;
+  document.body.dataset.busy = "true";
+  inputs.forEach((field) => (field.readOnly = true));
   try {
     await run(core);
   } catch (e) {
     await errorBox(e instanceof Error ? e.message : String(e));
+  } finally {
+    // How much memory the calculator holds now (calculator.ts gives back
+    // what a large design left unused).
+    document.body.dataset.calculatorMemory = String(core.memoryBytes);
+    inputs.forEach((field) => (field.readOnly = false));
+    delete document.body.dataset.busy;
+    busy = false;
   }
 }
 
-async function calculate(core: Core): Promise<void> {
-  const state = core.calculate(fieldTexts(), separator.value);
+async function calculate(core: Calculator): Promise<void> {
+  const state = await core.calculate(fieldTexts(), separator.value);
   showState(state);
   if (state.kind === "message") await messageBox(state.text);
   else if (state.kind === "error") await errorBox(state.text);
@@ -67,13 +82,13 @@ async function save(bytes: Uint8Array, kind: FileKind): Promise<boolean> {
   return true;
 }
 
-async function saveDesign(core: Core): Promise<void> {
-  const report = core.savedReport(fieldTexts());
+async function saveDesign(core: Calculator): Promise<void> {
+  const report = await core.savedReport(fieldTexts());
   if ("error" in report) return errorBox(report.error);
   if (!(await save(report.bytes, kReport))) return;
   // The prompt stays open while saving the model fails.
   while (await modelPrompt()) {
-    const model = core.savedModel();
+    const model = await core.savedModel();
     if ("error" in model) {
       await errorBox(model.error);
       continue;
@@ -102,7 +117,11 @@ async function share(): Promise<void> {
 
 async function start(): Promise<void> {
   byId<HTMLInputElement>("Edit2").focus();
-  const core = await Core.load(carriedBytes("CoreWasm"), carriedBytes("DesignTable"));
+  const core = await Calculator.start(
+    byId("CalcWorker").textContent ?? "",
+    carriedBytes("CoreWasm"),
+    carriedBytes("DesignTable"),
+  );
   calculateButton.addEventListener("click", () => command(core, calculate));
   saveButton.addEventListener("click", () => command(core, saveDesign));
   byId("Share").addEventListener("click", () => share());
