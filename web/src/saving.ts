@@ -35,12 +35,17 @@ export async function saveFile(bytes: Uint8Array, kind: FileKind): Promise<SaveR
     if (e instanceof DOMException && e.name === "AbortError") return { outcome: "cancelled" };
     return { outcome: "failed", text: `Cannot create file "${kind.defaultName}". ${reason(e)}` };
   }
+  let writable: Awaited<ReturnType<SaveHandle["createWritable"]>>;
   try {
-    const writable = await handle.createWritable();
-    await writable.write(blob);
-    await writable.close();
+    writable = await handle.createWritable();
   } catch (e) {
     return { outcome: "failed", text: `Cannot create file "${handle.name}". ${reason(e)}` };
+  }
+  try {
+    await writable.write(blob);
+    await writable.close();
+  } catch {
+    return { outcome: "failed", text: "Stream write error." };
   }
   return { outcome: "saved", name: handle.name };
 }
