@@ -12,15 +12,34 @@ import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
+import {
+  calculate,
+  closeMessageBox,
+  commaExample,
+  fillFields,
+  golden,
+  installPicker,
+  kExample,
+  kExampleResults,
+  kExampleRows,
+  kResultIds,
+  messageBox,
+  picked,
+  root,
+  saveBothThroughPicker,
+  tableRows,
+  typeExample,
+  values,
+  waitFor,
+  workedExample,
+} from "./steps.mjs";
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const pagePath = resolve(root, process.env.KV_WEB_PAGE ?? "build-web/fixture/kvarnis.html");
 const shots = resolve(root, process.env.KV_WEB_SHOTS ?? "build-web");
-const golden = (name) => readFileSync(join(root, "tests/golden", name));
-
-const kExample = { Edit0: "5", Edit1: "75", Edit2: "8", Edit3: "1", Edit4: "2", Edit5: "12" };
+// The gain that gives N = 100,000 with the tests' design table.
+const kLargeGain = "9.999879602240369";
 
 let folder;
 let context;
@@ -49,8 +68,9 @@ before(async () => {
     viewport: { width: 1280, height: 800 },
     acceptDownloads: true,
   });
-  // The browser's save dialog cannot be answered headless: the page falls
-  // back to downloads, which the test receives.
+  // The browser's own save dialog cannot be answered headless: without it
+  // the page falls back to downloads, which the test receives; the tests of
+  // the dialog put a recording one in its place (installPicker).
   await context.addInitScript(() => {
     delete window.showSaveFilePicker;
   });
@@ -68,63 +88,21 @@ after(async () => {
 
 // A fresh page, ready for input; its console errors (a blocked script or
 // WebAssembly, a policy violation) fail the test that opened it.
-async function openPage() {
+async function openPage(url = pageUrl) {
   const page = await context.newPage();
   const errors = [];
   page.on("console", (message) => {
     if (message.type() === "error") errors.push(message.text());
   });
   page.on("pageerror", (error) => errors.push(String(error)));
-  await page.goto(pageUrl);
+  await page.goto(url);
   await page.waitForSelector("body[data-ready]");
   return { page, errors };
 }
 
-// Types each field's text where the focus is and moves on with Tab, in the
-// window's tab order from the gain field.
-async function typeExample(page, inputs = kExample) {
-  const focused = () => page.evaluate(() => document.activeElement.id);
-  for (const id of ["Edit2", "Edit3", "Edit4", "Button1", "Edit5", "Button2", "StringGrid4", "Edit0", "Edit1"]) {
-    if (id === "Button2" && (await page.locator("#Button2").isDisabled())) continue;
-    assert.equal(await focused(), id);
-    if (inputs[id] !== undefined) await page.keyboard.type(inputs[id]);
-    await page.keyboard.press("Tab");
-  }
-}
-
-async function values(page, ids) {
-  return page.evaluate((list) => list.map((id) => document.getElementById(id).value), ids);
-}
-
-async function tableRows(page) {
-  return page.evaluate(() =>
-    [...document.querySelectorAll("#StringGrid4 tr:not(.spacer)")].map((tr) =>
-      [...tr.cells].map((td) => td.textContent),
-    ),
-  );
-}
-
-// The open message box: its title, text and whether it has the stop icon.
-async function messageBox(page) {
-  await page.waitForSelector("#MessageBox[open]");
-  return page.evaluate(() => {
-    const box = document.getElementById("MessageBox");
-    return {
-      title: box.querySelector(".title").textContent,
-      text: document.getElementById("MessageBoxText").textContent,
-      stop: getComputedStyle(box.querySelector(".stop")).display !== "none",
-    };
-  });
-}
-
-async function closeMessageBox(page) {
-  await page.click("#MessageBoxOk");
-  await page.waitForSelector("#MessageBox:not([open])", { state: "attached" });
-}
-
 // Presses the save button, answers the prompt with "Да", and returns the two
 // downloads' names and bytes, checking each confirmation on the way.
-async function saveBoth(page) {
+async function saveBothAsDownloads(page) {
   const files = [];
   for (const press of ["#Button2", "#Form2Button1"]) {
     const [download] = await Promise.all([page.waitForEvent("download"), page.click(press)]);
@@ -165,15 +143,16 @@ describe("the page opened from disk", () => {
     assert.equal(await page.textContent("#Button2"), "Сохранить");
     assert.equal(await page.locator("#Button1").isEnabled(), true);
     assert.equal(await page.locator("#Button2").isDisabled(), true);
-    for (const id of ["Edit21", "Edit22", "Edit23", "Edit24", "Edit25"])
-      assert.equal(await page.locator(`#${id}`).isDisabled(), true, id);
+    for (const id of kResultIds) assert.equal(await page.locator(`#${id}`).isDisabled(), true, id);
     assert.deepEqual(await tableRows(page), [
       ["No", "l,м", "X,м"],
       ["", "", ""],
     ]);
-    // Nothing from elsewhere, no eval, no inline code but the page's own.
+    // Nothing from elsewhere, no eval, no inline code but the page's own;
+    // workers only from the page's own blob: URLs.
     const policy = await page.getAttribute('meta[http-equiv="Content-Security-Policy"]', "content");
     assert.match(policy, /^default-src 'none';/);
+    assert.match(policy, /; worker-src blob:;/);
     assert.doesNotMatch(policy, /'unsafe-inline'|'unsafe-eval'|\*|https?:/);
     // The browser's language (en-US) gives the point, and the page says so.
     assert.equal(await page.inputValue("#Separator"), ".");
@@ -181,26 +160,12 @@ describe("the page opened from disk", () => {
     await page.close();
   });
 
-  test("the worked example, typed with keys and Tab: results, table, both files byte for byte", async () => {
+  test("the worked example, typed with keys and Tab: results, table, both files as downloads", async () => {
     const { page, errors } = await openPage();
     await typeExample(page);
-    await page.click("#Button1");
-    assert.deepEqual(await values(page, ["Edit21", "Edit22", "Edit23", "Edit24", "Edit25"]), [
-      "0.8",
-      "6",
-      "0.85",
-      "104",
-      "16.83",
-    ]);
-    assert.deepEqual(await tableRows(page), [
-      ["No", "l,м", "X,м"],
-      ["1", "0.5", "0"],
-      ["2", "0.4", "0.25"],
-      ["3", "0.32", "0.45"],
-      ["4", "0.256", "0.61"],
-      ["5", "0.2048", "0.738"],
-      ["6", "0.16384", "0.8404"],
-    ]);
+    await calculate(page);
+    assert.deepEqual(await values(page, kResultIds), kExampleResults);
+    assert.deepEqual(await tableRows(page), kExampleRows);
     // Ctrl+C on a selection from l of dipole 1 to X of dipole 2: those cells,
     // tab-separated, a line a row.
     await page.evaluate(() => {
@@ -223,7 +188,7 @@ describe("the page opened from disk", () => {
       "Edit21", "Edit22", "Edit23", "Edit24", "Edit25", "Edit0", "Edit1",
     ]);
 
-    const [report, model] = await saveBoth(page);
+    const [report, model] = await saveBothAsDownloads(page);
     assert.equal(report.name, "antenna.txt");
     assert.equal(model.name, "antenna.maa");
     assert.ok(report.bytes.equals(golden("example_point_report.txt")), "report differs from the golden file");
@@ -236,74 +201,190 @@ describe("the page opened from disk", () => {
     await page.close();
   });
 
-  test("the comma chosen as separator, points and commas typed: the desktop's comma files", async () => {
+  test("the browser's save dialog: the suggested names and the desktop's bytes", async () => {
     const { page, errors } = await openPage();
-    await page.selectOption("#Separator", ",");
-    await page.focus("#Edit2");
-    await typeExample(page, { ...kExample, Edit2: "8,0", Edit3: "1.0" });
-    await page.click("#Button1");
-    assert.deepEqual(await values(page, ["Edit2", "Edit3", "Edit21", "Edit23", "Edit25"]), [
-      "8,0",
-      "1,0",
-      "0,8",
-      "0,85",
-      "16,83",
-    ]);
-    // The files of the example as typed on the desktop.
-    for (const [id, text] of Object.entries(kExample)) await page.fill(`#${id}`, text);
-    await page.click("#Button1");
-    const [report, model] = await saveBoth(page);
-    assert.ok(report.bytes.equals(golden("example_comma_report.txt")), "report differs from the golden file");
-    assert.ok(model.bytes.equals(golden("example_comma.maa")), "model differs from the golden file");
+    await workedExample(page);
     assert.deepEqual(errors, []);
     await page.close();
   });
 
-  // Each case: the fields, then the box the calculation ends with.
-  const boxes = [
-    ["an empty field", {}, { text: "Введите значение a, мм", stop: false }],
+  test("the comma chosen as separator, points and commas typed: the desktop's comma files", async () => {
+    const { page, errors } = await openPage();
+    await commaExample(page);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // Each case: what the save dialog answers for the report and the model,
+  // the boxes shown on the way (null where none), whether the prompt opens
+  // and whether it is still open at the end, and the files written.
+  const saves = [
+    ["both dialogs cancelled: nothing written, no box", ["cancel", "cancel"], [], true, []],
     [
-      "a text that is no number",
-      { ...kExample, Edit0: "x" },
-      { text: "'x' is not a valid floating point value.", stop: true },
+      "the report's file cannot be opened: its error box, no prompt",
+      ["locked"],
+      [{ text: 'Cannot create file "antenna.txt". The file is in use.', stop: true }],
+      false,
+      [],
     ],
     [
-      "a design too large for the page's memory",
-      { ...kExample, Edit2: "9.9999999" },
-      { text: "Out of memory.", stop: true },
+      "the model's write fails: the error box, the prompt stays open",
+      ["ok", "full"],
+      [
+        { text: "Файл сохранён в antenna.txt", stop: false },
+        { text: "Stream write error.", stop: true },
+      ],
+      true,
+      ["antenna.txt"],
     ],
   ];
-  for (const [name, inputs, expected] of boxes) {
-    test(`a box for ${name}, and the page goes on working`, async () => {
-      const { page, errors } = await openPage();
-      for (const [id, text] of Object.entries(inputs)) await page.fill(`#${id}`, text);
-      await page.click("#Button1");
-      assert.deepEqual(await messageBox(page), { title: "Кварнис", ...expected });
-      await closeMessageBox(page);
-      for (const [id, text] of Object.entries(kExample)) await page.fill(`#${id}`, text);
-      await page.click("#Button1");
-      assert.equal(await page.inputValue("#Edit22"), "6");
-      assert.equal(await page.locator("#MessageBox[open]").count(), 0);
+  describe("saving through the browser's save dialog, when it does not save", () => {
+    let page;
+    let errors;
+    before(async () => {
+      ({ page, errors } = await openPage());
+      await fillFields(page, kExample);
+      await calculate(page);
+    });
+    after(async () => {
       assert.deepEqual(errors, []);
       await page.close();
     });
-  }
+    for (const [name, answers, boxes, prompt, written] of saves) {
+      test(name, async () => {
+        await installPicker(page, answers);
+        await page.click("#Button2");
+        const expected = [...boxes];
+        if (expected[0]?.text.startsWith("Файл")) {
+          assert.deepEqual(await messageBox(page), { title: "Кварнис", ...expected.shift() });
+          await closeMessageBox(page);
+        }
+        if (!prompt) {
+          assert.deepEqual(await messageBox(page), { title: "Кварнис", ...expected.shift() });
+          await closeMessageBox(page);
+          await waitFor(page, "body:not([data-busy])");
+          assert.equal(await page.evaluate(() => document.getElementById("Form2").open), false);
+        } else {
+          await waitFor(page, "#Form2[open]");
+          await page.click("#Form2Button1");
+          if (expected.length > 0) {
+            assert.deepEqual(await messageBox(page), { title: "Кварнис", ...expected.shift() });
+            await closeMessageBox(page);
+            await waitFor(page, "#Form2[open]");
+            await page.click("#Form2Button2");
+          }
+          await waitFor(page, "body:not([data-busy])");
+          assert.equal(await page.evaluate(() => document.getElementById("MessageBox").open), false);
+        }
+        assert.deepEqual(
+          (await picked(page)).files.map((f) => f.name),
+          written,
+        );
+      });
+    }
+  });
+
+  // Every box the calculate command can end with on the page, from the
+  // worked example with one field changed (the tests' design table), each
+  // followed by the worked example calculated on the same page. The design
+  // table's own failures cannot happen: the page carries its table.
+  const boxes = [
+    ["all fields empty", { Edit0: "", Edit1: "", Edit2: "", Edit3: "", Edit4: "", Edit5: "" }, "Введите значение a, мм", false],
+    ["an empty wavelength", { Edit3: "" }, "Введите значение min lambda, м", false],
+    ["a radius that is no number", { Edit0: "x" }, "'x' is not a valid floating point value.", true],
+    ["thousands written with both marks", { Edit5: "1.000,5" }, "'1.000.5' is not a valid floating point value.", true],
+    ["a wavelength of spaces", { Edit3: "   " }, "'   ' is not a valid floating point value.", true],
+    ["a gain that is no number", { Edit2: "abc" }, "'abc' is not a valid floating point value.", true],
+    ["a resistance that is no number", { Edit1: "q" }, "'q' is not a valid floating point value.", true],
+    [
+      "dipoles thicker than the tubes",
+      { Edit0: "7" },
+      "Диаметр вибраторов не должен превышать диаметр трубок двухпроводной линии",
+      false,
+    ],
+    ["a gain outside the table's range", { Edit2: "20" }, "Попробуйте выбрать КУ в пределах 5 - 12 дБ", false],
+    ["a radius of 0", { Edit0: "0" }, "Floating point division by zero.", true],
+    ["wavelengths of opposite signs", { Edit3: "-1" }, "Invalid floating point operation.", true],
+    ["the largest wavelength there is", { Edit4: "1E4932" }, "Floating point overflow.", true],
+    ["a design too large for the page's memory", { Edit2: "9.9999999" }, "Out of memory.", true],
+  ];
+  describe("a box for each message, and the page goes on working", () => {
+    let page;
+    let errors;
+    before(async () => ({ page, errors } = await openPage()));
+    after(async () => {
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+    for (const [name, change, text, stop] of boxes) {
+      test(name, async () => {
+        await fillFields(page, { ...kExample, ...change });
+        await calculate(page);
+        assert.deepEqual(await messageBox(page), { title: "Кварнис", text, stop });
+        await closeMessageBox(page);
+        await fillFields(page, kExample);
+        await calculate(page);
+        assert.deepEqual(await values(page, kResultIds), kExampleResults);
+        assert.equal(await page.evaluate(() => document.getElementById("MessageBox").open), false);
+      });
+    }
+  });
+
+  test("N = 100,000 in a worker: the page stays responsive, then gives the memory back and keeps the design", async () => {
+    const { page, errors } = await openPage();
+    await fillFields(page, { ...kExample, Edit2: kLargeGain });
+    // Tasks of the page that run while the calculation does: none at all
+    // when it blocks the page.
+    await page.evaluate(() => {
+      window.ticks = 0;
+      const tick = () => {
+        if (document.body.dataset.busy) window.ticks++;
+        setTimeout(tick, 0);
+      };
+      tick();
+    });
+    await calculate(page);
+    assert.deepEqual(await values(page, ["Edit22"]), ["100000"]);
+    assert.ok((await page.evaluate(() => window.ticks)) >= 10, "the page was blocked during the calculation");
+    const grown = async () => Number(await page.evaluate(() => document.body.dataset.calculatorMemory));
+    const large = await grown();
+    assert.ok(large > 96 * 2 ** 20, `memory after N = 100,000: ${large}`);
+    // The last rows drawn when scrolled there.
+    await page.evaluate(() => {
+      const grid = document.getElementById("StringGrid4");
+      grid.scrollTop = grid.scrollHeight;
+    });
+    await waitFor(page, '#StringGrid4 tr[data-row="100000"]');
+    // The worked example next: a fresh worker takes over.
+    await fillFields(page, kExample);
+    await calculate(page);
+    assert.ok((await grown()) < 32 * 2 ** 20, `memory after the worked example: ${await grown()}`);
+    // A calculation that stops leaves the design before it to save.
+    await fillFields(page, { ...kExample, Edit2: "20" });
+    await calculate(page);
+    await closeMessageBox(page);
+    await fillFields(page, kExample);
+    const [report, model] = await saveBothThroughPicker(page);
+    assert.ok(report.bytes.equals(golden("example_point_report.txt")), "report differs from the golden file");
+    assert.ok(model.bytes.equals(golden("example_point.maa")), "model differs from the golden file");
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 });
 
 test("a link carries the six inputs: opening it fills the fields and calculates", async () => {
   const { page, errors } = await openPage();
-  for (const [id, text] of Object.entries({ ...kExample, Edit3: "1,0" })) await page.fill(`#${id}`, text);
+  await fillFields(page, { ...kExample, Edit3: "1,0" });
   await page.click("#Share");
   const link = await page.evaluate(() => location.href);
   assert.equal(link, `${pageUrl}#Edit0=5&Edit1=75&Edit2=8&Edit3=1%2C0&Edit4=2&Edit5=12`);
   await page.close();
 
-  const opened = await context.newPage();
-  await opened.goto(link);
-  await opened.waitForSelector("body[data-ready]");
-  assert.deepEqual(await values(opened, ["Edit3", "Edit21", "Edit22", "Edit25"]), ["1.0", "0.8", "6", "16.83"]);
-  assert.deepEqual(errors, []);
-  await opened.close();
+  const opened = await openPage(link);
+  await waitFor(opened.page, "body:not([data-busy])");
+  assert.deepEqual(await values(opened.page, ["Edit3", "Edit21", "Edit22", "Edit25"]), ["1.0", "0.8", "6", "16.83"]);
+  assert.deepEqual([...errors, ...opened.errors], []);
+  await opened.page.close();
 });
 
 describe("the site from a static server", () => {
@@ -326,18 +407,16 @@ describe("the site from a static server", () => {
     siteOrigin = `http://127.0.0.1:${server.address().port}/`;
   });
 
-  after(() => new Promise((resolve) => server.close(resolve)));
+  after(() => {
+    // The browser keeps its connection open: close it, or close() waits.
+    server.closeAllConnections();
+    return new Promise((resolve) => server.close(resolve));
+  });
 
   test("calculates the worked example", async () => {
-    const page = await context.newPage();
-    const errors = [];
-    page.on("console", (message) => {
-      if (message.type() === "error") errors.push(message.text());
-    });
-    await page.goto(siteOrigin);
-    await page.waitForSelector("body[data-ready]");
+    const { page, errors } = await openPage(siteOrigin);
     await typeExample(page);
-    await page.click("#Button1");
+    await calculate(page);
     assert.deepEqual(await values(page, ["Edit21", "Edit22", "Edit25"]), ["0.8", "6", "16.83"]);
     assert.deepEqual(errors, []);
     await page.close();
