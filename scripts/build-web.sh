@@ -32,6 +32,7 @@ cmake -S . -B build-web-core -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/em
 cmake --build build-web-core -j "$(nproc)" --target kvarnis_core
 
 if [ ! -d web/node_modules ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
-  (cd web && npm ci --no-audit --no-fund)
+  # puppeteer-core drives Debian's Firefox: no browser is downloaded.
+  (cd web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
 fi
 node web/build.mjs --core build-web-core/web/kvarnis_core.js --table "$table" --out "$out"

@@ -67,6 +67,7 @@ test_packages=(
   emscripten
   nodejs
   chromium
+  firefox-esr
 )
 
 case "$what" in
