@@ -42,16 +42,39 @@ const shots = resolve(root, process.env.KV_WEB_SHOTS ?? "build-web");
 const kLargeGain = "9.999879602240369";
 
 let folder;
+let browser;
 let context;
 let pageUrl;
 let siteOrigin = "none:";
 const outsideRequests = [];
 
+// A browser context as a person's browser would be: `options` are
+// Playwright's (locale, viewport, touch, scale).
+async function newContext(options = {}) {
+  const made = await browser.newContext({
+    locale: "en-US",
+    viewport: { width: 1280, height: 800 },
+    acceptDownloads: true,
+    ...options,
+  });
+  // The browser's own save dialog cannot be answered headless: without it
+  // the page falls back to downloads, which the test receives; the tests of
+  // the dialog put a recording one in its place (installPicker).
+  await made.addInitScript(() => {
+    delete window.showSaveFilePicker;
+  });
+  made.on("request", (request) => {
+    if (!/^(file|data|blob):/.test(request.url()) && !request.url().startsWith(siteOrigin))
+      outsideRequests.push(request.url());
+  });
+  return made;
+}
+
 before(async () => {
   folder = mkdtempSync(join(tmpdir(), "kvarnis-page-"));
   copyFileSync(pagePath, join(folder, "kvarnis.html"));
   pageUrl = pathToFileURL(join(folder, "kvarnis.html")).href;
-  context = await chromium.launchPersistentContext(join(folder, "profile"), {
+  browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     headless: true,
     args: [
@@ -64,32 +87,20 @@ before(async () => {
       "--disable-component-update",
       "--disable-sync",
     ],
-    locale: "en-US",
-    viewport: { width: 1280, height: 800 },
-    acceptDownloads: true,
   });
-  // The browser's own save dialog cannot be answered headless: without it
-  // the page falls back to downloads, which the test receives; the tests of
-  // the dialog put a recording one in its place (installPicker).
-  await context.addInitScript(() => {
-    delete window.showSaveFilePicker;
-  });
-  context.on("request", (request) => {
-    if (!/^(file|data|blob):/.test(request.url()) && !request.url().startsWith(siteOrigin))
-      outsideRequests.push(request.url());
-  });
+  context = await newContext();
 });
 
 after(async () => {
-  await context?.close();
+  await browser?.close();
   rmSync(folder, { recursive: true, force: true });
   assert.deepEqual(outsideRequests, [], "the page made requests beyond its own file");
 });
 
 // A fresh page, ready for input; its console errors (a blocked script or
 // WebAssembly, a policy violation) fail the test that opened it.
-async function openPage(url = pageUrl) {
-  const page = await context.newPage();
+async function openPage(url = pageUrl, inContext = context) {
+  const page = await inContext.newPage();
   const errors = [];
   page.on("console", (message) => {
     if (message.type() === "error") errors.push(message.text());
@@ -370,6 +381,96 @@ describe("the page opened from disk", () => {
     assert.deepEqual(errors, []);
     await page.close();
   });
+});
+
+// Every control and text of the window, the boxes' included: in view once
+// scrolled to (the page scrolls, nothing else does), not covered, its text
+// not cut off; and the page never wider than the screen. A phone's browser
+// widens its layout to a page too wide and zooms out: the screen's size in
+// CSS pixels is the measure, not the window's.
+const kControls = [
+  ...["0", "1", "2", "3", "4", "5", "21", "22", "23", "24", "25"].flatMap((n) => [`Label${n}`, `Edit${n}`]),
+  "Button1",
+  "Button2",
+  "Share",
+  "Separator",
+  "StringGrid4",
+];
+async function lostControls(page, ids) {
+  return page.evaluate((list) => {
+    const lost = [];
+    const width = Math.min(innerWidth, screen.width);
+    const height = Math.min(innerHeight, screen.height);
+    if (document.documentElement.scrollWidth > width) lost.push(`page ${document.documentElement.scrollWidth} wide`);
+    for (const id of list) {
+      const element = document.getElementById(id);
+      element.scrollIntoView({ block: "center", inline: "center" });
+      const box = element.getBoundingClientRect();
+      if (box.width === 0 || box.height === 0 || box.left < 0 || box.top < 0 || box.right > width || box.bottom > height)
+        lost.push(`${id} out of view`);
+      const top = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+      if (!element.contains(top) && !top?.contains(element) && top?.control !== element) lost.push(`${id} covered`);
+      if (!(element instanceof HTMLInputElement) && id !== "StringGrid4" && element.scrollWidth > element.clientWidth + 1)
+        lost.push(`${id} text cut off`);
+    }
+    return lost;
+  }, ids);
+}
+
+describe("a phone and a large zoom: no control or text lost", () => {
+  for (const [name, options] of [
+    ["200 % zoom of a 1280 × 800 window", { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 }],
+    ["a phone, 390 × 844, touch", { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }],
+  ]) {
+    test(name, async () => {
+      const screen = await newContext(options);
+      const { page, errors } = await openPage(pageUrl, screen);
+      const press = (selector) => (options.hasTouch ? page.tap(selector) : page.click(selector));
+      assert.deepEqual(await lostControls(page, kControls), []);
+      // The fields and buttons taken by touch (or the mouse), the results
+      // and both files as on the desktop.
+      for (const [id, text] of Object.entries(kExample)) {
+        await press(`#${id}`);
+        await page.keyboard.type(text);
+      }
+      await press("#Button1");
+      await waitFor(page, "body:not([data-busy])");
+      assert.deepEqual(await values(page, kResultIds), kExampleResults);
+      assert.deepEqual(await lostControls(page, kControls), []);
+      await installPicker(page, ["ok", "ok"]);
+      await press("#Button2");
+      await waitFor(page, "#MessageBox[open]");
+      assert.deepEqual(await lostControls(page, ["MessageBoxText", "MessageBoxOk"]), []);
+      await press("#MessageBoxOk");
+      await waitFor(page, "#Form2[open]");
+      assert.deepEqual(await lostControls(page, ["Form2Label1", "Form2Button1", "Form2Button2"]), []);
+      await press("#Form2Button1");
+      await waitFor(page, "#MessageBox[open]");
+      await press("#MessageBoxOk");
+      await waitFor(page, "body:not([data-busy])");
+      const [report, model] = (await picked(page)).files;
+      assert.ok(report.bytes.equals(golden("example_point_report.txt")), "report differs from the golden file");
+      assert.ok(model.bytes.equals(golden("example_point.maa")), "model differs from the golden file");
+      assert.deepEqual(errors, []);
+      await screen.close();
+    });
+  }
+});
+
+test("the separator from the browser's language (ru-RU: the comma), shown and changeable", async () => {
+  const russian = await newContext({ locale: "ru-RU" });
+  const { page, errors } = await openPage(pageUrl, russian);
+  assert.equal(await page.evaluate(() => navigator.language), "ru-RU");
+  assert.equal(await page.inputValue("#Separator"), ",");
+  assert.equal(await page.evaluate(() => document.getElementById("Separator").selectedOptions[0].textContent), "запятая «,»");
+  await fillFields(page, { ...kExample, Edit3: "1.0" });
+  await calculate(page);
+  assert.deepEqual(await values(page, ["Edit3", "Edit21", "Edit25"]), ["1,0", "0,8", "16,83"]);
+  await page.selectOption("#Separator", ".");
+  await calculate(page);
+  assert.deepEqual(await values(page, ["Edit3", "Edit21", "Edit25"]), ["1.0", "0.8", "16.83"]);
+  assert.deepEqual(errors, []);
+  await russian.close();
 });
 
 test("a link carries the six inputs: opening it fills the fields and calculates", async () => {
