@@ -122,6 +122,7 @@ async function start(): Promise<void> {
     carriedBytes("CoreWasm"),
     carriedBytes("DesignTable"),
   );
+  elements.onEdit = (col, row, text) => void core.setCell(col, row, text);
   calculateButton.addEventListener("click", () => command(core, calculate));
   saveButton.addEventListener("click", () => command(core, saveDesign));
   byId("Share").addEventListener("click", () => share());

@@ -226,6 +226,42 @@ describe("the page opened from disk", () => {
     await page.close();
   });
 
+  test("the table's cells edited in place, the heading too: the report saves them as they stand", async () => {
+    const { page, errors } = await openPage();
+    await fillFields(page, kExample);
+    await calculate(page);
+    const cell = (row, col) => `#StringGrid4 tr[data-row="${row}"] td:nth-child(${col + 1})`;
+    // A double click opens a cell with its text selected: typing replaces it.
+    await page.dblclick(cell(1, 1));
+    await page.keyboard.type("0.55");
+    await page.keyboard.press("Enter");
+    // A click makes a cell the current one; a typed character opens it.
+    await page.click(cell(0, 0));
+    await page.keyboard.type("Nr");
+    await page.keyboard.press("Enter");
+    // Escape drops what was typed; the arrows move the current cell.
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("F2");
+    await page.keyboard.type("9");
+    await page.keyboard.press("Escape");
+    assert.deepEqual((await tableRows(page)).slice(0, 3), [
+      ["Nr", "l,м", "X,м"],
+      ["1", "0.55", "0"],
+      ["2", "0.4", "0.25"],
+    ]);
+    const [report, model] = await saveBothThroughPicker(page);
+    const edited = golden("example_point_report.txt")
+      .toString("latin1")
+      .replace("No        ", "Nr        ")
+      .replace("1         0.5       ", "1         0.55      ");
+    assert.equal(report.bytes.toString("latin1"), edited);
+    assert.ok(model.bytes.equals(golden("example_point.maa")), "model differs from the golden file");
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   // Each case: what the save dialog answers for the report and the model,
   // the boxes shown on the way (null where none), whether the prompt opens
   // and whether it is still open at the end, and the files written.
