@@ -139,10 +139,11 @@ if [ "$cross_failed" -ne 0 ]; then exit 1; fi
 stage "web page build and tests"
 # The page (scripts/build-web.sh), and the same page with the tests' design
 # table, whose worked example gives the files in tests/golden/; then that
-# page opened from disk in Debian's Chromium, headless (web/tests/).
+# page opened from disk in Debian's Chromium and Firefox ESR, headless
+# (web/tests/), the two browsers side by side.
 ./scripts/build-web.sh
 ./scripts/build-web.sh --table tests/data/datebase.txt --out build-web/fixture
-(KV_WEB_PAGE=build-web/fixture/kvarnis.html KV_WEB_SHOTS=build-web node --test web/tests/) | tee "$log"
+(KV_WEB_PAGE=build-web/fixture/kvarnis.html KV_WEB_SHOTS=build-web node --test --test-concurrency=2 web/tests/) | tee "$log"
 web_tests=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$log")
 
 stage "fuzzing"
