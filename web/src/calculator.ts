@@ -92,7 +92,7 @@ export class Calculator {
   }
 
   async calculate(fields: FieldTexts, separator: string): Promise<DesignState> {
-    const state = await this.worker.call<DesignState>("calculate", [...fields], separator);
+    const state = await this.recovering(this.worker.call<DesignState>("calculate", [...fields], separator));
     const { grown, inUse } = this.worker.memory;
     // Renewing only gives memory back: where it fails, the worker that
     // answered goes on.
@@ -102,11 +102,11 @@ export class Calculator {
   }
 
   savedReport(fields: FieldTexts): Promise<SavedBytes> {
-    return this.worker.call("savedReport", [...fields]);
+    return this.recovering(this.worker.call("savedReport", [...fields]));
   }
 
   savedModel(): Promise<SavedBytes> {
-    return this.worker.call("savedModel");
+    return this.recovering(this.worker.call("savedModel"));
   }
 
   setCell(col: number, row: number, text: string): Promise<void> {
@@ -116,6 +116,23 @@ export class Calculator {
   // The WebAssembly memory the current worker has grown to.
   get memoryBytes(): number {
     return this.worker.memory.grown;
+  }
+
+  // A request the worker itself failed (the core aborted, the worker's
+  // script stopped): its failure goes on to the page's error box, and a
+  // fresh worker takes over, with what the failed one still gives, so that
+  // the next command finds a working calculator.
+  private async recovering<T>(answer: Promise<T>): Promise<T> {
+    try {
+      return await answer;
+    } catch (failure) {
+      await this.renew().catch(async () => {
+        const fresh = await Calculator.loaded(this.url, this.wasm, this.table);
+        this.worker.end();
+        this.worker = fresh;
+      });
+      throw failure;
+    }
   }
 
   // A fresh worker with what the current one keeps; the current one ends.
