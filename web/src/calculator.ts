@@ -22,22 +22,24 @@ class CoreWorker {
   private readonly worker: Worker;
   private nextId = 1;
   private readonly waiting = new Map<number, (reply: CoreReply) => void>();
+  private failure: string | undefined; // set once the worker cannot answer
   memory = { grown: 0, inUse: 0 };
 
   constructor(url: string) {
     this.worker = new Worker(url);
     this.worker.addEventListener("message", (event: MessageEvent<CoreReply>) => this.settle(event.data));
-    // A worker that dies (its script failed, its memory could not grow)
-    // answers everything still waiting with the failure.
+    // A worker whose script failed answers everything still waiting, and
+    // everything after, with the failure.
     this.worker.addEventListener("error", (event) => {
       event.preventDefault();
-      const error = event.message || "The calculator stopped";
-      for (const id of [...this.waiting.keys()]) this.settle({ id, ok: false, error });
+      this.failure = event.message || "The calculator stopped";
+      for (const id of [...this.waiting.keys()]) this.settle({ id, ok: false, error: this.failure });
     });
   }
 
   call<T>(op: CoreOp, ...args: unknown[]): Promise<T> {
     const request: CoreRequest = { id: this.nextId++, op, args };
+    if (this.failure) return Promise.reject(new Error(this.failure));
     return new Promise<T>((resolve, reject) => {
       this.waiting.set(request.id, (reply) => {
         if (!reply.ok) return reject(new Error(reply.error));
@@ -50,6 +52,7 @@ class CoreWorker {
 
   end(): void {
     this.worker.terminate();
+    this.failure = "The calculator stopped";
     for (const id of [...this.waiting.keys()]) this.settle({ id, ok: false, error: "The calculator stopped" });
   }
 

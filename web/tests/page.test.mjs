@@ -377,6 +377,35 @@ describe("the page opened from disk", () => {
     }
   });
 
+  test("a request the worker fails: its error box; the design before kept and saved, the next calculation done", async () => {
+    const { page, errors } = await openPage();
+    await fillFields(page, kExample);
+    await calculate(page);
+    // The next calculate request reaches the worker without its fields.
+    await page.evaluate(() => {
+      const post = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function (message, ...rest) {
+        if (message?.op === "calculate" && !window.spoilt) {
+          window.spoilt = true;
+          message = { ...message, args: [null, ","] };
+        }
+        return post.call(this, message, ...rest);
+      };
+    });
+    await calculate(page);
+    const box = await messageBox(page);
+    assert.equal(box.stop, true);
+    assert.match(box.text, /null/);
+    await closeMessageBox(page);
+    const [report, model] = await saveBothThroughPicker(page);
+    assert.ok(report.bytes.equals(golden("example_point_report.txt")), "report differs from the golden file");
+    assert.ok(model.bytes.equals(golden("example_point.maa")), "model differs from the golden file");
+    await calculate(page);
+    assert.deepEqual(await values(page, kResultIds), kExampleResults);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test("N = 100,000 in a worker: the page stays responsive, then gives the memory back and keeps the design", async () => {
     const { page, errors } = await openPage();
     await fillFields(page, { ...kExample, Edit2: kLargeGain });
