@@ -1,7 +1,9 @@
 // The page opened from disk in Debian's Firefox ESR, headless, driven by
 // Puppeteer over WebDriver BiDi: the worked example typed with keys and Tab
 // and both files saved, with the point and with the comma, by the same steps
-// as in Chromium (steps.mjs). Skipped where firefox-esr is not installed.
+// as in Chromium (steps.mjs). Firefox has no save dialog for pages: the
+// files are the page's downloads. Skipped where firefox-esr is not
+// installed.
 import assert from "node:assert/strict";
 import { copyFileSync, existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -9,7 +11,7 @@ import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
-import { commaExample, root, workedExample } from "./steps.mjs";
+import { commaExample, root, saveBothAsDownloads, workedExample } from "./steps.mjs";
 
 const firefox = "/usr/bin/firefox-esr";
 const pagePath = resolve(root, process.env.KV_WEB_PAGE ?? "build-web/fixture/kvarnis.html");
@@ -62,7 +64,8 @@ describe("the page opened from disk in Firefox", { skip: !existsSync(firefox) &&
     test(name, async () => {
       const { page, errors } = await openPage();
       assert.equal(await page.evaluate(() => document.getElementById("Separator").value), ".");
-      await steps(page);
+      assert.equal(await page.evaluate(() => typeof window.showSaveFilePicker), "undefined");
+      await steps(page, saveBothAsDownloads);
       assert.deepEqual(errors, []);
       await page.close();
     });

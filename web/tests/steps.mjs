@@ -165,20 +165,55 @@ export async function saveBothThroughPicker(page) {
   return files;
 }
 
+// "Сохранить" and "Да" where the browser has no save dialog: the page's
+// downloads caught as it starts them (the blob and the name its link
+// gives), the browser's own download left out. The two files written.
+export async function saveBothAsDownloads(page) {
+  await page.evaluate(() => {
+    window.downloads = [];
+    const blobs = new Map();
+    const makeUrl = URL.createObjectURL;
+    URL.createObjectURL = (blob) => {
+      const url = makeUrl(blob);
+      blobs.set(url, blob);
+      return url;
+    };
+    HTMLAnchorElement.prototype.click = function () {
+      const name = this.download;
+      const bytes = blobs.get(this.href).arrayBuffer();
+      window.downloads.push(bytes.then((b) => ({ name, bytes: [...new Uint8Array(b)] })));
+    };
+  });
+  await page.click("#Button2");
+  assert.deepEqual(await messageBox(page), { title: "Кварнис", text: "Файл сохранён в antenna.txt", stop: false });
+  await closeMessageBox(page);
+  await waitFor(page, "#Form2[open]");
+  await page.click("#Form2Button1");
+  assert.deepEqual(await messageBox(page), { title: "Кварнис", text: "Файл сохранён в antenna.maa", stop: false });
+  await closeMessageBox(page);
+  await waitFor(page, "body:not([data-busy])");
+  const files = await page.evaluate(() => Promise.all(window.downloads));
+  assert.deepEqual(
+    files.map((f) => f.name),
+    ["antenna.txt", "antenna.maa"],
+  );
+  return files.map((f) => ({ name: f.name, bytes: Buffer.from(f.bytes) }));
+}
+
 // The worked example typed as a person types it, calculated, its results
-// and table checked, and both files saved: the desktop's bytes.
-export async function workedExample(page) {
+// and table checked, and both files saved (by `save`): the desktop's bytes.
+export async function workedExample(page, save = saveBothThroughPicker) {
   await typeExample(page);
   await calculate(page);
   assert.deepEqual(await values(page, kResultIds), kExampleResults);
   assert.deepEqual(await tableRows(page), kExampleRows);
-  const [report, model] = await saveBothThroughPicker(page);
+  const [report, model] = await save(page);
   assert.ok(report.bytes.equals(golden("example_point_report.txt")), "report differs from the golden file");
   assert.ok(model.bytes.equals(golden("example_point.maa")), "model differs from the golden file");
 }
 
 // The comma chosen, points and commas typed: the desktop's comma files.
-export async function commaExample(page) {
+export async function commaExample(page, save = saveBothThroughPicker) {
   await page.evaluate(() => {
     const select = document.getElementById("Separator");
     select.value = ",";
@@ -197,7 +232,7 @@ export async function commaExample(page) {
   // The files of the example as typed on the desktop.
   await fillFields(page, kExample);
   await calculate(page);
-  const [report, model] = await saveBothThroughPicker(page);
+  const [report, model] = await save(page);
   assert.ok(report.bytes.equals(golden("example_comma_report.txt")), "report differs from the golden file");
   assert.ok(model.bytes.equals(golden("example_comma.maa")), "model differs from the golden file");
 }
