@@ -6,7 +6,7 @@
 //                     files, for a static server
 // Both carry the WebAssembly and the table inside the page: nothing is
 // fetched.
-// usage: node web/build.mjs --core FILE --table FILE --out DIR
+// usage: node web/build.mjs --core FILE --check-core FILE --nec2c FILE --table FILE --out DIR
 import { createHash } from "node:crypto";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -14,13 +14,20 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import * as esbuild from "esbuild";
+import { checkParts } from "./check/pack.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { values: args } = parseArgs({
-  options: { core: { type: "string" }, table: { type: "string" }, out: { type: "string" } },
+  options: {
+    core: { type: "string" },
+    "check-core": { type: "string" },
+    nec2c: { type: "string" },
+    table: { type: "string" },
+    out: { type: "string" },
+  },
 });
-if (!args.core || !args.table || !args.out) {
-  console.error("usage: node web/build.mjs --core FILE --table FILE --out DIR");
+if (!args.core || !args["check-core"] || !args.nec2c || !args.table || !args.out) {
+  console.error("usage: node web/build.mjs --core FILE --check-core FILE --nec2c FILE --table FILE --out DIR");
   process.exit(2);
 }
 
@@ -42,8 +49,9 @@ const style = readFileSync(join(here, "src/style.css"), "utf8");
 const table = readFileSync(args.table).toString("base64");
 const wasm = readFileSync(args.core.replace(/\.js$/, ".wasm")).toString("base64");
 const template = readFileSync(join(here, "index.html"), "utf8");
+const check = await checkParts(args["check-core"], args.nec2c);
 
-for (const [name, text] of [["the core", core], ["the script", app], ["the styles", style]]) {
+for (const [name, text] of [["the core", core], ["the check core", check.script], ["the script", app], ["the styles", style]]) {
   if (/<\/(script|style)/i.test(text)) throw new Error(`${name} would end its inline element`);
 }
 
@@ -55,6 +63,7 @@ const policy = (scripts, styles) =>
     `script-src ${scripts} 'wasm-unsafe-eval'`,
     `style-src ${styles}`,
     "img-src data:",
+    "worker-src blob:",
     "base-uri 'none'",
     "form-action 'none'",
   ].join("; ");
@@ -62,24 +71,28 @@ const hash = (text) => `'sha256-${createHash("sha256").update(text, "utf8").dige
 const fill = (parts) => template.replace(/\{\{(\w+)\}\}/g, (_, key) => parts[key]);
 
 const single = fill({
-  csp: policy(`${hash(core)} ${hash(app)}`, hash(style)),
+  csp: policy(`${hash(core)} ${hash(check.script)} ${hash(app)}`, hash(style)),
   style: `<style>${style}</style>`,
   table,
   wasm,
-  scripts: `<script>${core}</script>\n<script>${app}</script>`,
+  check: check.blocks,
+  scripts: `<script>${core}</script>\n<script>${check.script}</script>\n<script>${app}</script>`,
 });
 const site = fill({
   csp: policy("'self'", "'self'"),
   style: '<link rel="stylesheet" href="kvarnis.css">',
   table,
   wasm,
-  scripts: '<script src="kvarnis_core.js"></script>\n<script src="kvarnis.js"></script>',
+  check: check.blocks,
+  scripts:
+    '<script src="kvarnis_core.js"></script>\n<script src="kvarnis_check_core.js"></script>\n<script src="kvarnis.js"></script>',
 });
 
 mkdirSync(join(args.out, "site"), { recursive: true });
 writeFileSync(join(args.out, "kvarnis.html"), single);
 writeFileSync(join(args.out, "site/index.html"), site);
 writeFileSync(join(args.out, "site/kvarnis_core.js"), core);
+writeFileSync(join(args.out, "site/kvarnis_check_core.js"), check.script);
 writeFileSync(join(args.out, "site/kvarnis.js"), app);
 writeFileSync(join(args.out, "site/kvarnis.css"), style);
 console.log(`${join(args.out, "kvarnis.html")}: ${Buffer.byteLength(single)} bytes`);

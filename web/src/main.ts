@@ -1,6 +1,7 @@
 // The page's main window: the six inputs, the two commands, the five
 // results and the element table, as the desktop window has them (ids, tab
 // order, enabled states and texts are in index.html).
+import { startCheckView } from "./check_view";
 import { Core, type DesignState } from "./core";
 import { errorBox, messageBox, modelPrompt } from "./dialogs";
 import { ElementTable } from "./elements";
@@ -109,6 +110,7 @@ async function start(): Promise<void> {
   calculateButton.disabled = false;
   document.body.dataset.ready = "true";
   performance.mark("kvarnis-ready");
+  startCheckView().catch((e) => errorBox(e instanceof Error ? e.message : String(e)));
   if (fillFromFragment(location.hash, inputs)) await command(core, calculate);
 }
 
