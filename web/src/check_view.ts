@@ -56,7 +56,8 @@ class CheckView {
       { class: "note" },
       section,
       "Модель nec2c: проводники без потерь, свободное пространство; 101 частота полосы, " +
-        "диаграмма по сфере (проверка мощности), как в kvarnis-check.",
+        "диаграмма по сфере (проверка мощности), как в kvarnis-check. " +
+        "nec2c собран из пакета исходников Debian; он общественное достояние.",
     );
     const buttons = make("div", { class: "buttons" }, section);
     this.start = make("button", { id: "CheckStart", type: "button" }, buttons, "Проверить");
