@@ -65,7 +65,8 @@ export class SweepChart {
       node("line", { x1: kLeft, x2: kWidth - kRight, y1: y(v), y2: y(v), class: "grid" }, svg);
       text(number(v, 2), { x: kLeft - 4, y: y(v) + 4, "text-anchor": "end" }, svg);
       const mhz = fromMhz + ((toMhz - fromMhz) * k) / 4;
-      text(number(mhz, 1), { x: x(mhz), y: kHeight - kBottom + 14, "text-anchor": "middle" }, svg);
+      const anchor = k === 0 ? "start" : k === 4 ? "end" : "middle";
+      text(number(mhz, 1), { x: x(mhz), y: kHeight - kBottom + 14, "text-anchor": anchor }, svg);
     }
     text(`${this.title}; f, МГц`, { x: kLeft, y: kHeight - 4 }, svg);
     if (limit !== undefined)

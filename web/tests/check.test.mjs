@@ -6,7 +6,8 @@
 // same report again.
 //
 // KV_WEB_PAGE: the page built with the tests' design table; KV_NEC_TOOL:
-// kvarnis-nec of the main build (build/bin/kvarnis-nec).
+// kvarnis-nec of the main build (build/bin/kvarnis-nec); KV_WEB_SHOTS: where
+// the screenshot of the checked design goes.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
@@ -19,6 +20,7 @@ import { chromium } from "playwright-core";
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const pagePath = resolve(root, process.env.KV_WEB_PAGE ?? "build-web/fixture/kvarnis.html");
 const tool = resolve(root, process.env.KV_NEC_TOOL ?? "build/bin/kvarnis-nec");
+const shots = resolve(root, process.env.KV_WEB_SHOTS ?? "build-web");
 
 // A small design of the tests' table (6 dipoles): a, Rвх, gain, lambda
 // min, lambda max, d, in the window's order.
@@ -97,6 +99,7 @@ test("the page's check prints what kvarnis-nec check prints", async () => {
     lines.map((l) => l.getAttribute("points").split(" ").length),
   );
   assert.deepEqual(points, [101, 101]);
+  await page.screenshot({ path: join(shots, "kvarnis-check-1280x800.png"), fullPage: true });
 });
 
 test("a check cancelled halfway stops; the next one gives the same report", async () => {
