@@ -10,7 +10,12 @@
 //         "runBytes":25.4e6,"swrLimit":2.5,"gainAsked":11.5,
 //         "runs":[{"first":0,"count":1,"deck":"CM …"},…]}
 //        or {"ok":false,"error":"…"} (the calculation's own message)
-//   kvc_add(first, printout)             a run's printout, in any order
+//   kvc_read(printout)                   a run's printout read (in a Worker,
+//                                        with no check begun there)
+//     -> {"ok":true,"results":[{"mhz":140.0,"re":73.2,"im":-1.2,
+//         "forward":…,"backward":…,"peak":…,"average":0.998,
+//         "has":[true,true,true,true]}]} (zin, forward, backward, average)
+//   kvc_add(first, results)              kvc_read's answer, runs in any order
 //     -> {"ok":true,"done":12,"rows":[{"i":0,"mhz":…,"gain":…,"fb":…,
 //         "r":…,"x":…,"swr":…,"power":…}]}
 //   kvc_end()                            once every frequency arrived
@@ -19,7 +24,8 @@
 //         "powerMax":…,…},"gainAsked":11.5,"rin":75,
 //         "summary":"forward gain: mean …"} (the report's lines after
 //         its frequency table)
-// Answers are UTF-8 JSON, valid until the next call. The numbers of the
+// Answers are UTF-8 JSON, valid until the next call; their numbers travel
+// with 17 digits, so a result read in a Worker is the same double here. The numbers of the
 // report use the separator asked for; those of the JSON are plain numbers
 // for the charts.
 #include <emscripten/emscripten.h>
@@ -104,6 +110,30 @@ json RowJson(int index, const kvnec::SweepRow& row)
         {"x", row.zin.imag()}, {"swr", row.swr}, {"power", row.power}};
 }
 
+json ResultJson(const kvnec::FrequencyResult& r)
+{
+    return {{"mhz", r.mhz}, {"re", r.zin.real()}, {"im", r.zin.imag()}, {"forward", r.forwardDbi},
+        {"backward", r.backwardDbi}, {"peak", r.peakDbi}, {"average", r.averageGain},
+        {"has", {r.hasZin, r.hasForward, r.hasBackward, r.hasAverage}}};
+}
+
+kvnec::FrequencyResult ResultOf(const json& j)
+{
+    kvnec::FrequencyResult r;
+    r.mhz = j.at("mhz").get<double>();
+    r.zin = {j.at("re").get<double>(), j.at("im").get<double>()};
+    r.forwardDbi = j.at("forward").get<double>();
+    r.backwardDbi = j.at("backward").get<double>();
+    r.peakDbi = j.at("peak").get<double>();
+    r.averageGain = j.at("average").get<double>();
+    const json& has = j.at("has");
+    r.hasZin = has.at(0).get<bool>();
+    r.hasForward = has.at(1).get<bool>();
+    r.hasBackward = has.at(2).get<bool>();
+    r.hasAverage = has.at(3).get<bool>();
+    return r;
+}
+
 json FiguresJson(const kvnec::BandFigures& f)
 {
     return {{"gainMean", f.gainMean}, {"gainMin", f.gainMin}, {"gainMax", f.gainMax}, {"fbMedian", f.fbMedian},
@@ -160,13 +190,28 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_begin(const char* request)
     }
 }
 
-EMSCRIPTEN_KEEPALIVE const char* kvc_add(int first, const char* printout)
+EMSCRIPTEN_KEEPALIVE const char* kvc_read(const char* printout)
+{
+    try {
+        json results = json::array();
+        for (const kvnec::FrequencyResult& r : kvnec::ParseNecOutput(printout))
+            results.push_back(ResultJson(r));
+        return Reply({{"ok", true}, {"results", std::move(results)}});
+    } catch (const std::exception& e) {
+        return Failure(e.what());
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kvc_add(int first, const char* read)
 {
     if (!Current())
         return Failure("no check has begun");
     Check& c = *Current();
     try {
-        const std::vector<kvnec::FrequencyResult> results = kvnec::ParseNecOutput(printout);
+        const json answer = json::parse(read);
+        std::vector<kvnec::FrequencyResult> results;
+        for (const json& r : answer.at("results"))
+            results.push_back(ResultOf(r));
         json rows = json::array();
         for (std::size_t k = 0; k < results.size(); ++k) {
             const std::size_t at = static_cast<std::size_t>(first) + k;

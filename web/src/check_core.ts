@@ -6,6 +6,7 @@ interface CheckCoreModule {
   _free(pointer: number): void;
   _kvc_set_table(pointer: number, size: number): void;
   _kvc_begin(pointer: number): number;
+  _kvc_read(pointer: number): number;
   _kvc_add(first: number, pointer: number): number;
   _kvc_end(): number;
   HEAPU8: Uint8Array;
@@ -78,8 +79,18 @@ export type Ended =
 export class CheckCore {
   private constructor(private readonly module: CheckCoreModule) {}
 
-  static async load(wasm: Uint8Array, table: Uint8Array): Promise<CheckCore> {
-    const core = new CheckCore(await createKvarnisCheckCore({ wasmBinary: wasm }));
+  // The core from its compiled module; with the design table's bytes on
+  // the page (a Worker only reads printouts).
+  static async load(module: WebAssembly.Module, table?: Uint8Array): Promise<CheckCore> {
+    const core = new CheckCore(
+      await createKvarnisCheckCore({
+        instantiateWasm(imports: WebAssembly.Imports, done: (instance: WebAssembly.Instance) => void) {
+          WebAssembly.instantiate(module, imports).then(done);
+          return {};
+        },
+      }),
+    );
+    if (!table) return core;
     const pointer = core.module._malloc(Math.max(table.length, 1));
     core.module.HEAPU8.set(table, pointer);
     core.module._kvc_set_table(pointer, table.length);
@@ -92,21 +103,27 @@ export class CheckCore {
     return this.call(JSON.stringify({ inputs, separator }), (p) => this.module._kvc_begin(p)) as Begun;
   }
 
-  add(first: number, printout: string): Added {
-    return this.call(printout, (p) => this.module._kvc_add(first, p)) as Added;
+  // A run's printout read: the answer as JSON text, for add().
+  read(printout: string): string {
+    return this.call(printout, (p) => this.module._kvc_read(p), false) as string;
+  }
+
+  add(first: number, read: string): Added {
+    return this.call(read, (p) => this.module._kvc_add(first, p)) as Added;
   }
 
   end(): Ended {
     return JSON.parse(this.module.UTF8ToString(this.module._kvc_end())) as Ended;
   }
 
-  private call(text: string, use: (pointer: number) => number): unknown {
+  private call(text: string, use: (pointer: number) => number, parse = true): unknown {
     const size = this.module.lengthBytesUTF8(text) + 1;
     const pointer = this.module._malloc(size);
     if (pointer === 0) throw new Error("Out of memory.");
     try {
       this.module.stringToUTF8(text, pointer, size);
-      return JSON.parse(this.module.UTF8ToString(use(pointer)));
+      const answer = this.module.UTF8ToString(use(pointer));
+      return parse ? JSON.parse(answer) : answer;
     } finally {
       this.module._free(pointer);
     }

@@ -5,7 +5,8 @@
 import type { CheckRun } from "./check_core";
 
 export interface PoolEvents {
-  printout(first: number, text: string): void;
+  // A run's results, as the check core read them in the Worker.
+  read(first: number, read: string): void;
   failed(error: string): void;
 }
 
@@ -26,11 +27,13 @@ export function workerCount(runs: number, runBytes: number): number {
 export class CheckPool {
   private workers: Worker[] = [];
 
-  // `source`: the Worker's script (nec2c's, then check_worker's) as a blob:
-  // URL; `module`: nec2c compiled once, instantiated afresh for every run.
+  // `source`: the Worker's script (nec2c's, the check core's, then
+  // check_worker's) as a blob: URL; `nec2c`: compiled once, instantiated
+  // afresh for every run; `reader`: the check core, compiled once.
   constructor(
     private readonly source: string,
-    private readonly module: WebAssembly.Module,
+    private readonly nec2c: WebAssembly.Module,
+    private readonly reader: WebAssembly.Module,
   ) {}
 
   get running(): boolean {
@@ -48,7 +51,7 @@ export class CheckPool {
         if (run) worker.postMessage({ first: run.first, deck: run.deck });
       };
       worker.onmessage = (event: MessageEvent) => {
-        const answer = event.data as { first: number; printout?: string; error?: string };
+        const answer = event.data as { first: number; read?: string; error?: string };
         if (answer.error !== undefined) {
           this.cancel();
           events.failed(answer.error);
@@ -56,14 +59,14 @@ export class CheckPool {
         }
         next();
         if (--left === 0) this.cancel();
-        events.printout(answer.first, answer.printout as string);
+        events.read(answer.first, answer.read as string);
       };
       worker.onerror = (event: ErrorEvent) => {
         event.preventDefault();
         this.cancel();
         events.failed(event.message || "nec2c stopped");
       };
-      worker.postMessage({ module: this.module });
+      worker.postMessage({ nec2c: this.nec2c, reader: this.reader });
       this.workers.push(worker);
       next();
     }

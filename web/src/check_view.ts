@@ -30,10 +30,6 @@ function separator(): string {
   return (document.getElementById("Separator") as HTMLSelectElement | null)?.value ?? ".";
 }
 
-// Chromium lets a page's script yield to input between tasks: the printouts
-// are read one task each.
-const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
-
 class CheckView {
   private readonly start: HTMLButtonElement;
   private readonly cancel: HTMLButtonElement;
@@ -95,20 +91,15 @@ class CheckView {
     this.start.disabled = true;
     this.cancel.disabled = false;
     document.body.dataset.check = "running";
-    // The printouts are read in the order they arrive, one task each.
-    let reading = Promise.resolve();
     this.pool.run(begun.runs, workerCount(begun.runs.length, begun.runBytes), {
-      printout: (first, text) => {
-        reading = reading.then(async () => {
-          await nextTask();
-          if (check !== this.check) return;
-          const added = this.core.add(first, text);
-          if (!added.ok) return this.stop(added.error);
-          this.rows.push(...added.rows);
-          this.progress.textContent = shown(added.done);
-          draw();
-          if (added.done === total) this.finish();
-        });
+      read: (first, read) => {
+        if (check !== this.check) return;
+        const added = this.core.add(first, read);
+        if (!added.ok) return this.stop(added.error);
+        this.rows.push(...added.rows);
+        this.progress.textContent = shown(added.done);
+        draw();
+        if (added.done === total) this.finish();
       },
       failed: (error) => this.stop(error),
     });
@@ -141,13 +132,13 @@ class CheckView {
 // The view, once the check's core and nec2c are ready; the page's
 // calculator does not wait for it.
 export async function startCheckView(): Promise<void> {
-  const table = carried("DesignTable");
-  const [core, module] = await Promise.all([
-    CheckCore.load(carried("CheckCoreWasm"), table),
+  const [reader, nec2c] = await Promise.all([
+    WebAssembly.compile(carried("CheckCoreWasm")),
     WebAssembly.compile(carried("Nec2cWasm")),
   ]);
+  const core = await CheckCore.load(reader, carried("DesignTable"));
   const script = new TextDecoder().decode(carried("CheckWorkerScript"));
   const source = URL.createObjectURL(new Blob([script], { type: "text/javascript" }));
-  new CheckView(core, new CheckPool(source, module));
+  new CheckView(core, new CheckPool(source, nec2c, reader));
   document.body.dataset.checkReady = "true";
 }

@@ -1,9 +1,13 @@
-// A Worker of the check: nec2c's script (prepended to this one in the
-// Worker's blob) run on one deck at a time, each run in a fresh instance of
-// its compiled module, since nec2c keeps its state in globals. The deck and
-// the printout live in the instance's file system in memory.
-//   in:  {module: WebAssembly.Module}, then {first, deck} per run
-//   out: {first, printout} or {first, error}
+// A Worker of the check: nec2c's script and the check core's (prepended to
+// this one in the Worker's blob); nec2c run on one deck at a time, each run
+// in a fresh instance of its compiled module, since nec2c keeps its state
+// in globals, the deck and the printout in the instance's file system in
+// memory; the printout read here by the check core, so that the page's
+// thread gets a few numbers, not 100 kB of text per frequency.
+//   in:  {nec2c: WebAssembly.Module, reader: WebAssembly.Module}, then
+//        {first, deck} per run
+//   out: {first, read} (the check core's kvc_read answer) or {first, error}
+import { CheckCore } from "./check_core";
 
 interface Nec2cModule {
   callMain(args: string[]): number;
@@ -22,6 +26,7 @@ interface Scope {
 const scope = self as unknown as Scope;
 
 let compiled: WebAssembly.Module | undefined;
+let reader: Promise<CheckCore> | undefined;
 
 async function run(first: number, deck: string): Promise<void> {
   const errors: string[] = [];
@@ -37,14 +42,19 @@ async function run(first: number, deck: string): Promise<void> {
     nec2c.FS.writeFile("/deck.nec", deck);
     const status = nec2c.callMain(["-i", "/deck.nec", "-o", "/deck.out"]);
     if (status !== 0) throw new Error(`nec2c ended with status ${status}: ${errors.join(" ").trim()}`);
-    scope.postMessage({ first, printout: nec2c.FS.readFile("/deck.out", { encoding: "utf8" }) });
+    const read = (await reader as CheckCore).read(nec2c.FS.readFile("/deck.out", { encoding: "utf8" }));
+    const answer = JSON.parse(read) as { ok: boolean; error?: string };
+    if (!answer.ok) throw new Error(answer.error);
+    scope.postMessage({ first, read });
   } catch (e) {
     scope.postMessage({ first, error: e instanceof Error ? e.message : String(e) });
   }
 }
 
 scope.onmessage = (event: MessageEvent) => {
-  const data = event.data as { module?: WebAssembly.Module; first?: number; deck?: string };
-  if (data.module) compiled = data.module;
-  else void run(data.first as number, data.deck as string);
+  const data = event.data as { nec2c?: WebAssembly.Module; reader?: WebAssembly.Module; first?: number; deck?: string };
+  if (data.nec2c && data.reader) {
+    compiled = data.nec2c;
+    reader = CheckCore.load(data.reader);
+  } else void run(data.first as number, data.deck as string);
 };
