@@ -8,8 +8,9 @@
 //   kvc_begin({"inputs":["1.4","75","11.5","1","2","8"],"separator":","})
 //     -> {"ok":true,"frequencies":[140.0,…],"segments":289,
 //         "runBytes":25.4e6,"swrLimit":2.5,"gainAsked":11.5,
-//         "runs":[{"first":0,"count":1,"deck":"CM …"},…]}
+//         "runs":[{"first":0,"count":1},…]}
 //        or {"ok":false,"error":"…"} (the calculation's own message)
+//   kvc_deck(first, count)               a run's deck, "CM …" (text)
 //   kvc_read(printout)                   a run's printout read (in a Worker,
 //                                        with no check begun there)
 //     -> {"ok":true,"results":[{"mhz":140.0,"re":73.2,"im":-1.2,
@@ -174,11 +175,8 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_begin(const char* request)
         const int n = static_cast<int>(c.deck.frequenciesMHz.size());
         c.results.assign(static_cast<std::size_t>(n), std::nullopt);
         json runs = json::array();
-        for (int first = 0; first < n; first += kRunFrequencies) {
-            const int count = std::min(kRunFrequencies, n - first);
-            runs.push_back(
-                {{"first", first}, {"count", count}, {"deck", kvnec::DeckForFrequencies(c.deck, first, count)}});
-        }
+        for (int first = 0; first < n; first += kRunFrequencies)
+            runs.push_back({{"first", first}, {"count", std::min(kRunFrequencies, n - first)}});
         json answer = {{"ok", true}, {"frequencies", c.deck.frequenciesMHz}, {"segments", c.deck.totalSegments},
             {"runBytes", RunBytes(c.deck.totalSegments)}, {"swrLimit", kvnec::kPromise.swrLimit},
             {"runs", std::move(runs)}};
@@ -188,6 +186,16 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_begin(const char* request)
     } catch (const std::exception& e) {
         return Failure(e.what());
     }
+}
+
+// The deck of one run, as text (not JSON): written when a Worker needs it,
+// so that no task of the page writes them all.
+EMSCRIPTEN_KEEPALIVE const char* kvc_deck(int first, int count)
+{
+    if (!Current())
+        return "";
+    Answer() = kvnec::DeckForFrequencies(Current()->deck, first, count);
+    return Answer().c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kvc_read(const char* printout)

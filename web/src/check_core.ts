@@ -6,6 +6,7 @@ interface CheckCoreModule {
   _free(pointer: number): void;
   _kvc_set_table(pointer: number, size: number): void;
   _kvc_begin(pointer: number): number;
+  _kvc_deck(first: number, count: number): number;
   _kvc_read(pointer: number): number;
   _kvc_add(first: number, pointer: number): number;
   _kvc_end(): number;
@@ -20,7 +21,6 @@ declare function createKvarnisCheckCore(options?: object): Promise<CheckCoreModu
 export interface CheckRun {
   first: number;
   count: number;
-  deck: string;
 }
 
 export type Begun =
@@ -101,6 +101,10 @@ export class CheckCore {
   // The six inputs as typed, the separator of the report's numbers.
   begin(inputs: string[], separator: string): Begun {
     return this.call(JSON.stringify({ inputs, separator }), (p) => this.module._kvc_begin(p)) as Begun;
+  }
+
+  deck(run: CheckRun): string {
+    return this.module.UTF8ToString(this.module._kvc_deck(run.first, run.count));
   }
 
   // A run's printout read: the answer as JSON text, for add().

@@ -5,6 +5,8 @@
 import type { CheckRun } from "./check_core";
 
 export interface PoolEvents {
+  // The deck of a run, asked for when a Worker takes it.
+  deck(run: CheckRun): string;
   // A run's results, as the check core read them in the Worker.
   read(first: number, read: string): void;
   failed(error: string): void;
@@ -48,7 +50,7 @@ export class CheckPool {
       const worker = new Worker(this.source);
       const next = () => {
         const run = queue.shift();
-        if (run) worker.postMessage({ first: run.first, deck: run.deck });
+        if (run) worker.postMessage({ first: run.first, deck: events.deck(run) });
       };
       worker.onmessage = (event: MessageEvent) => {
         const answer = event.data as { first: number; read?: string; error?: string };

@@ -92,6 +92,7 @@ class CheckView {
     this.cancel.disabled = false;
     document.body.dataset.check = "running";
     this.pool.run(begun.runs, workerCount(begun.runs.length, begun.runBytes), {
+      deck: (run) => this.core.deck(run),
       read: (first, read) => {
         if (check !== this.check) return;
         const added = this.core.add(first, read);
