@@ -25,6 +25,9 @@ const shots = resolve(root, process.env.KV_WEB_SHOTS ?? "build-web");
 // A small design of the tests' table (6 dipoles): a, Rвх, gain, lambda
 // min, lambda max, d, in the window's order.
 const kDesign = ["5", "75", "8", "1", "2", "12"];
+// A check of it took 8 to 16 s on two cores under a load of 15; a broken
+// check fails here rather than holding the test command.
+const kCheckTimeout = 300_000;
 
 let folder;
 let browser;
@@ -78,7 +81,7 @@ function toolReport() {
 async function checkToEnd() {
   await page.click("#CheckStart");
   await page.waitForSelector("body[data-check=running]");
-  await page.waitForSelector("body[data-check=done], body[data-check=stopped]", { timeout: 0 });
+  await page.waitForSelector("body[data-check=done], body[data-check=stopped]", { timeout: kCheckTimeout });
   assert.equal(await page.getAttribute("body", "data-check"), "done", await page.textContent("#CheckProgress"));
   return page.textContent("#CheckReport");
 }
@@ -104,7 +107,7 @@ test("the page's check prints what kvarnis-nec check prints", async () => {
 
 test("a check cancelled halfway stops; the next one gives the same report", async () => {
   await page.click("#CheckStart");
-  await page.locator("#CheckProgress", { hasText: /^([5-9]\d|100) из 101 частот$/ }).waitFor({ timeout: 0 });
+  await page.locator("#CheckProgress", { hasText: /^([5-9]\d|100) из 101 частот$/ }).waitFor({ timeout: kCheckTimeout });
   await page.click("#CheckCancel");
   assert.equal(await page.getAttribute("body", "data-check"), "stopped");
   assert.equal(await page.textContent("#CheckProgress"), "Проверка отменена");
