@@ -29,10 +29,14 @@ if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 cmake -S . -B build-web-core -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/emscripten.cmake \
   -DKV_CORE_ONLY=ON -DKV_BUILD_WEB=ON -DKV_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
   "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "${launcher[@]}" >/dev/null
-cmake --build build-web-core -j "$(nproc)" --target kvarnis_core
+cmake --build build-web-core -j "$(nproc)" --target kvarnis_core kvarnis_check_core
+# nec2c from Debian's source package, rebuilt only when its version or its
+# build changed.
+NODE_PATH=/usr/share/nodejs web/check/build-nec2c.sh build-web-nec2c
 
 if [ ! -d web/node_modules ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
   # puppeteer-core drives Debian's Firefox: no browser is downloaded.
   (cd web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
 fi
-node web/build.mjs --core build-web-core/web/kvarnis_core.js --table "$table" --out "$out"
+node web/build.mjs --core build-web-core/web/kvarnis_core.js --check-core build-web-core/web/check/kvarnis_check_core.js \
+  --nec2c build-web-nec2c/nec2c.js --table "$table" --out "$out"

@@ -94,6 +94,22 @@ else
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The page builds nec2c from Debian's own source package (apt-get source
+# nec2c, web/check/build-nec2c.sh): source entries made from the machine's
+# own package entries, where it has none.
+if [ "$what" = test ] && [ -z "$(apt-cache showsrc nec2c 2>/dev/null)" ]; then
+  echo "install-deps ($what): adding source entries for the packages' sources"
+  src_list=/etc/apt/sources.list.d/kvarnis-deb-src.sources
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$src_list" ] && sed 's/^Types: deb$/Types: deb-src/' "$f"
+    echo
+  done | $SUDO tee "$src_list" >/dev/null
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list | $SUDO tee /etc/apt/sources.list.d/kvarnis-deb-src.list >/dev/null
+  fi
+  $SUDO apt-get update -qq
+fi
+
 # The tests read numbers as a Russian user's locale writes them.
 if [ "$what" = test ] && ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
   echo "install-deps ($what): generating the locale ru_RU.UTF-8"

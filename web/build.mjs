@@ -4,10 +4,10 @@
 //                     Content-Security-Policy allowing exactly those parts
 //   OUT/site/         the same page with its scripts and styles as separate
 //                     files, for a static server
-// Both carry the WebAssembly, the table and the calculation's worker (the
-// core's script with src/calc_worker.ts, started from a blob: URL) inside
-// the page: nothing is fetched.
-// usage: node web/build.mjs --core FILE --table FILE --out DIR
+// Both carry the WebAssembly, the table, the calculation's worker (the
+// core's script with src/calc_worker.ts, started from a blob: URL) and the
+// check's parts inside the page: nothing is fetched.
+// usage: node web/build.mjs --core FILE --check-core FILE --nec2c FILE --table FILE --out DIR
 import { createHash } from "node:crypto";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -15,13 +15,20 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import * as esbuild from "esbuild";
+import { checkParts } from "./check/pack.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { values: args } = parseArgs({
-  options: { core: { type: "string" }, table: { type: "string" }, out: { type: "string" } },
+  options: {
+    core: { type: "string" },
+    "check-core": { type: "string" },
+    nec2c: { type: "string" },
+    table: { type: "string" },
+    out: { type: "string" },
+  },
 });
-if (!args.core || !args.table || !args.out) {
-  console.error("usage: node web/build.mjs --core FILE --table FILE --out DIR");
+if (!args.core || !args["check-core"] || !args.nec2c || !args.table || !args.out) {
+  console.error("usage: node web/build.mjs --core FILE --check-core FILE --nec2c FILE --table FILE --out DIR");
   process.exit(2);
 }
 
@@ -47,8 +54,9 @@ const style = readFileSync(join(here, "src/style.css"), "utf8");
 const table = readFileSync(args.table).toString("base64");
 const wasm = readFileSync(args.core.replace(/\.js$/, ".wasm")).toString("base64");
 const template = readFileSync(join(here, "index.html"), "utf8");
+const check = await checkParts(args["check-core"], args.nec2c);
 
-for (const [name, text] of [["the worker", worker], ["the script", app], ["the styles", style]]) {
+for (const [name, text] of [["the worker", worker], ["the check core", check.script], ["the script", app], ["the styles", style]]) {
   if (/<\/(script|style)|<!--/i.test(text)) throw new Error(`${name} would end its inline element`);
 }
 
@@ -68,12 +76,13 @@ const hash = (text) => `'sha256-${createHash("sha256").update(text, "utf8").dige
 const fill = (parts) => template.replace(/\{\{(\w+)\}\}/g, (_, key) => parts[key]);
 
 const single = fill({
-  csp: policy(hash(app), hash(style)),
+  csp: policy(`${hash(check.script)} ${hash(app)}`, hash(style)),
   style: `<style>${style}</style>`,
   table,
   wasm,
   worker,
-  scripts: `<script>${app}</script>`,
+  check: check.blocks,
+  scripts: `<script>${check.script}</script>\n<script>${app}</script>`,
 });
 const site = fill({
   csp: policy("'self'", "'self'"),
@@ -81,12 +90,14 @@ const site = fill({
   table,
   wasm,
   worker,
-  scripts: '<script src="kvarnis.js"></script>',
+  check: check.blocks,
+  scripts: '<script src="kvarnis_check_core.js"></script>\n<script src="kvarnis.js"></script>',
 });
 
 mkdirSync(join(args.out, "site"), { recursive: true });
 writeFileSync(join(args.out, "kvarnis.html"), single);
 writeFileSync(join(args.out, "site/index.html"), site);
+writeFileSync(join(args.out, "site/kvarnis_check_core.js"), check.script);
 writeFileSync(join(args.out, "site/kvarnis.js"), app);
 writeFileSync(join(args.out, "site/kvarnis.css"), style);
 console.log(`${join(args.out, "kvarnis.html")}: ${Buffer.byteLength(single)} bytes`);

@@ -2,6 +2,7 @@
 // results and the element table, as the desktop window has them (ids, tab
 // order, enabled states and texts are in index.html).
 import { Calculator } from "./calculator";
+import { startCheckView } from "./check_view";
 import type { DesignState } from "./core";
 import { errorBox, messageBox, modelPrompt } from "./dialogs";
 import { ElementTable } from "./elements";
@@ -129,6 +130,7 @@ async function start(): Promise<void> {
   calculateButton.disabled = false;
   document.body.dataset.ready = "true";
   performance.mark("kvarnis-ready");
+  startCheckView().catch((e) => errorBox(e instanceof Error ? e.message : String(e)));
   if (fillFromFragment(location.hash, inputs)) await command(core, calculate);
 }
 

@@ -1,0 +1,135 @@
+// The check's core (web/check/check_core.cpp) as the page calls it: the
+// design's decks out, nec2c's printouts in, the report and figures out.
+
+interface CheckCoreModule {
+  _malloc(size: number): number;
+  _free(pointer: number): void;
+  _kvc_set_table(pointer: number, size: number): void;
+  _kvc_begin(pointer: number): number;
+  _kvc_deck(first: number, count: number): number;
+  _kvc_read(pointer: number): number;
+  _kvc_add(first: number, pointer: number): number;
+  _kvc_end(): number;
+  HEAPU8: Uint8Array;
+  UTF8ToString(pointer: number): string;
+  stringToUTF8(text: string, pointer: number, maxBytes: number): void;
+  lengthBytesUTF8(text: string): number;
+}
+
+declare function createKvarnisCheckCore(options?: object): Promise<CheckCoreModule>;
+
+export interface CheckRun {
+  first: number;
+  count: number;
+}
+
+export type Begun =
+  | {
+      ok: true;
+      frequencies: number[];
+      segments: number;
+      runBytes: number;
+      swrLimit: number;
+      gainAsked: number | null;
+      runs: CheckRun[];
+    }
+  | { ok: false; error: string };
+
+export interface SweepRow {
+  i: number;
+  mhz: number;
+  gain: number;
+  fb: number;
+  r: number;
+  x: number;
+  swr: number;
+  power: number;
+}
+
+export type Added = { ok: true; done: number; rows: SweepRow[] } | { ok: false; error: string };
+
+export interface BandFigures {
+  gainMean: number;
+  gainMin: number;
+  gainMax: number;
+  fbMedian: number;
+  fbMin: number;
+  swrMax: number;
+  swrMaxMhz: number;
+  swrShare: number;
+  swrLimit: number;
+  powerMin: number;
+  powerMax: number;
+  count: number;
+}
+
+export type Ended =
+  | {
+      ok: true;
+      report: string;
+      summary: string;
+      met: boolean;
+      failures: string;
+      figures: BandFigures;
+      gainAsked: number | null;
+      rin: number;
+    }
+  | { ok: false; error: string };
+
+export class CheckCore {
+  private constructor(private readonly module: CheckCoreModule) {}
+
+  // The core from its compiled module; with the design table's bytes on
+  // the page (a Worker only reads printouts).
+  static async load(module: WebAssembly.Module, table?: Uint8Array): Promise<CheckCore> {
+    const core = new CheckCore(
+      await createKvarnisCheckCore({
+        instantiateWasm(imports: WebAssembly.Imports, done: (instance: WebAssembly.Instance) => void) {
+          WebAssembly.instantiate(module, imports).then(done);
+          return {};
+        },
+      }),
+    );
+    if (!table) return core;
+    const pointer = core.module._malloc(Math.max(table.length, 1));
+    core.module.HEAPU8.set(table, pointer);
+    core.module._kvc_set_table(pointer, table.length);
+    core.module._free(pointer);
+    return core;
+  }
+
+  // The six inputs as typed, the separator of the report's numbers.
+  begin(inputs: string[], separator: string): Begun {
+    return this.call(JSON.stringify({ inputs, separator }), (p) => this.module._kvc_begin(p)) as Begun;
+  }
+
+  deck(run: CheckRun): string {
+    return this.module.UTF8ToString(this.module._kvc_deck(run.first, run.count));
+  }
+
+  // A run's printout read: the answer as JSON text, for add().
+  read(printout: string): string {
+    return this.call(printout, (p) => this.module._kvc_read(p), false) as string;
+  }
+
+  add(first: number, read: string): Added {
+    return this.call(read, (p) => this.module._kvc_add(first, p)) as Added;
+  }
+
+  end(): Ended {
+    return JSON.parse(this.module.UTF8ToString(this.module._kvc_end())) as Ended;
+  }
+
+  private call(text: string, use: (pointer: number) => number, parse = true): unknown {
+    const size = this.module.lengthBytesUTF8(text) + 1;
+    const pointer = this.module._malloc(size);
+    if (pointer === 0) throw new Error("Out of memory.");
+    try {
+      this.module.stringToUTF8(text, pointer, size);
+      const answer = this.module.UTF8ToString(use(pointer));
+      return parse ? JSON.parse(answer) : answer;
+    } finally {
+      this.module._free(pointer);
+    }
+  }
+}
