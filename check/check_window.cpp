@@ -35,10 +35,12 @@
 
 namespace {
 
-// The chart in sight takes the points that arrived at most this often: an
-// update moves the lines of the chart already shown, a few milliseconds, so
-// the curves grow in small steps while the solver keeps its processors.
-constexpr int kRefreshMs = 100;
+// The progress, the title and the chart in sight take the points that
+// arrived at most this often (the first points and the last at once): an
+// update moves the lines of the chart already shown and lays it out anew,
+// a few milliseconds, so four a second keep the curves growing while the
+// solver keeps its processors.
+constexpr int kRefreshMs = 250;
 
 // A chart view that tells the frequency under the pointer.
 class PointingChartView : public QChartView {
@@ -160,7 +162,7 @@ CheckWindow::CheckWindow(CheckDialogs& dialogs, QWidget* parent)
     refresh_ = new QTimer(this);
     refresh_->setSingleShot(true);
     refresh_->setInterval(kRefreshMs);
-    connect(refresh_, &QTimer::timeout, this, &CheckWindow::RefreshCharts);
+    connect(refresh_, &QTimer::timeout, this, &CheckWindow::ShowArrived);
 
     BuildMenus();
     statusBar()->showMessage(QStringLiteral("Наведите указатель на кривую, чтобы увидеть её значения."));
@@ -363,12 +365,19 @@ void CheckWindow::StartCheck()
     domain_->setVisible(!domain.isEmpty());
     progress_->setRange(0, sweep_.Frequencies());
     progress_->setValue(0);
-    for (QChartView* v : {swr_.view, gain_.view, eView_, hView_})
+    for (QChartView* v : {eView_, hView_})
         Show(v, new QChart);
-    swr_.chart = gain_.chart = nullptr;  // deleted with the views' charts
+    // The charts against frequency start anew, each built once: the one in
+    // sight here, before the first points, the others as their tabs open.
+    for (FrequencyTab* tab : {&swr_, &gain_}) {
+        tab->chart = nullptr;  // the last check's is deleted as this one's is shown
+        tab->stale = true;
+    }
     smith_->SetSimulated({});
+    smithStale_ = false;
     // A measured sweep is shown against this design's Rвх.
     ShowMeasuredOnSmith();
+    BuildVisibleChart();
     ShowMessage(QStringLiteral("Расчёт идёт: nec2c на %1 ядрах").arg(kvnec::DefaultJobs()), false);
     ShowState(progress_->text());
     SetRunning(true);
@@ -417,20 +426,28 @@ void CheckWindow::ChunkArrived(unsigned run, int first, const std::vector<kvnec:
     if (run != run_)
         return;
     const int done = sweep_.Add(first, results);
-    progress_->setValue(done);
-    ShowState(progress_->text());
-    // The first points show at once, the rest at the refresh's pace.
-    if (done <= 2)
-        RefreshCharts();
+    // The first points and the last show at once, the rest at the refresh's pace.
+    if (progress_->value() == 0 || done >= sweep_.Frequencies())
+        ShowArrived();
     else if (!refresh_->isActive())
         refresh_->start();
     emit PointsArrived(done);
+}
+
+void CheckWindow::ShowArrived()
+{
+    refresh_->stop();
+    progress_->setValue(sweep_.PointsDone());
+    ShowState(progress_->text());
+    RefreshCharts();
 }
 
 void CheckWindow::SweepEnded(unsigned run, const kvnec::SweepOutcome& outcome)
 {
     if (run != run_)
         return;
+    refresh_->stop();
+    progress_->setValue(sweep_.PointsDone());
     if (outcome.failure != kvnec::SweepFailure::None) {
         ShowMessage(SweepFailureText(outcome.failure, outcome.error), outcome.failure != kvnec::SweepFailure::Stopped);
         ShowState(outcome.failure == kvnec::SweepFailure::Stopped ? QStringLiteral("Проверка отменена")
@@ -445,7 +462,6 @@ void CheckWindow::SweepEnded(unsigned run, const kvnec::SweepOutcome& outcome)
                     .arg(CommaNumber(outcome.seconds / std::max(1, kvnec::DefaultJobs()), 1)),
         false);
     ShowState(QStringLiteral("Диаграммы направленности…"));
-    refresh_->stop();
     RefreshCharts();
 }
 
@@ -497,11 +513,9 @@ kvnec::PlotInput CheckWindow::CurrentPlot() const
 
 void CheckWindow::RefreshCharts()
 {
-    const kvnec::PlotInput in = CurrentPlot();
-    smith_->SetSimulated(SmithPoints(in.rows, in.referenceOhm));
     // Only the chart in sight follows the points as they arrive; another
     // one catches up when its tab is opened.
-    swr_.stale = gain_.stale = in.rows.size() >= 2;
+    swr_.stale = gain_.stale = smithStale_ = true;
     BuildVisibleChart();
 }
 
@@ -511,6 +525,17 @@ void CheckWindow::BuildVisibleChart()
         if (tab->stale && tabs_->currentWidget() == tab->view)
             UpdateChart(*tab);
     }
+    if (smithStale_ && tabs_->currentWidget() == smith_)
+        Smith();
+}
+
+SmithChart* CheckWindow::Smith()
+{
+    if (smithStale_) {
+        smith_->SetSimulated(SmithPoints(sweep_.Rows(), sweep_.Checked() ? sweep_.Checked()->rin : 0));
+        smithStale_ = false;
+    }
+    return smith_;
 }
 
 void CheckWindow::UpdateChart(FrequencyTab& tab)
@@ -531,6 +556,13 @@ QChart* CheckWindow::SwrChart()
     if (swr_.stale)
         UpdateChart(swr_);
     return swr_.view->chart();
+}
+
+QChart* CheckWindow::GainChart()
+{
+    if (gain_.stale)
+        UpdateChart(gain_);
+    return gain_.view->chart();
 }
 
 QString CheckWindow::Message() const
