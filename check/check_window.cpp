@@ -138,17 +138,17 @@ CheckWindow::CheckWindow(CheckDialogs& dialogs, QWidget* parent)
     gain_.view = new PointingChartView(pointed);
     tabs_->addTab(swr_.view, QStringLiteral("КСВ и импеданс"));
     tabs_->addTab(gain_.view, QStringLiteral("Усиление и F/B"));
-    auto* patterns = new QWidget(tabs_);
+    patterns_ = new QWidget(tabs_);
     // One above the other: each chart keeps the window's width for its
     // title and the legend beside the circle, which side by side cut both.
-    auto* patternColumn = new QVBoxLayout(patterns);
-    eView_ = new QChartView(patterns);
-    hView_ = new QChartView(patterns);
+    auto* patternColumn = new QVBoxLayout(patterns_);
+    eView_ = new QChartView(patterns_);
+    hView_ = new QChartView(patterns_);
     eView_->setRenderHint(QPainter::Antialiasing);
     hView_->setRenderHint(QPainter::Antialiasing);
     patternColumn->addWidget(eView_);
     patternColumn->addWidget(hView_);
-    tabs_->addTab(patterns, QStringLiteral("Диаграммы направленности"));
+    tabs_->addTab(patterns_, QStringLiteral("Диаграммы направленности"));
     smith_ = new SmithChart(tabs_);
     smith_->SetSwrLimit(kvnec::kPromise.swrLimit);
     connect(smith_, &SmithChart::Pointed, this, &CheckWindow::ShowPointed);
@@ -367,6 +367,7 @@ void CheckWindow::StartCheck()
     progress_->setValue(0);
     for (QChartView* v : {eView_, hView_})
         Show(v, new QChart);
+    patternsStale_ = false;
     // The charts against frequency start anew, each built once: the one in
     // sight here, before the first points, the others as their tabs open.
     for (FrequencyTab* tab : {&swr_, &gain_}) {
@@ -477,9 +478,8 @@ void CheckWindow::PatternsArrived(unsigned run, const kvnec::PatternsOutcome& pa
         return;
     }
     sweep_.SetPatterns(patterns.cuts);
-    const kvnec::PlotInput in = CurrentPlot();
-    Show(eView_, kvnec::PatternChart(in, kvnec::PatternPlane::E));
-    Show(hView_, kvnec::PatternChart(in, kvnec::PatternPlane::H));
+    patternsStale_ = true;
+    BuildVisibleChart();
     ShowMessage(QStringLiteral("Расчёт закончен."), false);
     ShowState(QStringLiteral("Проверено"));
 }
@@ -527,6 +527,12 @@ void CheckWindow::BuildVisibleChart()
     }
     if (smithStale_ && tabs_->currentWidget() == smith_)
         Smith();
+    if (patternsStale_ && tabs_->currentWidget() == patterns_) {
+        const kvnec::PlotInput in = CurrentPlot();
+        Show(eView_, kvnec::PatternChart(in, kvnec::PatternPlane::E));
+        Show(hView_, kvnec::PatternChart(in, kvnec::PatternPlane::H));
+        patternsStale_ = false;
+    }
 }
 
 SmithChart* CheckWindow::Smith()

@@ -136,8 +136,10 @@ private:
     };
     FrequencyTab swr_{kvnec::FrequencyChart::Kind::SwrImpedance};
     FrequencyTab gain_{kvnec::FrequencyChart::Kind::GainFb};
+    QWidget* patterns_ = nullptr;  // the tab of the two pattern charts
     QChartView* eView_ = nullptr;
     QChartView* hView_ = nullptr;
+    bool patternsStale_ = false;  // cuts arrived that its charts do not show
     SmithChart* smith_ = nullptr;
     bool smithStale_ = false;                // its simulated trace lags the rows
     kvnec::AntennaView* drawing_ = nullptr;  // the design of the last check, to scale
