@@ -9,11 +9,15 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -21,6 +25,7 @@
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "check/check_dialogs.h"
 #include "check/smith_chart.h"
@@ -67,6 +72,38 @@ private:
     std::function<void(double)> pointed_;
 };
 
+// A progress bar drawn by the style once for each state (value, text,
+// size, palette) and then copied: the window is repainted whole many times
+// a second while the bar moves four times, and the style's bar (Fusion's
+// stripes) costs as much as the rest of the window's controls together.
+class CopiedProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOptionProgressBar option;
+        initStyleOption(&option);
+        const qreal ratio = devicePixelRatioF();
+        const auto state = std::make_tuple(option.minimum, option.maximum, option.progress, option.text,
+            static_cast<int>(option.state), option.palette.cacheKey(), size(), ratio);
+        if (drawn_.isNull() || state != state_) {
+            drawn_ = QPixmap(size() * ratio);
+            drawn_.setDevicePixelRatio(ratio);
+            drawn_.fill(Qt::transparent);
+            QPainter p(&drawn_);
+            style()->drawControl(QStyle::CE_ProgressBar, &option, &p, this);
+            state_ = state;
+        }
+        QPainter(this).drawPixmap(0, 0, drawn_);
+    }
+
+private:
+    QPixmap drawn_;
+    std::tuple<int, int, int, QString, int, qint64, QSize, qreal> state_;
+};
+
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
@@ -105,7 +142,7 @@ CheckWindow::CheckWindow(CheckDialogs& dialogs, QWidget* parent)
     checkButton_ = new QPushButton(QStringLiteral("Проверить"), central);
     cancelButton_ = new QPushButton(QStringLiteral("Отменить"), central);
     cancelButton_->setEnabled(false);
-    progress_ = new QProgressBar(central);
+    progress_ = new CopiedProgressBar(central);
     progress_->setRange(0, settings_.frequencies);
     progress_->setValue(0);
     progress_->setFormat(QStringLiteral("%v из %m частот"));
