@@ -551,8 +551,9 @@ kvnec::PlotInput CheckWindow::CurrentPlot() const
 void CheckWindow::RefreshCharts()
 {
     // Only the chart in sight follows the points as they arrive; another
-    // one catches up when its tab is opened.
-    swr_.stale = gain_.stale = smithStale_ = true;
+    // one catches up when its tab is opened. Before a check there is no
+    // chart to show (a measured sweep alone is on the Smith chart).
+    swr_.stale = gain_.stale = smithStale_ = sweep_.Checked().has_value();
     BuildVisibleChart();
 }
 
