@@ -73,9 +73,9 @@ private:
 };
 
 // A progress bar drawn by the style once for each state (value, text,
-// size, palette) and then copied: the window is repainted whole many times
-// a second while the bar moves four times, and the style's bar (Fusion's
-// stripes) costs as much as the rest of the window's controls together.
+// size, palette) and then copied: the window may be repainted whole many
+// times a second while the bar moves four times, and Fusion's bar, its
+// frame, gradient and lines, took a fifth of a whole repaint.
 class CopiedProgressBar : public QProgressBar {
 public:
     using QProgressBar::QProgressBar;
