@@ -9,11 +9,15 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -21,6 +25,7 @@
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "check/check_dialogs.h"
 #include "check/smith_chart.h"
@@ -35,10 +40,12 @@
 
 namespace {
 
-// The chart in sight takes the points that arrived at most this often: an
-// update moves the lines of the chart already shown, a few milliseconds, so
-// the curves grow in small steps while the solver keeps its processors.
-constexpr int kRefreshMs = 100;
+// The progress, the title and the chart in sight take the points that
+// arrived at most this often (the first points and the last at once): an
+// update moves the lines of the chart already shown and lays it out anew,
+// a few milliseconds, so four a second keep the curves growing while the
+// solver keeps its processors.
+constexpr int kRefreshMs = 250;
 
 // A chart view that tells the frequency under the pointer.
 class PointingChartView : public QChartView {
@@ -63,6 +70,38 @@ protected:
 
 private:
     std::function<void(double)> pointed_;
+};
+
+// A progress bar drawn by the style once for each state (value, text,
+// size, palette) and then copied: the window may be repainted whole many
+// times a second while the bar moves four times, and Fusion's bar, its
+// frame, gradient and lines, took a fifth of a whole repaint.
+class CopiedProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOptionProgressBar option;
+        initStyleOption(&option);
+        const qreal ratio = devicePixelRatioF();
+        const auto state = std::make_tuple(option.minimum, option.maximum, option.progress, option.text,
+            static_cast<int>(option.state), option.palette.cacheKey(), size(), ratio);
+        if (drawn_.isNull() || state != state_) {
+            drawn_ = QPixmap(size() * ratio);
+            drawn_.setDevicePixelRatio(ratio);
+            drawn_.fill(Qt::transparent);
+            QPainter p(&drawn_);
+            style()->drawControl(QStyle::CE_ProgressBar, &option, &p, this);
+            state_ = state;
+        }
+        QPainter(this).drawPixmap(0, 0, drawn_);
+    }
+
+private:
+    QPixmap drawn_;
+    std::tuple<int, int, int, QString, int, qint64, QSize, qreal> state_;
 };
 
 QString Q(const std::string& s)
@@ -103,7 +142,7 @@ CheckWindow::CheckWindow(CheckDialogs& dialogs, QWidget* parent)
     checkButton_ = new QPushButton(QStringLiteral("Проверить"), central);
     cancelButton_ = new QPushButton(QStringLiteral("Отменить"), central);
     cancelButton_->setEnabled(false);
-    progress_ = new QProgressBar(central);
+    progress_ = new CopiedProgressBar(central);
     progress_->setRange(0, settings_.frequencies);
     progress_->setValue(0);
     progress_->setFormat(QStringLiteral("%v из %m частот"));
@@ -136,17 +175,17 @@ CheckWindow::CheckWindow(CheckDialogs& dialogs, QWidget* parent)
     gain_.view = new PointingChartView(pointed);
     tabs_->addTab(swr_.view, QStringLiteral("КСВ и импеданс"));
     tabs_->addTab(gain_.view, QStringLiteral("Усиление и F/B"));
-    auto* patterns = new QWidget(tabs_);
+    patterns_ = new QWidget(tabs_);
     // One above the other: each chart keeps the window's width for its
     // title and the legend beside the circle, which side by side cut both.
-    auto* patternColumn = new QVBoxLayout(patterns);
-    eView_ = new QChartView(patterns);
-    hView_ = new QChartView(patterns);
+    auto* patternColumn = new QVBoxLayout(patterns_);
+    eView_ = new QChartView(patterns_);
+    hView_ = new QChartView(patterns_);
     eView_->setRenderHint(QPainter::Antialiasing);
     hView_->setRenderHint(QPainter::Antialiasing);
     patternColumn->addWidget(eView_);
     patternColumn->addWidget(hView_);
-    tabs_->addTab(patterns, QStringLiteral("Диаграммы направленности"));
+    tabs_->addTab(patterns_, QStringLiteral("Диаграммы направленности"));
     smith_ = new SmithChart(tabs_);
     smith_->SetSwrLimit(kvnec::kPromise.swrLimit);
     connect(smith_, &SmithChart::Pointed, this, &CheckWindow::ShowPointed);
@@ -160,7 +199,7 @@ CheckWindow::CheckWindow(CheckDialogs& dialogs, QWidget* parent)
     refresh_ = new QTimer(this);
     refresh_->setSingleShot(true);
     refresh_->setInterval(kRefreshMs);
-    connect(refresh_, &QTimer::timeout, this, &CheckWindow::RefreshCharts);
+    connect(refresh_, &QTimer::timeout, this, &CheckWindow::ShowArrived);
 
     BuildMenus();
     statusBar()->showMessage(QStringLiteral("Наведите указатель на кривую, чтобы увидеть её значения."));
@@ -363,12 +402,20 @@ void CheckWindow::StartCheck()
     domain_->setVisible(!domain.isEmpty());
     progress_->setRange(0, sweep_.Frequencies());
     progress_->setValue(0);
-    for (QChartView* v : {swr_.view, gain_.view, eView_, hView_})
+    for (QChartView* v : {eView_, hView_})
         Show(v, new QChart);
-    swr_.chart = gain_.chart = nullptr;  // deleted with the views' charts
+    patternsStale_ = false;
+    // The charts against frequency start anew, each built once: the one in
+    // sight here, before the first points, the others as their tabs open.
+    for (FrequencyTab* tab : {&swr_, &gain_}) {
+        tab->chart = nullptr;  // the last check's is deleted as this one's is shown
+        tab->stale = true;
+    }
     smith_->SetSimulated({});
+    smithStale_ = false;
     // A measured sweep is shown against this design's Rвх.
     ShowMeasuredOnSmith();
+    BuildVisibleChart();
     ShowMessage(QStringLiteral("Расчёт идёт: nec2c на %1 ядрах").arg(kvnec::DefaultJobs()), false);
     ShowState(progress_->text());
     SetRunning(true);
@@ -417,20 +464,28 @@ void CheckWindow::ChunkArrived(unsigned run, int first, const std::vector<kvnec:
     if (run != run_)
         return;
     const int done = sweep_.Add(first, results);
-    progress_->setValue(done);
-    ShowState(progress_->text());
-    // The first points show at once, the rest at the refresh's pace.
-    if (done <= 2)
-        RefreshCharts();
+    // The first points and the last show at once, the rest at the refresh's pace.
+    if (progress_->value() == 0 || done >= sweep_.Frequencies())
+        ShowArrived();
     else if (!refresh_->isActive())
         refresh_->start();
     emit PointsArrived(done);
+}
+
+void CheckWindow::ShowArrived()
+{
+    refresh_->stop();
+    progress_->setValue(sweep_.PointsDone());
+    ShowState(progress_->text());
+    RefreshCharts();
 }
 
 void CheckWindow::SweepEnded(unsigned run, const kvnec::SweepOutcome& outcome)
 {
     if (run != run_)
         return;
+    refresh_->stop();
+    progress_->setValue(sweep_.PointsDone());
     if (outcome.failure != kvnec::SweepFailure::None) {
         ShowMessage(SweepFailureText(outcome.failure, outcome.error), outcome.failure != kvnec::SweepFailure::Stopped);
         ShowState(outcome.failure == kvnec::SweepFailure::Stopped ? QStringLiteral("Проверка отменена")
@@ -445,7 +500,6 @@ void CheckWindow::SweepEnded(unsigned run, const kvnec::SweepOutcome& outcome)
                     .arg(CommaNumber(outcome.seconds / std::max(1, kvnec::DefaultJobs()), 1)),
         false);
     ShowState(QStringLiteral("Диаграммы направленности…"));
-    refresh_->stop();
     RefreshCharts();
 }
 
@@ -461,9 +515,8 @@ void CheckWindow::PatternsArrived(unsigned run, const kvnec::PatternsOutcome& pa
         return;
     }
     sweep_.SetPatterns(patterns.cuts);
-    const kvnec::PlotInput in = CurrentPlot();
-    Show(eView_, kvnec::PatternChart(in, kvnec::PatternPlane::E));
-    Show(hView_, kvnec::PatternChart(in, kvnec::PatternPlane::H));
+    patternsStale_ = true;
+    BuildVisibleChart();
     ShowMessage(QStringLiteral("Расчёт закончен."), false);
     ShowState(QStringLiteral("Проверено"));
 }
@@ -497,11 +550,10 @@ kvnec::PlotInput CheckWindow::CurrentPlot() const
 
 void CheckWindow::RefreshCharts()
 {
-    const kvnec::PlotInput in = CurrentPlot();
-    smith_->SetSimulated(SmithPoints(in.rows, in.referenceOhm));
     // Only the chart in sight follows the points as they arrive; another
-    // one catches up when its tab is opened.
-    swr_.stale = gain_.stale = in.rows.size() >= 2;
+    // one catches up when its tab is opened. Before a check there is no
+    // chart to show (a measured sweep alone is on the Smith chart).
+    swr_.stale = gain_.stale = smithStale_ = sweep_.Checked().has_value();
     BuildVisibleChart();
 }
 
@@ -511,6 +563,23 @@ void CheckWindow::BuildVisibleChart()
         if (tab->stale && tabs_->currentWidget() == tab->view)
             UpdateChart(*tab);
     }
+    if (smithStale_ && tabs_->currentWidget() == smith_)
+        Smith();
+    if (patternsStale_ && tabs_->currentWidget() == patterns_) {
+        const kvnec::PlotInput in = CurrentPlot();
+        Show(eView_, kvnec::PatternChart(in, kvnec::PatternPlane::E));
+        Show(hView_, kvnec::PatternChart(in, kvnec::PatternPlane::H));
+        patternsStale_ = false;
+    }
+}
+
+SmithChart* CheckWindow::Smith()
+{
+    if (smithStale_) {
+        smith_->SetSimulated(SmithPoints(sweep_.Rows(), sweep_.Checked() ? sweep_.Checked()->rin : 0));
+        smithStale_ = false;
+    }
+    return smith_;
 }
 
 void CheckWindow::UpdateChart(FrequencyTab& tab)
@@ -531,6 +600,13 @@ QChart* CheckWindow::SwrChart()
     if (swr_.stale)
         UpdateChart(swr_);
     return swr_.view->chart();
+}
+
+QChart* CheckWindow::GainChart()
+{
+    if (gain_.stale)
+        UpdateChart(gain_);
+    return gain_.view->chart();
 }
 
 QString CheckWindow::Message() const

@@ -78,9 +78,10 @@ public:
     QProgressBar* Progress() const { return progress_; }
     QTabWidget* Tabs() const { return tabs_; }
     QMenu* FileMenu() const { return fileMenu_; }
-    SmithChart* Smith() const { return smith_; }
+    SmithChart* Smith();  // brought up to date now when stale
     kvnec::AntennaView* Drawing() const { return drawing_; }
-    QChart* SwrChart();  // built now when stale
+    QChart* SwrChart();  // brought up to date now when stale
+    QChart* GainChart();
     const kvnec::PatternCuts& Patterns() const { return sweep_.Patterns(); }
 
 signals:
@@ -98,6 +99,7 @@ private:
     void SweepEnded(unsigned run, const kvnec::SweepOutcome& outcome);
     void PatternsArrived(unsigned run, const kvnec::PatternsOutcome& patterns);
     void WorkerDone(unsigned run);
+    void ShowArrived();
     void ShowMeasuredOnSmith();
     void RefreshCharts();
     void BuildVisibleChart();
@@ -134,9 +136,12 @@ private:
     };
     FrequencyTab swr_{kvnec::FrequencyChart::Kind::SwrImpedance};
     FrequencyTab gain_{kvnec::FrequencyChart::Kind::GainFb};
+    QWidget* patterns_ = nullptr;  // the tab of the two pattern charts
     QChartView* eView_ = nullptr;
     QChartView* hView_ = nullptr;
+    bool patternsStale_ = false;  // cuts arrived that its charts do not show
     SmithChart* smith_ = nullptr;
+    bool smithStale_ = false;                // its simulated trace lags the rows
     kvnec::AntennaView* drawing_ = nullptr;  // the design of the last check, to scale
     QMenu* fileMenu_ = nullptr;
     QList<QAction*> exports_;  // enabled once a sweep is complete

@@ -21,15 +21,12 @@ namespace kvnec {
 
 using chart::kSize;
 
-void SaveChart(QChart* chart, const std::string& path, PlotFormat format)
+QByteArray DrawChart(QChart& chart, PlotFormat format)
 {
-    QGraphicsScene scene;  // owns the chart from here
-    scene.addItem(chart);
-    chart->resize(kSize);
-    chart->layout()->activate();
+    chart.resize(kSize);
+    chart.layout()->activate();
     QCoreApplication::processEvents();
-    scene.setSceneRect(QRectF(QPointF(0, 0), kSize));
-    // Drawn into memory, then put under its name whole, as every export.
+    const QRectF source(QPointF(0, 0), kSize);
     QBuffer drawn;
     drawn.open(QIODevice::WriteOnly);
     bool ok = true;
@@ -42,14 +39,14 @@ void SaveChart(QChart* chart, const std::string& path, PlotFormat format)
         svg.setSize(kSize);
         svg.setViewBox(QRect(QPoint(0, 0), kSize));
         // The chart's title is rich text; the file's <title> is plain text.
-        QString title = QTextDocumentFragment::fromHtml(chart->title()).toPlainText();
+        QString title = QTextDocumentFragment::fromHtml(chart.title()).toPlainText();
         title.replace(QChar::LineSeparator, QLatin1String(": ")).replace(QLatin1Char('\n'), QLatin1String(": "));
         svg.setTitle(title.toHtmlEscaped());
         QPainter p;
         ok = p.begin(&svg);
         if (ok) {
             p.setFont(PlotFont(12));  // the family the file's groups name, not Qt's "Sans Serif"
-            scene.render(&p);
+            chart.scene()->render(&p, QRectF(), source);
             p.end();
         }
     } else {
@@ -57,13 +54,27 @@ void SaveChart(QChart* chart, const std::string& path, PlotFormat format)
         image.fill(Qt::white);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        scene.render(&p);
+        chart.scene()->render(&p, QRectF(), source);
         p.end();
         ok = image.save(&drawn, "PNG");
     }
     if (!ok)
+        throw std::runtime_error("cannot draw the plot");
+    return drawn.data();
+}
+
+void SaveChart(QChart* chart, const std::string& path, PlotFormat format)
+{
+    QGraphicsScene scene;  // owns the chart from here
+    scene.addItem(chart);
+    scene.setSceneRect(QRectF(QPointF(0, 0), kSize));
+    QByteArray drawn;
+    try {
+        drawn = DrawChart(*chart, format);
+    } catch (const std::exception&) {
         throw std::runtime_error("cannot draw the plot " + path);
-    WriteTextFile(path, std::string_view(drawn.data().constData(), static_cast<std::size_t>(drawn.data().size())));
+    }
+    WriteTextFile(path, std::string_view(drawn.constData(), static_cast<std::size_t>(drawn.size())));
 }
 
 namespace {

@@ -15,6 +15,7 @@
 // starts an offscreen QApplication for the drawing when none runs.
 #pragma once
 
+#include <QByteArray>
 #include <QFont>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
@@ -96,6 +97,11 @@ QChart* PatternChart(const PlotInput& input, PatternPlane plane);
 // Draws `chart` (taking it) at the plots' size into `path`, put whole.
 // Throws std::runtime_error when it cannot be drawn or written.
 void SaveChart(QChart* chart, const std::string& path, PlotFormat format);
+// The bytes SaveChart writes for `chart`, drawn where it stands (in a
+// scene, at the scene's origin) after laying it out at the plots' size: a
+// chart a window shows can be set beside a file's (the window lays it out
+// at its own size again when it is next resized).
+QByteArray DrawChart(QChart& chart, PlotFormat format);
 
 // Writes swr_impedance, gain_fb, pattern_e_plane and pattern_h_plane (.svg
 // or .png) into `dir`, which is made when missing; returns the paths.

@@ -60,13 +60,95 @@ LabelBox OnRadial(double angleDeg, PlanePoint size, double limit, bool inside)
     return b;
 }
 
-double Clearance(const LabelBox& b, const std::vector<PlanePoint>& curves)
-{
-    double c = std::numeric_limits<double>::infinity();
-    for (const PlanePoint& p : curves)
-        c = std::min(c, b.Distance(p));
-    return c;
-}
+// The curves' points sorted into square cells, so that a box's clearance
+// looks at the cells around the box first, a ring of cells at a time, and
+// stops once no cell further out can hold a nearer point: the same minimum
+// as over every point, at a part of the cost (placing the labels of a
+// pattern took 20 to 30 ms over every point, 2 to 12 ms so).
+class CurveCells {
+public:
+    explicit CurveCells(const std::vector<PlanePoint>& points)
+    {
+        if (points.empty())
+            return;
+        loX_ = hiX_ = points.front().x;
+        loY_ = hiY_ = points.front().y;
+        for (const PlanePoint& p : points) {
+            loX_ = std::min(loX_, p.x);
+            hiX_ = std::max(hiX_, p.x);
+            loY_ = std::min(loY_, p.y);
+            hiY_ = std::max(hiY_, p.y);
+        }
+        nx_ = std::max(1, static_cast<int>(std::ceil((hiX_ - loX_) / kCell)));
+        ny_ = std::max(1, static_cast<int>(std::ceil((hiY_ - loY_) / kCell)));
+        std::vector<int> cellOf(points.size());
+        start_.assign(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            cellOf[i] = Index(Column(points[i].x), Row(points[i].y));
+            ++start_[static_cast<std::size_t>(cellOf[i]) + 1];
+        }
+        for (std::size_t c = 1; c < start_.size(); ++c)
+            start_[c] += start_[c - 1];
+        points_.resize(points.size());
+        std::vector<int> next(start_.begin(), start_.end() - 1);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            points_[static_cast<std::size_t>(next[static_cast<std::size_t>(cellOf[i])]++)] = points[i];
+    }
+
+    // The distance from `b` to the nearest point, infinite without points.
+    double Clearance(const LabelBox& b) const
+    {
+        double c = std::numeric_limits<double>::infinity();
+        if (points_.empty())
+            return c;
+        const auto take = [&](int x, int y) {
+            const std::size_t cell = static_cast<std::size_t>(Index(x, y));
+            for (int i = start_[cell]; i < start_[cell + 1]; ++i) {
+                // The distance is at least the larger of its two sides: a
+                // point farther off along either cannot come nearer, and its
+                // hypot is spared.
+                const PlanePoint& p = points_[static_cast<std::size_t>(i)];
+                if (std::fabs(p.x - b.centre.x) - b.halfWidth < c && std::fabs(p.y - b.centre.y) - b.halfHeight < c)
+                    c = std::min(c, b.Distance(p));
+            }
+        };
+        const int x0 = Column(b.centre.x - b.halfWidth), x1 = Column(b.centre.x + b.halfWidth);
+        const int y0 = Row(b.centre.y - b.halfHeight), y1 = Row(b.centre.y + b.halfHeight);
+        // Round k takes the cells k cells out from those the box covers (the
+        // edge of a rectangle k cells wider on each side). A point outside
+        // them is more than (k - 1) cells from the box: one cell's room for
+        // the rounding of the cells' bounds.
+        for (int k = 0;; ++k) {
+            const int ax0 = x0 - k, ax1 = x1 + k, ay0 = y0 - k, ay1 = y1 + k;
+            for (int y = std::max(ay0, 0); y <= std::min(ay1, ny_ - 1); ++y) {
+                if (k == 0 || y == ay0 || y == ay1) {
+                    for (int x = std::max(ax0, 0); x <= std::min(ax1, nx_ - 1); ++x)
+                        take(x, y);
+                } else {
+                    if (ax0 >= 0)
+                        take(ax0, y);
+                    if (ax1 < nx_)
+                        take(ax1, y);
+                }
+            }
+            const bool everyCell = ax0 <= 0 && ay0 <= 0 && ax1 >= nx_ - 1 && ay1 >= ny_ - 1;
+            if (everyCell || c <= (k - 1) * kCell)
+                return c;
+        }
+    }
+
+private:
+    static constexpr double kCell = 0.05;  // in radii
+
+    int Column(double x) const { return std::clamp(static_cast<int>(std::floor((x - loX_) / kCell)), 0, nx_ - 1); }
+    int Row(double y) const { return std::clamp(static_cast<int>(std::floor((y - loY_) / kCell)), 0, ny_ - 1); }
+    int Index(int x, int y) const { return y * nx_ + x; }
+
+    double loX_ = 0, hiX_ = 0, loY_ = 0, hiY_ = 0;
+    int nx_ = 0, ny_ = 0;
+    std::vector<int> start_;  // a cell's first point in points_, and past its last
+    std::vector<PlanePoint> points_;
+};
 
 struct Choice {
     LabelBox box;
@@ -81,7 +163,7 @@ bool Overlap(const LabelBox& a, const LabelBox& b)
 
 // A ring's places on the radial at `angleDeg`: just inside its ring and
 // just outside it (not for the outer ring), within the outer ring.
-std::array<Choice, 2> Places(double angleDeg, double ring, PlanePoint size, const std::vector<PlanePoint>& curves)
+std::array<Choice, 2> Places(double angleDeg, double ring, PlanePoint size, const CurveCells& curves)
 {
     std::array<Choice, 2> at;
     for (int outside = 0; outside < 2; ++outside) {
@@ -90,7 +172,7 @@ std::array<Choice, 2> Places(double angleDeg, double ring, PlanePoint size, cons
         const LabelBox b = OnRadial(angleDeg, size, outside ? ring + kGap : ring - kGap, !outside);
         if (std::isnan(b.centre.x) || Farthest(b) > 1 - kGap)
             continue;
-        at[outside] = {b, Clearance(b, curves)};
+        at[outside] = {b, curves.Clearance(b)};
     }
     return at;
 }
@@ -138,12 +220,13 @@ std::vector<LabelBox> PlaceRingLabels(const std::vector<PlanePoint>& curves, con
     const std::vector<PlanePoint>& sizes, double floorDb, double margin)
 {
     const std::size_t rings = std::min(ringsDb.size(), sizes.size());
+    const CurveCells cells(curves);
     // For each radial, each ring's places there.
     std::vector<std::vector<std::array<Choice, 2>>> radials;
     for (int a = 0; a < 360; a += kStepDeg) {
         std::vector<std::array<Choice, 2>> at;
         for (std::size_t k = 0; k < rings; ++k)
-            at.push_back(Places(a, RingRadius(ringsDb[k], floorDb), sizes[k], curves));
+            at.push_back(Places(a, RingRadius(ringsDb[k], floorDb), sizes[k], cells));
         radials.push_back(std::move(at));
     }
     // The radial and the sides of its rings (bit k set: ring k's label

@@ -28,7 +28,7 @@ namespace {
 
 // Every scratch folder and every running program's group, so that a signal
 // can end them all. The lock is held while a folder is made and while a
-// program is forked, so that nothing starts once the tool is stopping.
+// program is started, so that nothing starts once the tool is stopping.
 struct Running {
     std::mutex mu;
     bool stopping = false;
@@ -100,10 +100,21 @@ void CheckProgramEnd(const ProgramEnd& end, const std::string& program, const st
 
 namespace {
 
-// The child's side of the fork: only calls that are safe between fork and
-// exec in a threaded program.
+// The child's side of vfork: it runs on the caller's memory, with every
+// signal blocked, until it execs or exits, so it only makes system calls.
+// A handler of the caller's would run on the caller's memory, so each
+// signal the caller handles is set back to its default before any is let
+// through.
 [[noreturn]] void ExecProgram(const ProgramRun& run, char* const* argv)
 {
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction action { };
+        if (::sigaction(sig, nullptr, &action) == 0 && action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN) {
+            action = {};
+            action.sa_handler = SIG_DFL;
+            ::sigaction(sig, &action, nullptr);
+        }
+    }
     // A group of its own, so that a stop reaches whatever the program starts.
     ::setpgid(0, 0);
     sigset_t none;
@@ -200,7 +211,7 @@ void StopToken::Stop()
 {
     Running& r = Registry();
     std::lock_guard<std::mutex> lock(r.mu);
-    // Under the lock: a run forks under it too, so it either sees the flag
+    // Under the lock: a run starts its program under it too, so it either sees the flag
     // before it starts its program or has its group listed here.
     stopped_ = true;
     for (const auto& [group, token] : r.tokens) {
@@ -259,7 +270,7 @@ ProgramEnd RunProgram(const ProgramRun& run)
 {
     if (run.command.empty())
         throw std::logic_error("RunProgram without a program");
-    // The arguments as exec wants them, made before the fork.
+    // The arguments as exec wants them, made before the child starts.
     std::vector<std::string> words = run.command;
     std::vector<char*> argv;
     for (std::string& w : words)
@@ -276,11 +287,21 @@ ProgramEnd RunProgram(const ProgramRun& run)
         }
         if (stop && stop->Stopped())
             throw SolverStopped();
-        pid = fork();
+        // vfork, not fork: the caller's memory is neither copied nor made
+        // copy-on-write. After a fork, each page the caller's threads then
+        // write takes a fault until the child has exec'd; for a window that
+        // starts a run every few tenths of a second and repaints in between,
+        // those faults were about a third of its thread's processor time.
+        sigset_t all, callers;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &callers);
+        pid = vfork();
         if (pid == 0)
             ExecProgram(run, argv.data());
+        const int error = errno;
+        pthread_sigmask(SIG_SETMASK, &callers, nullptr);
         if (pid < 0)
-            throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+            throw std::runtime_error(std::string("vfork: ") + std::strerror(error));
         // Also here, so that the group exists before anyone signals it.
         ::setpgid(pid, pid);
         running.groups.insert(pid);

@@ -16,7 +16,9 @@
 //   - the complete sweep against the floor (goal: within 1.1x);
 //   - the longest gap of the window's thread and how many gaps passed 50 ms
 //     (goal: under 50 ms, none), and the most processor time the thread
-//     took between two ticks.
+//     took between two ticks;
+//   - the window's own processor time over the whole sweep: its thread's,
+//     from "Проверить" to the last point (the ticks' own share is small).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -48,7 +50,8 @@ struct Case {
     const char* name;
     kvnec::Inputs inputs;
     // What a run measured.
-    double firstPoint = 0, complete = 0, floorSeconds = 0, longestGapMs = 0, gapAfterFirstMs = 0, busiestMs = 0;
+    double firstPoint = 0, complete = 0, floorSeconds = 0, longestGapMs = 0, gapAfterFirstMs = 0, busiestMs = 0,
+           windowCpuS = 0;
     int gapsOver50 = 0;
 };
 
@@ -87,7 +90,8 @@ void BM_WindowSweep(benchmark::State& state)
         w.Tabs()->setCurrentIndex(1);
         QEventLoop loop;
         QElapsedTimer clock, tick;
-        double first = 0, done = 0, gap = 0, gapAfterFirst = 0, busiest = 0, cpuAtTick = ThreadCpuMs();
+        double first = 0, done = 0, gap = 0, gapAfterFirst = 0, busiest = 0, cpuAtTick = ThreadCpuMs(), cpuAtStart = 0,
+               cpuAtDone = 0;
         QTimer repaint;
         repaint.setInterval(10);
         int ticks = 0, longGaps = 0;
@@ -111,13 +115,14 @@ void BM_WindowSweep(benchmark::State& state)
                 first = t;
             if (points == w.Progress()->maximum()) {
                 done = t;
+                cpuAtDone = ThreadCpuMs();
                 w.CancelCheck();  // the pattern cuts are not part of the sweep
             }
         });
         QObject::connect(&w, &CheckWindow::CheckFinished, &loop, &QEventLoop::quit);
         clock.start();
         tick.start();
-        cpuAtTick = ThreadCpuMs();
+        cpuAtTick = cpuAtStart = ThreadCpuMs();
         repaint.start();
         w.StartCheck();
         loop.exec();
@@ -132,6 +137,7 @@ void BM_WindowSweep(benchmark::State& state)
         c.gapAfterFirstMs = gapAfterFirst;
         c.gapsOver50 = longGaps;
         c.busiestMs = busiest;
+        c.windowCpuS = (cpuAtDone - cpuAtStart) / 1e3;
         state.SetIterationTime(done);
     }
     state.SetLabel(c.name);
@@ -139,6 +145,7 @@ void BM_WindowSweep(benchmark::State& state)
     state.counters["longest_gap_ms"] = c.longestGapMs;
     state.counters["gap_after_first_ms"] = c.gapAfterFirstMs;
     state.counters["busiest_ms"] = c.busiestMs;
+    state.counters["window_cpu_s"] = c.windowCpuS;
 }
 
 // nec2c on one part of the deck, in a folder of its own, waited for.
@@ -216,6 +223,7 @@ int main(int argc, char** argv)
         std::printf("  longest gap of the window's thread: %.0f ms, after the first point %.0f ms; %d gaps over "
                     "50 ms (goal: under 50 ms); its own processor time between two ticks at most %.0f ms\n",
             c.longestGapMs, c.gapAfterFirstMs, c.gapsOver50, c.busiestMs);
+        std::printf("  the window's own processor time over the sweep: %.2f s\n", c.windowCpuS);
     }
     return 0;
 }

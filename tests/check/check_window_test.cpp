@@ -216,6 +216,49 @@ private slots:
         QCOMPARE(SwrPointsWithinAxes(w), 101);
     }
 
+    // Each chart against frequency follows the sweep in place while it is in
+    // sight and catches up when it comes in sight; at the end it draws, byte
+    // for byte in both file formats, what the chart drawn from the whole
+    // sweep at once (the window's export) draws.
+    void theChartsAtTheEndAreThoseOfTheWholeSweep()
+    {
+        UseStandIn("0.02");
+        QTemporaryDir out;
+        ScriptedDialogs dialogs;
+        CheckWindow w(dialogs);
+        w.SetInputs(kSmall);
+        w.show();
+        w.Tabs()->setCurrentIndex(1);
+        // Halfway the gain chart comes in sight and follows the rest; the
+        // SWR chart, left with half the sweep, catches up at the end.
+        QList<int> shownAt;
+        connect(&w, &CheckWindow::PointsArrived, this, [&](int done) {
+            shownAt << w.Tabs()->currentIndex();
+            if (done >= 50)
+                w.Tabs()->setCurrentIndex(2);
+        });
+        QVERIFY(RunToEnd(w, 60));
+        QVERIFY2(shownAt.count(1) >= 3 && shownAt.count(2) >= 3, qPrintable(QString::number(shownAt.size())));
+        const struct {
+            const char* item;
+            QChart* (CheckWindow::*chart)();
+        } charts[] = {
+            {"Сохранить график КСВ", &CheckWindow::SwrChart}, {"Сохранить график усиления", &CheckWindow::GainChart}};
+        for (const auto& c : charts) {
+            for (const auto format : {kvnec::PlotFormat::Svg, kvnec::PlotFormat::Png}) {
+                const QString path =
+                    out.filePath(format == kvnec::PlotFormat::Svg ? QStringLiteral("c.svg") : QStringLiteral("c.png"));
+                dialogs.answers << path;
+                MenuAction(w, QString::fromUtf8(c.item))->trigger();
+                QFile file(path);
+                QVERIFY2(file.open(QIODevice::ReadOnly), c.item);
+                const QByteArray whole = file.readAll();
+                QVERIFY2(kvnec::DrawChart(*(w.*c.chart)(), format) == whole, c.item);
+            }
+        }
+        QVERIFY(dialogs.errors.isEmpty());
+    }
+
     void theVerdictSaysEachCriterionInRussian()
     {
         UseStandIn("0");
