@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace kv::ext {
@@ -378,26 +379,39 @@ SoftExt soft::Sqrt(SoftExt x)
         rh = p.m;
         --exponent;
     }
-    // Digit by digit, two radicand bits per root bit; the remainder stays
-    // below 2^66, kept in two words.
-    std::uint64_t root = 0, remHi = 0, remLo = 0;
-    for (int i = 0; i < 64; ++i) {
-        const std::uint64_t two = rh >> 62;
-        rh = (rh << 2) | (rl >> 62);
-        rl <<= 2;
-        remHi = (remHi << 2) | (remLo >> 62);
-        remLo = (remLo << 2) | two;
-        // trial = 4 * root + 1
-        const std::uint64_t trialHi = root >> 62, trialLo = (root << 2) | 1;
-        if (remHi > trialHi || (remHi == trialHi && remLo >= trialLo)) {
-            remHi = remHi - trialHi - (remLo < trialLo ? 1 : 0);
-            remLo -= trialLo;
-            root = (root << 1) | 1;
+    // A first root from the double square root of the radicand's top word,
+    // within 2^12 of the true one (relative error below 2^-52); one Newton
+    // step on integers, root + (N - root^2) / (2 root), brings it within one
+    // of floor(sqrt(N)) (the step's own error is below 2^24 / 2^64); squares
+    // compared exactly settle it.
+    const double estimate = std::sqrt(static_cast<double>(rh)) * 4294967296.0;
+    std::uint64_t root = estimate >= 18446744073709551616.0 ? ~0ULL : static_cast<std::uint64_t>(estimate);
+    auto squareAbove = [&](std::uint64_t r) {  // r^2 > N
+        std::uint64_t sh = 0, sl = 0;
+        MulWide(r, r, sh, sl);
+        return sh > rh || (sh == rh && sl > rl);
+    };
+    {
+        std::uint64_t sh = 0, sl = 0, unused = 0;
+        MulWide(root, root, sh, sl);
+        // |N - root^2| < 2^78: its high word stays below root (>= 2^63).
+        if (sh > rh || (sh == rh && sl > rl)) {
+            const std::uint64_t dh = sh - rh - (sl < rl ? 1 : 0), dl = sl - rl;
+            root -= (DivWide(dh, dl, root, unused) + 1) >> 1;
         } else {
-            root <<= 1;
+            const std::uint64_t dh = rh - sh - (rl < sl ? 1 : 0), dl = rl - sl;
+            root += DivWide(dh, dl, root, unused) >> 1;
         }
     }
-    // The root is never a tie: up when the remainder exceeds the root.
+    while (squareAbove(root))
+        --root;
+    while (root != ~0ULL && !squareAbove(root + 1))
+        ++root;
+    // The root is never a tie: up when the remainder N - root^2 (at most
+    // 2 root) exceeds the root.
+    std::uint64_t sh = 0, sl = 0;
+    MulWide(root, root, sh, sl);
+    const std::uint64_t remHi = rh - sh - (rl < sl ? 1 : 0), remLo = rl - sl;
     if (remHi != 0 || remLo > root)
         ++root;
     return Make(false, exponent / 2 + kBias, root);
