@@ -678,8 +678,12 @@ bool RoundIfSure(const Fix& a, std::uint32_t eps, int k, bool negative, SoftExt&
     return true;
 }
 
-// The precisions tried in turn, in fraction limbs.
-constexpr int kPrecisions[] = {4, 8, kMaxFractionLimbs};
+// The precisions tried in turn, in fraction limbs. The first, 96 bits, leaves
+// a result of magnitude 1 or more about 32 bits beyond its last for the error
+// bound (2^16 units for arguments of the program's size, 2^25 at the ends of
+// the range): it leaves about one argument in 10^5 undecided, and ln near 1,
+// whose leading bits cancel, to the next.
+constexpr int kPrecisions[] = {3, 8, kMaxFractionLimbs};
 
 // ln 2 at the finest precision, from 2 atanh(1/3) = 2 (1/3 + 1/(3 * 3^3) + ...);
 // each term is off by at most 3 units, the sum by less than 2^10.
