@@ -57,6 +57,10 @@ if [ ! -f "$sysroot/.complete" ]; then
   touch "$sysroot/.complete"
 fi
 
+# ccache with a base folder rewrites --sysroot into a relative path, and CMake
+# then takes the sysroot's include folder for one of its own, to be named
+# with -isystem, ahead of the C++ library's: the build would break on it.
+unset CCACHE_BASEDIR
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/$triplet.cmake \
   -DCMAKE_SYSROOT="$sysroot" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
