@@ -7,11 +7,14 @@
 # Qt's code generators (moc, uic, rcc) are this machine's (QT_HOST_PATH).
 #   scripts/cross-build-program.sh            # sysroot in build-arm64-sysroot,
 #                                             # build in build-arm64-program
-# Then, for instance (qemu-user):
-#   QT_QPA_PLATFORM=offscreen qemu-aarch64 -L build-arm64-sysroot \
-#     build-arm64-program/bin/kvarnis-nec --help
-# Not part of the test command: the download and the build take far longer
-# than the core's arm64 build there.
+# Then, for instance (qemu-user; Qt finds its plugins only when told where):
+#   qemu-aarch64 -L build-arm64-sysroot build-arm64-program/bin/kvarnis-nec range 5 1 2
+#   cd build-arm64-program/lib/kvarnis && QT_QPA_PLATFORM=offscreen \
+#     QT_PLUGIN_PATH=$PWD/../../../build-arm64-sysroot/usr/lib/aarch64-linux-gnu/qt6/plugins \
+#     qemu-aarch64 -L ../../../build-arm64-sysroot ./kvarnis
+# Not part of the test command: 231 packages (560 MB unpacked) to download,
+# and the program's 103 build steps took about 25 minutes on the two busy
+# cores of the build machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
