@@ -31,7 +31,7 @@ packages=(qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev li
 
 apt_dir=$sysroot.apt
 if [ ! -f "$sysroot/.complete" ]; then
-  mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/sources" "$sysroot"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/sources" "$apt_dir/preferences" "$sysroot"
   : >"$apt_dir/status"
   cp /etc/apt/sources.list.d/*.sources "$apt_dir/sources/" 2>/dev/null || true
   grep -l '^Types: *deb-src' "$apt_dir"/sources/*.sources 2>/dev/null | xargs -r rm -f
@@ -40,7 +40,7 @@ if [ ! -f "$sysroot/.complete" ]; then
     -o "Dir::State=$apt_dir" -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::State::status=$apt_dir/status"
     -o "Dir::Cache=$apt_dir" -o "Dir::Cache::Archives=$apt_dir/archives"
     -o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources"
-    -o "Dir::Etc::Preferences=/dev/null" -o "Dir::Etc::PreferencesParts=$apt_dir/none"
+    -o "Dir::Etc::Preferences=/dev/null" -o "Dir::Etc::PreferencesParts=$apt_dir/preferences"
     -o "APT::Install-Recommends=false" -o "Debug::NoLocking=true")
   apt-get "${apt_opts[@]}" update -qq
   apt-get "${apt_opts[@]}" install -y -qq --download-only "${packages[@]}"
