@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace kv::ext {
@@ -378,26 +379,39 @@ SoftExt soft::Sqrt(SoftExt x)
         rh = p.m;
         --exponent;
     }
-    // Digit by digit, two radicand bits per root bit; the remainder stays
-    // below 2^66, kept in two words.
-    std::uint64_t root = 0, remHi = 0, remLo = 0;
-    for (int i = 0; i < 64; ++i) {
-        const std::uint64_t two = rh >> 62;
-        rh = (rh << 2) | (rl >> 62);
-        rl <<= 2;
-        remHi = (remHi << 2) | (remLo >> 62);
-        remLo = (remLo << 2) | two;
-        // trial = 4 * root + 1
-        const std::uint64_t trialHi = root >> 62, trialLo = (root << 2) | 1;
-        if (remHi > trialHi || (remHi == trialHi && remLo >= trialLo)) {
-            remHi = remHi - trialHi - (remLo < trialLo ? 1 : 0);
-            remLo -= trialLo;
-            root = (root << 1) | 1;
+    // A first root from the double square root of the radicand's top word,
+    // within 2^12 of the true one (relative error below 2^-52); one Newton
+    // step on integers, root + (N - root^2) / (2 root), brings it within one
+    // of floor(sqrt(N)) (the step's own error is below 2^24 / 2^64); squares
+    // compared exactly settle it.
+    const double estimate = std::sqrt(static_cast<double>(rh)) * 4294967296.0;
+    std::uint64_t root = estimate >= 18446744073709551616.0 ? ~0ULL : static_cast<std::uint64_t>(estimate);
+    auto squareAbove = [&](std::uint64_t r) {  // r^2 > N
+        std::uint64_t sh = 0, sl = 0;
+        MulWide(r, r, sh, sl);
+        return sh > rh || (sh == rh && sl > rl);
+    };
+    {
+        std::uint64_t sh = 0, sl = 0, unused = 0;
+        MulWide(root, root, sh, sl);
+        // |N - root^2| < 2^78: its high word stays below root (>= 2^63).
+        if (sh > rh || (sh == rh && sl > rl)) {
+            const std::uint64_t dh = sh - rh - (sl < rl ? 1 : 0), dl = sl - rl;
+            root -= (DivWide(dh, dl, root, unused) + 1) >> 1;
         } else {
-            root <<= 1;
+            const std::uint64_t dh = rh - sh - (rl < sl ? 1 : 0), dl = rl - sl;
+            root += DivWide(dh, dl, root, unused) >> 1;
         }
     }
-    // The root is never a tie: up when the remainder exceeds the root.
+    while (squareAbove(root))
+        --root;
+    while (root != ~0ULL && !squareAbove(root + 1))
+        ++root;
+    // The root is never a tie: up when the remainder N - root^2 (at most
+    // 2 root) exceeds the root.
+    std::uint64_t sh = 0, sl = 0;
+    MulWide(root, root, sh, sl);
+    const std::uint64_t remHi = rh - sh - (rl < sl ? 1 : 0), remLo = rl - sl;
     if (remHi != 0 || remLo > root)
         ++root;
     return Make(false, exponent / 2 + kBias, root);
@@ -664,8 +678,12 @@ bool RoundIfSure(const Fix& a, std::uint32_t eps, int k, bool negative, SoftExt&
     return true;
 }
 
-// The precisions tried in turn, in fraction limbs.
-constexpr int kPrecisions[] = {4, 8, kMaxFractionLimbs};
+// The precisions tried in turn, in fraction limbs. The first, 96 bits, leaves
+// a result of magnitude 1 or more about 32 bits beyond its last for the error
+// bound (2^16 units for arguments of the program's size, 2^25 at the ends of
+// the range): it leaves about one argument in 10^5 undecided, and ln near 1,
+// whose leading bits cancel, to the next.
+constexpr int kPrecisions[] = {3, 8, kMaxFractionLimbs};
 
 // ln 2 at the finest precision, from 2 atanh(1/3) = 2 (1/3 + 1/(3 * 3^3) + ...);
 // each term is off by at most 3 units, the sum by less than 2^10.
@@ -683,9 +701,10 @@ const Fix& Ln2Finest()
     return value;
 }
 
-Fix Ln2(int f)  // one more unit off for the truncation
+// A value at the finest precision cut to f fraction limbs (one more unit
+// off).
+Fix Truncate(const Fix& finest, int f)
 {
-    const Fix& finest = Ln2Finest();
     Fix r;
     r.f = f;
     for (int i = 0; i <= f; ++i)
@@ -693,7 +712,88 @@ Fix Ln2(int f)  // one more unit off for the truncation
     return r;
 }
 
+Fix Ln2(int f)
+{
+    return Truncate(Ln2Finest(), f);
+}
+
 constexpr std::uint32_t kLn2ErrorUnits = 1U << 10;
+
+// The error of a table entry cut to f limbs, in units of its last limb: the
+// cut's one unit, and below the finest precision one more for all the
+// entry's own error (finestUnits units of 2^-512 are far below 2^-480).
+std::uint32_t TableErrorUnits(int f, std::uint32_t finestUnits)
+{
+    return f == kMaxFractionLimbs ? finestUnits + 1 : 2;
+}
+
+// ln(j / 64) for j = 45 .. 91, the centres Ln reduces its argument to, at the
+// finest precision: from ln 1 = 0 by steps ln(j / (j - 1)) = 2 atanh(1 / (2j
+// - 1)) up and down. Each step's series of divisions is off by at most 3
+// units a term, about 40 terms, twice: 240 units, 27 steps at most: below
+// 2^13.
+constexpr int kLnTableLow = 45, kLnTableHigh = 91;
+constexpr std::uint32_t kLnTableErrorUnits = 1U << 13;
+
+Fix TwoAtanhOfInverse(std::uint32_t k)  // 2 atanh(1 / k), k odd, k < 2^15
+{
+    Fix power = DivSmall(MakeFix(kMaxFractionLimbs, 1), k);
+    Fix sum = power;
+    for (std::uint32_t n = 1;; ++n) {
+        power = DivSmall(power, k * k);
+        if (power.IsZero())
+            break;
+        sum = Add(sum, DivSmall(power, 2 * n + 1));
+    }
+    return MulSmall(sum, 2);
+}
+
+const Fix& LnCentreFinest(int j)
+{
+    static const auto table = [] {
+        std::array<Fix, kLnTableHigh + 1> t{};
+        t[64] = MakeFix(kMaxFractionLimbs, 0);
+        for (int i = 65; i <= kLnTableHigh; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            t[k] = Add(t[k - 1], TwoAtanhOfInverse(static_cast<std::uint32_t>(2 * i - 1)));
+        }
+        for (int i = 63; i >= kLnTableLow; --i) {
+            const auto k = static_cast<std::size_t>(i);
+            t[k] = Sub(t[k + 1], TwoAtanhOfInverse(static_cast<std::uint32_t>(2 * i + 1)));
+        }
+        return t;
+    }();
+    return table[static_cast<std::size_t>(j)];
+}
+
+// exp(j / 64) for j = 0 .. 44 (below ln 2), the steps Exp takes out of its
+// reduced argument, at the finest precision: exp(1/64) = sum of 1 / (64^n n!)
+// (about 70 terms off by 2 units each: 140 units), then powers of it, each
+// product's error 2 * 140 + 1 units more than 1.016 times the last one's:
+// below 2^15 at j = 44.
+constexpr int kExpTableSize = 45;
+constexpr std::uint32_t kExpTableErrorUnits = 1U << 15;
+
+const Fix& ExpStepFinest(int j)
+{
+    static const auto table = [] {
+        std::array<Fix, kExpTableSize> t{};
+        t[0] = MakeFix(kMaxFractionLimbs, 1);
+        Fix term = t[0];
+        Fix sum = term;
+        for (std::uint32_t n = 1;; ++n) {
+            term = DivSmall(term, 64 * n);
+            if (term.IsZero())
+                break;
+            sum = Add(sum, term);
+        }
+        t[1] = sum;
+        for (std::size_t k = 2; k < t.size(); ++k)
+            t[k] = Mul(t[k - 1], sum);
+        return t;
+    }();
+    return table[static_cast<std::size_t>(j)];
+}
 
 // 2 atanh(t) for 0 <= t < 0.18: 2 (t + t^3/3 + t^5/5 + ...); each power is
 // off by at most 2 units, each term by 3.
@@ -723,11 +823,16 @@ bool LnAt(int f, const Parts& p, SoftExt& out)
         q = 64;
         ++exponent;
     }
-    // t = (s - 1) / (s + 1) = (m - 2^q) / (m + 2^q), bit by bit.
-    const bool tNegative = q == 64;
-    std::uint64_t numHi = 0, numLo = q == 64 ? (0 - p.m) : p.m - kTop;
-    const std::uint64_t denHi = q == 64 ? 1 : (p.m >= kTop ? 1 : 0);  // m + 2^q as two words
-    const std::uint64_t denLo = q == 64 ? p.m : p.m + kTop;
+    // The centre c = j / 64 nearest s (j = 45 .. 91), ln s = ln c + 2 atanh(t)
+    // with t = (s - c) / (s + c), |t| < 2^-7: c * 2^q = j * 2^(q - 6) in
+    // two words, t bit by bit.
+    const int j = static_cast<int>(((p.m >> (q - 7)) + 1) >> 1);
+    const auto uj = static_cast<std::uint64_t>(j);
+    const std::uint64_t cHi = uj >> (70 - q), cLo = uj << (q - 6);
+    const bool tNegative = cHi != 0 || cLo > p.m;
+    std::uint64_t numHi = 0, numLo = tNegative ? cLo - p.m : p.m - cLo;
+    const std::uint64_t denLo = p.m + cLo;
+    const std::uint64_t denHi = cHi + (denLo < cLo ? 1 : 0);
     Fix t = MakeFix(f, 0);
     for (int bit = 32 * f - 1; bit >= 0; --bit) {
         numHi = (numHi << 1) | (numLo >> 63);
@@ -742,12 +847,14 @@ bool LnAt(int f, const Parts& p, SoftExt& out)
     Fix lnS = TwoAtanh(t, terms);
     if (tNegative)
         lnS = Negate(lnS);
+    lnS = Add(lnS, Truncate(LnCentreFinest(j), f));
     const auto magnitude = static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent);
     Fix lnPower = MulSmall(Ln2(f), magnitude);
     if (exponent < 0)
         lnPower = Negate(lnPower);
     const Fix sum = Add(lnPower, lnS);
-    const std::uint32_t eps = 6 * static_cast<std::uint32_t>(terms) + 8 + (magnitude + 1) * (kLn2ErrorUnits + 1);
+    const std::uint32_t eps = 6 * static_cast<std::uint32_t>(terms) + 8 + (magnitude + 1) * (kLn2ErrorUnits + 1) +
+        TableErrorUnits(f, kLnTableErrorUnits);
     return RoundIfSure(Abs(sum), eps, 0, sum.Negative(), out);
 }
 
@@ -771,22 +878,31 @@ bool ExpAt(int f, const Parts& p, int k, SoftExt& out)
         r = Sub(r, ln2);
         ++k;
     }
-    // exp(r) = 1 + r + r^2/2! + ...; each term off by at most 3 units plus
-    // its share of r's error, which the sum at most doubles (exp(r) < 2).
+    // exp(r) = exp(j / 64) exp(d) with j the top 6 bits of r (j <= 44) and
+    // d < 1/64 the rest; exp(d) = 1 + d + d^2/2! + ...; each term off by at
+    // most 3 units plus its share of r's error, which the sum at most doubles.
+    // The product (both factors below 2) at most doubles the sum's error and
+    // the table entry's, and truncates once.
+    const auto top = static_cast<std::size_t>(f - 1);
+    const int j = static_cast<int>(r.limb[top] >> 26);
+    Fix d = r;
+    d.limb[top] &= (1U << 26) - 1;
     Fix term = MakeFix(f, 1);
     Fix sum = term;
     std::uint32_t terms = 1;
     for (std::uint32_t n = 1;; ++n) {
-        term = DivSmall(Mul(term, r), n);
+        term = DivSmall(Mul(term, d), n);
         if (term.IsZero())
             break;
         sum = Add(sum, term);
         ++terms;
     }
+    const Fix value = Mul(sum, Truncate(ExpStepFinest(j), f));
     const auto kMagnitude = static_cast<std::uint32_t>(k < 0 ? -k : k);
     const std::uint32_t rError = 2 + (kMagnitude + 1) * (kLn2ErrorUnits + 1);
-    const std::uint32_t eps = 3 * terms + 8 + 2 * rError;
-    return RoundIfSure(sum, eps, k, false, out);
+    const std::uint32_t sumError = 3 * terms + 8 + 2 * rError;
+    const std::uint32_t eps = 2 * sumError + 2 * TableErrorUnits(f, kExpTableErrorUnits) + 1;
+    return RoundIfSure(value, eps, k, false, out);
 }
 
 }  // namespace

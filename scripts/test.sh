@@ -92,11 +92,7 @@ asan_tests=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' 
 # qemu-user, and WebAssembly with emscripten, run under node
 # (cmake/toolchains/ says how); ctest runs the tests through the emulator.
 # The three test runs go side by side, so that one suite's slowest test does
-# not leave a core idle. One property test stays with the main and sanitizer
-# builds: 100,000 numbers through the software extended type took 230 s
-# under node, 280 s under qemu-aarch64 and more than 600 s under qemu-arm on
-# a busy machine (1 s on the x87).
-cross_excluded='^NumbersProperty\.WrittenTextsAreFixedPoints$'
+# not leave a core idle.
 
 cross_targets=(arm64:aarch64-linux-gnu armhf:arm-linux-gnueabihf wasm:emscripten)
 stage "other targets' builds"
@@ -114,7 +110,7 @@ for target in "${cross_targets[@]}"; do
   (
     start=$SECONDS
     status=0
-    (cd "build-$name" && ctest --output-on-failure -j "$jobs" -E "$cross_excluded") >"build-$name/ctest.log" 2>&1 ||
+    (cd "build-$name" && ctest --output-on-failure -j "$jobs") >"build-$name/ctest.log" 2>&1 ||
       status=$?
     echo "$status $((SECONDS - start))" >"build-$name/ctest.status"
   ) &

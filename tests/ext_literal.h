@@ -277,10 +277,23 @@ inline Ext ParseLiteral(std::string_view s)
 #endif
 }
 
-// 10^k for magnitudes (see ParseLiteral).
+// 10^k within a relative 2^-54 (a few units in the last place), for the
+// scale of a tolerance: exact up to 10^27, beyond it powers of 10^27 by
+// squaring, and 1 / 10^-k for k < 0; Pow10(30) = 10^27 * 10^3. Cheap beside
+// ParseLiteral("1e" + k), whose exact comparisons take hundreds of big-number
+// steps at k = 4900.
 inline Ext Pow10(int k)
 {
-    return ParseLiteral("1e" + std::to_string(k));
+    const int n = k < 0 ? -k : k;
+    Ext r = ExactPow10(n % 27);
+    Ext base = ExactPow10(27);
+    for (int q = n / 27; q != 0; q >>= 1) {
+        if ((q & 1) != 0)
+            r = r * base;
+        if (q > 1)
+            base = base * base;
+    }
+    return k < 0 ? 1 / r : r;
 }
 
 }  // namespace kvtest

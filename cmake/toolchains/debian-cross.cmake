@@ -13,6 +13,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
-# Multiarch packages (libfoo-dev:arm64) put their pkg-config files here.
-set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${KV_TARGET_TRIPLET}/pkgconfig:/usr/share/pkgconfig)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${KV_QEMU} -L /usr/${KV_TARGET_TRIPLET})
+if(CMAKE_SYSROOT)
+  # A sysroot of the target's unpacked Debian packages
+  # (scripts/cross-build-program.sh): its pkg-config files, its paths.
+  set(ENV{PKG_CONFIG_LIBDIR} ${CMAKE_SYSROOT}/usr/lib/${KV_TARGET_TRIPLET}/pkgconfig:${CMAKE_SYSROOT}/usr/share/pkgconfig)
+  set(ENV{PKG_CONFIG_SYSROOT_DIR} ${CMAKE_SYSROOT})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KV_QEMU} -L ${CMAKE_SYSROOT})
+else()
+  # Multiarch packages (libfoo-dev:arm64) put their pkg-config files here.
+  set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${KV_TARGET_TRIPLET}/pkgconfig:/usr/share/pkgconfig)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KV_QEMU} -L /usr/${KV_TARGET_TRIPLET})
+endif()
