@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "nec/refine.h"
+
 namespace kvnec {
 
 namespace {
@@ -80,6 +82,61 @@ PartRun RunPart(const Deck& deck, int first, int count, const RunOptions& option
 
 }  // namespace
 
+void RefineSweep(const Deck& deck, SweepOutcome& sweep, int jobs, double timeLimitSeconds, StopToken* stop)
+{
+    std::vector<FrequencyResult>& results = sweep.results;
+    const std::size_t even = deck.frequenciesMHz.size();
+    if (sweep.failure != SweepFailure::None || results.size() != even || even < 2 || !(deck.referenceOhm > 0))
+        return;
+    for (std::size_t i = 0; i < even; ++i)
+        results[i].mhz = deck.frequenciesMHz[i];
+    const double evenStep = deck.frequenciesMHz[1] / deck.frequenciesMHz[0];
+    const std::vector<FrequencyResult> evenResults = results;
+    int added = 0;
+    for (;;) {
+        const std::vector<double> more = FrequenciesToAdd(results, deck.referenceOhm, evenStep, added);
+        if (more.empty())
+            return;
+        std::vector<PartRun> runs(more.size());
+        RunPool(more.size(), jobs, [&](std::size_t i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            try {
+                runs[i].results = RunNec(DeckAtFrequency(deck, more[i]), "", nullptr, timeLimitSeconds, stop);
+                if (runs[i].results.size() != 1)
+                    throw std::runtime_error(
+                        "nec2c answered " + std::to_string(runs[i].results.size()) + " frequencies for one");
+                runs[i].results[0].mhz = more[i];
+            } catch (const SolverStopped& ex) {
+                runs[i].error = ex.what();
+                runs[i].failure = SweepFailure::Stopped;
+            } catch (const SolverNotFound& ex) {
+                runs[i].error = ex.what();
+                runs[i].failure = SweepFailure::NotFound;
+            } catch (const std::exception& ex) {
+                runs[i].error = ex.what();
+                runs[i].failure = SweepFailure::Solver;
+            }
+            runs[i].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        });
+        for (PartRun& run : runs) {
+            sweep.seconds += run.seconds;
+            if (run.failure != SweepFailure::None && sweep.failure == SweepFailure::None) {
+                sweep.error = run.error;
+                sweep.failure = run.failure;
+            }
+        }
+        if (sweep.failure != SweepFailure::None) {
+            results = evenResults;
+            return;
+        }
+        for (PartRun& run : runs)
+            results.push_back(run.results[0]);
+        std::sort(results.begin(), results.end(),
+            [](const FrequencyResult& a, const FrequencyResult& b) { return a.mhz < b.mhz; });
+        added += static_cast<int>(more.size());
+    }
+}
+
 int DefaultJobs()
 {
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
@@ -112,7 +169,7 @@ std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const
         RunPool(tasks.size(), options.jobs, [&](std::size_t t) {
             const Task& task = tasks[t];
             PartRun run = RunPart(*decks[task.design], task.first, task.count, options, options.stop);
-            std::lock_guard<std::mutex> lock(mu);
+            std::unique_lock<std::mutex> lock(mu);
             SweepOutcome& o = out[task.design];
             parts[task.design][task.part] = std::move(run.results);
             partErrors[task.design][task.part] = run.error;
@@ -126,6 +183,14 @@ std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const
                     o.failure = partFailures[task.design][p];
                 }
                 o.results.insert(o.results.end(), parts[task.design][p].begin(), parts[task.design][p].end());
+            }
+            if (options.refine) {
+                // This thread's share of the processors: one run at a time.
+                SweepOutcome refined = o;
+                lock.unlock();
+                RefineSweep(*decks[task.design], refined, 1, options.timeLimitSeconds, options.stop);
+                lock.lock();
+                o = std::move(refined);
             }
             finished[task.design] = 1;
             cv.notify_all();

@@ -39,6 +39,16 @@ fi
 set -- $(grep '^FR ' "$in")
 count=$3 start=$6
 sleep "$(awk -v n="$count" -v d="${KVS_DELAY:-0}" 'BEGIN { print n * d }')"
+if [ "$count" -eq 1 ]; then
+    # One frequency, maybe one a refined sweep added between the recorded
+    # ones: the recorded block nearest to it.
+    awk -v start="$start" '
+        /FREQUENCY :/ { f = $3 + 0; block++; d = (f - start) * (f - start); if (!best || d < nearest) { best = block; nearest = d } }
+        { line[NR] = $0; of[NR] = block }
+        END { for (i = 1; i <= NR; i++) if (of[i] == best) print line[i] }
+    ' "$KVS_DATA/nec2c_sweep.out" > "$out"
+    exit 0
+fi
 # The recorded blocks from the one whose frequency is nearest the start.
 awk -v start="$start" -v count="$count" '
     /FREQUENCY :/ { f = $3 + 0; block++; if (!found && (f - start) * (f - start) < 0.01) { found = 1; first = block } }
