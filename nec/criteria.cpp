@@ -157,6 +157,12 @@ std::string DescribeCriteriaRu(const Criteria& c)
         " % полосы, КЗД >= " + limit(c.fbMedianMin) + " дБ";
 }
 
+std::string DescribeModelRu()
+{
+    return "Модель: проводники без потерь, свободное пространство; алюминиевые вибраторы теряют 0,01–0,06 дБ "
+           "усиления (самые тонкие вибраторы таблицы, 200–300 МГц).";
+}
+
 std::vector<std::string> OutsidePromiseRu(
     double rin, double lambdaMin, double lambdaMax, double radiusMm, const PromiseDomain& d)
 {

@@ -100,6 +100,12 @@ Verdict Judge(const BandFigures& f, std::optional<double> gainAsked, const Crite
 std::string DescribeCriteria(const Criteria& c = kPromise, char separator = '.');
 std::string DescribeCriteriaRu(const Criteria& c = kPromise);
 
+// What the solver model leaves out, in Russian, for the verdict: lossless
+// conductors in free space, and what aluminium dipoles would take off the
+// gain (measured on the thinnest design of each block, the runs in
+// tools/nec/loss-runs.txt: 0.01 to 0.06 dB at 200 to 300 MHz).
+std::string DescribeModelRu();
+
 // "15.48 MHz (SWR 3.10), 17.02-17.20 MHz (peak 2.80 at 17.11)", or "none".
 std::string FormatNotches(const std::vector<Notch>& notches, char separator = '.');
 

@@ -40,7 +40,7 @@ std::string FormatReport(const Design& d, const Deck& deck, const std::vector<Fr
         ", L " + fixed(d.lengthM, 3) + " m, W " + fixed(d.wShown, 0) + " ohm, D " + fixed(d.spacingMm, 2) + " mm\n";
     s += "model: line Z0 " + fixed(d.lineZ, 2) + " ohm (120 acosh(D/d)), " + std::to_string(deck.totalSegments) +
         " segments, segment/radius >= " + SegmentRadiiText(deck, separator) + ", " + std::to_string(results.size()) +
-        " frequencies" + AddedText(deck, results) + ", free space\n";
+        " frequencies" + AddedText(deck, results) + ", lossless conductors, free space\n";
     if (SegmentsTooShort(deck)) {
         s += "warning: segments shorter than " + general(kShortestSegmentRadii) +
             " wire radii; the thin-wire model loses accuracy\n";
