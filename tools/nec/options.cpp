@@ -113,7 +113,8 @@ void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& r
     run.jobs = DefaultJobs();
     if (refines) {
         run.refine = true;
-        command.add_flag("--even{false}", run.refine,
+        command.add_flag_callback(
+            "--even", [&run] { run.refine = false; },
             "the even sweep alone: no frequencies added where neighbours differ by more than a limit");
     }
     command
