@@ -60,12 +60,13 @@ struct PartRun {
     double seconds = 0;
 };
 
-PartRun RunPart(const Deck& deck, int first, int count, const RunOptions& options, StopToken* stop)
+// One nec2c run of a deck's text, its failure caught.
+PartRun RunText(const std::string& text, double timeLimitSeconds, StopToken* stop)
 {
     PartRun p;
     const auto t0 = std::chrono::steady_clock::now();
     try {
-        p.results = RunNec(DeckForFrequencies(deck, first, count), "", nullptr, options.timeLimitSeconds, stop);
+        p.results = RunNec(text, "", nullptr, timeLimitSeconds, stop);
     } catch (const SolverStopped& ex) {
         p.error = ex.what();
         p.failure = SweepFailure::Stopped;
@@ -78,6 +79,11 @@ PartRun RunPart(const Deck& deck, int first, int count, const RunOptions& option
     }
     p.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return p;
+}
+
+PartRun RunPart(const Deck& deck, int first, int count, const RunOptions& options, StopToken* stop)
+{
+    return RunText(DeckForFrequencies(deck, first, count), options.timeLimitSeconds, stop);
 }
 
 }  // namespace
@@ -99,24 +105,13 @@ void RefineSweep(const Deck& deck, SweepOutcome& sweep, int jobs, double timeLim
             return;
         std::vector<PartRun> runs(more.size());
         RunPool(more.size(), jobs, [&](std::size_t i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            try {
-                runs[i].results = RunNec(DeckAtFrequency(deck, more[i]), "", nullptr, timeLimitSeconds, stop);
-                if (runs[i].results.size() != 1)
-                    throw std::runtime_error(
-                        "nec2c answered " + std::to_string(runs[i].results.size()) + " frequencies for one");
-                runs[i].results[0].mhz = more[i];
-            } catch (const SolverStopped& ex) {
-                runs[i].error = ex.what();
-                runs[i].failure = SweepFailure::Stopped;
-            } catch (const SolverNotFound& ex) {
-                runs[i].error = ex.what();
-                runs[i].failure = SweepFailure::NotFound;
-            } catch (const std::exception& ex) {
-                runs[i].error = ex.what();
+            runs[i] = RunText(DeckAtFrequency(deck, more[i]), timeLimitSeconds, stop);
+            if (runs[i].failure == SweepFailure::None && runs[i].results.size() != 1) {
+                runs[i].error = "nec2c answered " + std::to_string(runs[i].results.size()) + " frequencies for one";
                 runs[i].failure = SweepFailure::Solver;
             }
-            runs[i].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            if (runs[i].failure == SweepFailure::None)
+                runs[i].results[0].mhz = more[i];
         });
         for (PartRun& run : runs) {
             sweep.seconds += run.seconds;
