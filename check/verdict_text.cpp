@@ -35,6 +35,7 @@ QString VerdictText(
     lines << QStringLiteral("Обещание: %1, мощность %2…%3.")
                  .arg(QString::fromStdString(kvnec::DescribeCriteriaRu(c)), CommaNumber(c.powerLow, 2),
                      CommaNumber(c.powerHigh, 2));
+    lines << QString::fromStdString(kvnec::DescribeModelRu());
     lines << QString();
     if (gainAsked) {
         lines << QStringLiteral("%1 Усиление вперёд в среднем по полосе %2 дБи при заданном %3 дБ (отклонение %4 дБ, "

@@ -12,11 +12,24 @@ namespace kvnec {
 
 namespace {
 
-double Median(std::vector<double> v)
+// The value below which half the weight lies; where a value's weight ends
+// exactly at the half, the middle of it and the next (so that equal weights
+// give the ordinary median).
+double WeightedMedian(const std::vector<double>& v, const std::vector<double>& w)
 {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+    std::vector<std::size_t> order(v.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return v[a] < v[b]; });
+    double below = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        below += w[order[k]];
+        if (std::fabs(below - 0.5) < 1e-9 && k + 1 < order.size())
+            return 0.5 * (v[order[k]] + v[order[k + 1]]);
+        if (below > 0.5)
+            return v[order[k]];
+    }
+    return v[order.back()];
 }
 
 // "2.5", "0.98", "15": the shortest text of a limit.
@@ -33,6 +46,27 @@ double Swr(std::complex<double> z, double r0)
     return g >= 1 ? 1e9 : (1 + g) / (1 - g);
 }
 
+std::vector<double> BandWeights(const std::vector<FrequencyResult>& sweep)
+{
+    const std::size_t n = sweep.size();
+    if (n < 2)
+        return std::vector<double>(n, 1.0);
+    std::vector<double> u(n);
+    for (std::size_t i = 0; i < n; ++i)
+        u[i] = std::log(sweep[i].mhz);
+    std::vector<double> w(n);
+    w[0] = u[1] - u[0];
+    w[n - 1] = u[n - 1] - u[n - 2];
+    for (std::size_t i = 1; i + 1 < n; ++i)
+        w[i] = 0.5 * (u[i + 1] - u[i - 1]);
+    double total = 0;
+    for (double x : w)
+        total += x;
+    for (double& x : w)
+        x = total > 0 ? x / total : 1.0 / static_cast<double>(n);
+    return w;
+}
+
 BandFigures Summarise(const std::vector<FrequencyResult>& results, double rin, const Criteria& c)
 {
     BandFigures f;
@@ -40,14 +74,15 @@ BandFigures Summarise(const std::vector<FrequencyResult>& results, double rin, c
     f.swrLimit = c.swrLimit;
     if (results.empty())
         return f;
+    const std::vector<double> weight = BandWeights(results);
     std::vector<double> fb;
-    double sum = 0;
-    int within = 0;
+    double sum = 0, within = 0;
     f.gainMin = f.gainMax = results[0].forwardDbi;
     f.powerMin = f.powerMax = results[0].averageGain;
     bool inNotch = false;
-    for (const auto& r : results) {
-        sum += r.forwardDbi;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const FrequencyResult& r = results[i];
+        sum += weight[i] * r.forwardDbi;
         f.gainMin = std::min(f.gainMin, r.forwardDbi);
         f.gainMax = std::max(f.gainMax, r.forwardDbi);
         fb.push_back(r.forwardDbi - r.backwardDbi);
@@ -57,7 +92,7 @@ BandFigures Summarise(const std::vector<FrequencyResult>& results, double rin, c
             f.swrMaxMhz = r.mhz;
         }
         if (s <= c.swrLimit) {
-            ++within;
+            within += weight[i];
             inNotch = false;
         } else {
             if (!inNotch)
@@ -74,9 +109,9 @@ BandFigures Summarise(const std::vector<FrequencyResult>& results, double rin, c
         f.powerMax = std::max(f.powerMax, r.averageGain);
         f.worstSquintDb = std::max(f.worstSquintDb, r.peakDbi - r.forwardDbi);
     }
-    f.gainMean = sum / f.count;
-    f.swrShare = static_cast<double>(within) / f.count;
-    f.fbMedian = Median(fb);
+    f.gainMean = sum;
+    f.swrShare = within;
+    f.fbMedian = WeightedMedian(fb, weight);
     f.fbMin = *std::min_element(fb.begin(), fb.end());
     return f;
 }
@@ -120,6 +155,12 @@ std::string DescribeCriteriaRu(const Criteria& c)
     const auto limit = [](double v) { return Limit(v, ','); };
     return "КУ ±" + limit(c.gainTolerance) + " дБ, КСВ <= " + limit(c.swrLimit) + " на " + limit(c.swrShare * 100) +
         " % полосы, КЗД >= " + limit(c.fbMedianMin) + " дБ";
+}
+
+std::string DescribeModelRu()
+{
+    return "Модель: проводники без потерь, свободное пространство; алюминиевые вибраторы теряют 0,01–0,06 дБ "
+           "усиления (самые тонкие вибраторы таблицы, 200–300 МГц).";
 }
 
 std::vector<std::string> OutsidePromiseRu(

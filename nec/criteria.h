@@ -59,15 +59,27 @@ struct BandFigures {
     double fbMedian = 0, fbMin = 0;                 // front-to-back ratio, dB
     double swrMax = 0, swrMaxMhz = 0;
     double swrLimit = 0;  // the limit swrShare was counted at
-    double swrShare = 0;  // share of the frequencies with SWR <= swrLimit
+    double swrShare = 0;  // share of the band (BandWeights) with SWR <= swrLimit
     int count = 0;        // frequencies
     std::vector<Notch> notches;
     double powerMin = 0, powerMax = 0;  // average power gain
     double worstSquintDb = 0;           // largest (peak - forward), dB
 };
 
-// Band figures of a sweep over log-spaced frequencies (in rising order),
-// counting the SWR share at the limit of `c`.
+// How much of the band each point of a sweep (in rising frequency) stands
+// for, summing to 1: on the log-frequency axis, the stretch half-way to its
+// neighbours; an end point as far beyond the band's end as toward its
+// neighbour. An even log sweep weighs every point alike, so its figures are
+// the counted ones; a point added in a gap takes its share from the gap.
+// Example: 100, 110, 121 MHz (even) weigh 1/3 each; with 104.88 added
+// (the middle of the first gap), 100, 104.88, 110, 121 MHz weigh 2/11, 2/11,
+// 3/11 and 4/11 (stretches of 1/2, 1/2, 3/4 and 1 even step).
+std::vector<double> BandWeights(const std::vector<FrequencyResult>& sweep);
+
+// Band figures of a sweep over log-spaced frequencies (in rising order,
+// evenly spaced or with points added in its gaps, nec/refine.h), each point
+// weighed by BandWeights: the mean gain, the median F/B and the SWR share
+// (counted at the limit of `c`) are the band's, whatever the points' density.
 BandFigures Summarise(const std::vector<FrequencyResult>& results, double rin, const Criteria& c = kPromise);
 
 struct Verdict {
@@ -87,6 +99,12 @@ Verdict Judge(const BandFigures& f, std::optional<double> gainAsked, const Crite
 // the decimal point); and in Russian for the design table's free lines.
 std::string DescribeCriteria(const Criteria& c = kPromise, char separator = '.');
 std::string DescribeCriteriaRu(const Criteria& c = kPromise);
+
+// What the solver model leaves out, in Russian, for the verdict: lossless
+// conductors in free space, and what aluminium dipoles would take off the
+// gain (measured on the thinnest design of each block, the runs in
+// tools/nec/loss-runs.txt: 0.01 to 0.06 dB at 200 to 300 MHz).
+std::string DescribeModelRu();
 
 // "15.48 MHz (SWR 3.10), 17.02-17.20 MHz (peak 2.80 at 17.11)", or "none".
 std::string FormatNotches(const std::vector<Notch>& notches, char separator = '.');

@@ -177,6 +177,7 @@ Deck WriteDeck(const Design& design, const SolverSettings& settings, const std::
 {
     Deck deck = ModelCards(design, settings, title, use == DeckUse::Solver);
     AppendSweepCards(deck, design.lambdaMin, design.lambdaMax, settings, use);
+    deck.referenceOhm = design.rin;
     return deck;
 }
 
@@ -223,6 +224,23 @@ std::string DeckForFrequencies(const Deck& deck, int first, int count)
             w >> fr >> ifrq >> nfrq >> i3 >> i4 >> fmhz >> step;
             line = "FR " + ifrq + " " + std::to_string(count) + " " + i3 + " " + i4 + " " +
                 CardNumber(deck.frequenciesMHz[first]) + " " + step;
+            found = true;
+        }
+        out += line + "\n";
+    }
+    if (!found)
+        throw std::runtime_error("the deck has no frequency card");
+    return out;
+}
+
+std::string DeckAtFrequency(const Deck& deck, double mhz)
+{
+    std::istringstream in(deck.text);
+    std::string out, line;
+    bool found = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("FR ", 0) == 0) {
+            line = "FR 0 1 0 0 " + CardNumber(mhz) + " 0";
             found = true;
         }
         out += line + "\n";

@@ -71,6 +71,10 @@ struct Deck {
     int totalSegments = 0;
     double minSegmentToRadius = 0;  // segment length / wire radius, smallest
     std::vector<double> frequenciesMHz;
+    // The resistance the sweep's SWR is judged against (the design's Rвх;
+    // 0 for a model that has none): what a refined sweep (nec/refine.h)
+    // measures the reflection's changes with.
+    double referenceOhm = 0;
     // Every wire lies in the plane y = 0. A structure with all its currents
     // in one plane radiates the same power at (theta, phi) and at its mirror
     // image (theta, -phi), so the solver deck's pattern for the average gain
@@ -128,5 +132,9 @@ Deck WritePatternDeck(
 // The deck with its frequency card cut to `count` of its frequencies from
 // index `first` on (same log step).
 std::string DeckForFrequencies(const Deck& deck, int first, int count);
+
+// The deck at the one frequency `mhz` (FR 0 1 0 0 MHZ 0), any frequency
+// between or beside the sweep's: how a refined sweep runs an added point.
+std::string DeckAtFrequency(const Deck& deck, double mhz);
 
 }  // namespace kvnec

@@ -7,6 +7,19 @@
 
 namespace kvnec {
 
+namespace {
+
+// " (12 added where neighbours differ)" for a refined sweep, else nothing.
+std::string AddedText(const Deck& deck, const std::vector<FrequencyResult>& results)
+{
+    const std::size_t even = deck.frequenciesMHz.size();
+    if (results.size() <= even)
+        return "";
+    return " (" + std::to_string(results.size() - even) + " added where neighbours differ)";
+}
+
+}  // namespace
+
 char PrintedSeparator()
 {
     return kv::UserDecimalSeparator();
@@ -27,7 +40,7 @@ std::string FormatReport(const Design& d, const Deck& deck, const std::vector<Fr
         ", L " + fixed(d.lengthM, 3) + " m, W " + fixed(d.wShown, 0) + " ohm, D " + fixed(d.spacingMm, 2) + " mm\n";
     s += "model: line Z0 " + fixed(d.lineZ, 2) + " ohm (120 acosh(D/d)), " + std::to_string(deck.totalSegments) +
         " segments, segment/radius >= " + SegmentRadiiText(deck, separator) + ", " + std::to_string(results.size()) +
-        " frequencies, free space\n";
+        " frequencies" + AddedText(deck, results) + ", lossless conductors, free space\n";
     if (SegmentsTooShort(deck)) {
         s += "warning: segments shorter than " + general(kShortestSegmentRadii) +
             " wire radii; the thin-wire model loses accuracy\n";
@@ -50,8 +63,8 @@ std::string FormatReport(const Design& d, const Deck& deck, const std::vector<Fr
     s += ", min " + fixed(f.gainMin, 2) + ", max " + fixed(f.gainMax, 2) + "\n";
     s += "front-to-back: median " + fixed(f.fbMedian, 1) + " dB, min " + fixed(f.fbMin, 1) + " dB\n";
     s += "SWR against " + fixed(d.rin, 0) + " ohm: max " + fixed(std::min(f.swrMax, 999.99), 2) + " at " +
-        fixed(f.swrMaxMhz, 3) + " MHz, at most " + general(f.swrLimit) + " on " + fixed(f.swrShare * f.count, 0) +
-        " of " + std::to_string(f.count) + " frequencies (" + fixed(f.swrShare * 100, 0) + " %)\n";
+        fixed(f.swrMaxMhz, 3) + " MHz, at most " + general(f.swrLimit) + " on " + fixed(f.swrShare * 100, 0) +
+        " % of the band\n";
     s += "SWR above " + general(f.swrLimit) + ": " + FormatNotches(f.notches, separator) + "\n";
     s += "power check (average power gain): " + fixed(f.powerMin, 3) + " .. " + fixed(f.powerMax, 3) + "\n";
     if (f.worstSquintDb > 0.5) {

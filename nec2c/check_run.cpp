@@ -70,6 +70,8 @@ void CheckSweep::End(const SweepOutcome& outcome)
 {
     if (outcome.failure != SweepFailure::None || !design_)
         return;
+    // A refined sweep has more rows than the deck has frequencies, each with
+    // its exact frequency.
     rows_ = SweepRows(deck_, outcome.results, design_->rin);
     figures_ = Summarise(outcome.results, design_->rin);
     verdict_ = Judge(figures_, gainAsked_);
@@ -106,6 +108,8 @@ bool CheckRunner::Start(
         options.jobs = jobs;
         SweepOutcome outcome = RunSweepInChunks(deck, options, kChunkFrequencies, stop.get(),
             [&](int first, const std::vector<FrequencyResult>& r) { events.chunk(first, r); });
+        // The points added where neighbours differ come with the sweep's end.
+        RefineSweep(deck, outcome, jobs, options.timeLimitSeconds, stop.get());
         const bool complete = outcome.failure == SweepFailure::None;
         events.sweepEnded(std::move(outcome));
         if (complete) {

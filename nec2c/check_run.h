@@ -21,7 +21,9 @@
 // A sweep of 101 frequencies in runs of 2: Add is called about 50 times,
 // PointsDone() counts 2, 4, ... 101, Rows() holds the rows arrived in
 // frequency order; after End of a complete sweep, Complete() is true and
-// Rows() is the whole sweep's, Figures() and VerdictOf() its judgement.
+// Rows() is the whole sweep's, with the frequencies added where neighbours
+// differed (nec/refine.h; 101 rows or more, in frequency order), Figures()
+// and VerdictOf() its judgement.
 #pragma once
 
 #include <functional>
@@ -118,8 +120,9 @@ public:
     ~CheckRunner();
 
     // Runs the sweep of `deck` (on `jobs` nec2c processes, in runs of two
-    // frequencies), then the pattern cuts of `design`; nothing when a check
-    // runs already (false).
+    // frequencies), adds frequencies where neighbours differ (RefineSweep:
+    // they come with the sweep's end, not as runs of results), then the
+    // pattern cuts of `design`; nothing when a check runs already (false).
     bool Start(const Deck& deck, const Design& design, const SolverSettings& settings, CheckEvents events,
         int jobs = DefaultJobs());
     // Ends the running nec2c processes at once; the events still come, the

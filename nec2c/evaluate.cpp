@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "nec/refine.h"
+
 namespace kvnec {
 
 namespace {
@@ -58,12 +60,13 @@ struct PartRun {
     double seconds = 0;
 };
 
-PartRun RunPart(const Deck& deck, int first, int count, const RunOptions& options, StopToken* stop)
+// One nec2c run of a deck's text, its failure caught.
+PartRun RunText(const std::string& text, double timeLimitSeconds, StopToken* stop)
 {
     PartRun p;
     const auto t0 = std::chrono::steady_clock::now();
     try {
-        p.results = RunNec(DeckForFrequencies(deck, first, count), "", nullptr, options.timeLimitSeconds, stop);
+        p.results = RunNec(text, "", nullptr, timeLimitSeconds, stop);
     } catch (const SolverStopped& ex) {
         p.error = ex.what();
         p.failure = SweepFailure::Stopped;
@@ -78,7 +81,56 @@ PartRun RunPart(const Deck& deck, int first, int count, const RunOptions& option
     return p;
 }
 
+PartRun RunPart(const Deck& deck, int first, int count, const RunOptions& options, StopToken* stop)
+{
+    return RunText(DeckForFrequencies(deck, first, count), options.timeLimitSeconds, stop);
+}
+
 }  // namespace
+
+void RefineSweep(const Deck& deck, SweepOutcome& sweep, int jobs, double timeLimitSeconds, StopToken* stop)
+{
+    std::vector<FrequencyResult>& results = sweep.results;
+    const std::size_t even = deck.frequenciesMHz.size();
+    if (sweep.failure != SweepFailure::None || results.size() != even || even < 2 || !(deck.referenceOhm > 0))
+        return;
+    for (std::size_t i = 0; i < even; ++i)
+        results[i].mhz = deck.frequenciesMHz[i];
+    const double evenStep = deck.frequenciesMHz[1] / deck.frequenciesMHz[0];
+    const std::vector<FrequencyResult> evenResults = results;
+    int added = 0;
+    for (;;) {
+        const std::vector<double> more = FrequenciesToAdd(results, deck.referenceOhm, evenStep, added);
+        if (more.empty())
+            return;
+        std::vector<PartRun> runs(more.size());
+        RunPool(more.size(), jobs, [&](std::size_t i) {
+            runs[i] = RunText(DeckAtFrequency(deck, more[i]), timeLimitSeconds, stop);
+            if (runs[i].failure == SweepFailure::None && runs[i].results.size() != 1) {
+                runs[i].error = "nec2c answered " + std::to_string(runs[i].results.size()) + " frequencies for one";
+                runs[i].failure = SweepFailure::Solver;
+            }
+            if (runs[i].failure == SweepFailure::None)
+                runs[i].results[0].mhz = more[i];
+        });
+        for (PartRun& run : runs) {
+            sweep.seconds += run.seconds;
+            if (run.failure != SweepFailure::None && sweep.failure == SweepFailure::None) {
+                sweep.error = run.error;
+                sweep.failure = run.failure;
+            }
+        }
+        if (sweep.failure != SweepFailure::None) {
+            results = evenResults;
+            return;
+        }
+        for (PartRun& run : runs)
+            results.push_back(run.results[0]);
+        std::sort(results.begin(), results.end(),
+            [](const FrequencyResult& a, const FrequencyResult& b) { return a.mhz < b.mhz; });
+        added += static_cast<int>(more.size());
+    }
+}
 
 int DefaultJobs()
 {
@@ -112,7 +164,7 @@ std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const
         RunPool(tasks.size(), options.jobs, [&](std::size_t t) {
             const Task& task = tasks[t];
             PartRun run = RunPart(*decks[task.design], task.first, task.count, options, options.stop);
-            std::lock_guard<std::mutex> lock(mu);
+            std::unique_lock<std::mutex> lock(mu);
             SweepOutcome& o = out[task.design];
             parts[task.design][task.part] = std::move(run.results);
             partErrors[task.design][task.part] = run.error;
@@ -126,6 +178,14 @@ std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const
                     o.failure = partFailures[task.design][p];
                 }
                 o.results.insert(o.results.end(), parts[task.design][p].begin(), parts[task.design][p].end());
+            }
+            if (options.refine) {
+                // This thread's share of the processors: one run at a time.
+                SweepOutcome refined = o;
+                lock.unlock();
+                RefineSweep(*decks[task.design], refined, 1, options.timeLimitSeconds, options.stop);
+                lock.lock();
+                o = std::move(refined);
             }
             finished[task.design] = 1;
             cv.notify_all();

@@ -24,6 +24,9 @@ struct RunOptions {
     int jobs = 1;                                        // nec2c processes at once
     double timeLimitSeconds = kDefaultTimeLimitSeconds;  // per nec2c process
     StopToken* stop = nullptr;                           // ends RunSweeps' runs when stopped
+    // RunSweeps, RunSweep and EvaluateAll add frequencies where neighbours
+    // differ (RefineSweep) to each deck that has a referenceOhm.
+    bool refine = false;
 };
 
 // Why a sweep ended without all its results.
@@ -41,9 +44,24 @@ struct SweepOutcome {
     double seconds = 0;  // solver time, summed over its parts
 };
 
+// Adds frequencies to the complete sweep `sweep` of `deck` where
+// nec/refine.h says, judged against deck.referenceOhm (nothing without
+// one), one nec2c run per frequency, up to `jobs` at once, asking the rule
+// again after each round. The results stay in rising frequency, each with
+// its exact frequency (the deck's, then the added ones'), and the solver
+// time is added to the sweep's. A failed or stopped run ends it with the
+// sweep's failure set and its results those of the even sweep.
+//
+// Example: the README's example at 101 frequencies steps 0.7 % and has a
+// narrow resonance near 167.5 MHz, where neighbours differ by 0.11 in
+// reflection and 1.1 dB in gain; the points added there resolve it.
+void RefineSweep(const Deck& deck, SweepOutcome& sweep, int jobs, double timeLimitSeconds, StopToken* stop);
+
 // Runs the decks' sweeps, each split into up to options.jobs runs of
 // neighbouring frequencies, on options.jobs threads, so that the processors
-// stay busy to the end. `done` is called on the calling thread as each deck
+// stay busy to the end; with options.refine a deck's sweep is refined
+// (RefineSweep, on the thread that ran its last part) before it counts as
+// done. `done` is called on the calling thread as each deck
 // finishes, in the order of `decks`.
 std::vector<SweepOutcome> RunSweeps(const std::vector<const Deck*>& decks, const RunOptions& options,
     const std::function<void(std::size_t, const SweepOutcome&)>& done = {});

@@ -138,11 +138,13 @@ TEST(CheckRun, ASweepArrivesInRunsAndEndsJudged)
         EXPECT_EQ(r.sweep.Rows()[i].mhz, whole[i].mhz);
         EXPECT_EQ(r.sweep.Rows()[i].zin, whole[i].zin);
     }
-    // The recorded design: two notches, the gain asked (read from "9,6") met.
-    EXPECT_EQ(r.sweep.Figures().count, 101);
+    // The recorded design: two notches, resolved by points added between
+    // the 101 (the stand-in answers each with the recorded frequency
+    // nearest to it), the gain asked (read from "9,6") met.
+    EXPECT_GT(r.sweep.Figures().count, 101);
     EXPECT_EQ(r.sweep.Figures().notches.size(), 2u);
     EXPECT_EQ(r.sweep.GainAsked(), 9.6);
-    EXPECT_NEAR(r.sweep.Figures().gainMean, 9.52, 0.005);
+    EXPECT_NEAR(r.sweep.Figures().gainMean, 9.51, 0.005);
     EXPECT_NEAR(r.sweep.Figures().swrMax, 6.61, 0.005);
     EXPECT_TRUE(r.sweep.VerdictOf().All());
     EXPECT_FALSE(r.sweep.Patterns().ePlane.empty());

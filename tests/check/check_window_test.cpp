@@ -183,13 +183,19 @@ private slots:
         QVERIFY(std::is_sorted(progress.begin(), progress.end()));
         QVERIFY(progress.front() < 10);
         QCOMPARE(progress.back(), 101);
-        QCOMPARE(w.ShownRows().size(), 101u);
-        QCOMPARE(SwrPointsWithinAxes(w), 101);
+        // The recorded sweep's two notches get points added between the 101
+        // (the stand-in answers an added frequency with its nearest one),
+        // drawn in frequency order with the rest.
+        const std::size_t rows = w.ShownRows().size();
+        QVERIFY2(rows > 101, qPrintable(QString::number(rows)));
+        QVERIFY(std::is_sorted(
+            w.ShownRows().begin(), w.ShownRows().end(), [](const auto& a, const auto& b) { return a.mhz < b.mhz; }));
+        QCOMPARE(SwrPointsWithinAxes(w), static_cast<int>(rows));
         // The chart names the design in the window's words, with its comma (λ typed as 1.6).
         const QString chartTitle = w.SwrChart()->title();
         QVERIFY2(chartTitle.startsWith(QStringLiteral("a 1 мм, Rвх 50 Ом, КУ 9,6 дБ, λ 1…1,6 м, d 6 мм: tau 0,")),
             qPrintable(chartTitle));
-        QCOMPARE(w.Smith()->Simulated().size(), 101u);
+        QCOMPARE(w.Smith()->Simulated().size(), rows);
         // The drawing shows the design checked, dipole for dipole.
         QCOMPARE(w.Drawing()->Geometry().dipoles.size(), w.Design()->dipoles.size());
         QCOMPARE(w.Patterns().ePlane.size(), 3u);
@@ -213,7 +219,7 @@ private slots:
             QVERIFY(MenuAction(w, item)->isEnabled());
         // A second check starts its charts anew: no point of the first stays.
         QVERIFY(RunToEnd(w, 60));
-        QCOMPARE(SwrPointsWithinAxes(w), 101);
+        QCOMPARE(SwrPointsWithinAxes(w), static_cast<int>(rows));
     }
 
     // Each chart against frequency follows the sweep in place while it is in
@@ -267,10 +273,12 @@ private slots:
         w.SetInputs(kSmall);
         QVERIFY(RunToEnd(w, 60));
         const QString v = w.Verdict();
+        // The notches' edges and peaks lie on points added between the
+        // recorded ones (the stand-in answers them with the nearest one).
         for (const char* line : {"Обещание таблицы выполнено.",
-                 "✓ Усиление вперёд в среднем по полосе 9,52 дБи при заданном 9,60 дБ (отклонение -0,08 дБ",
-                 "✓ КСВ ≤ 2,5 на 93 % полосы (нужно не меньше 90 %).", "Наибольший КСВ 6,61 на 225,06 МГц.",
-                 "• 222,96–226,13 МГц, пик КСВ 6,61 на 225,06 МГц", "• 264,06–266,56 МГц, пик КСВ 3,60 на 265,31 МГц",
+                 "✓ Усиление вперёд в среднем по полосе 9,51 дБи при заданном 9,60 дБ (отклонение -0,09 дБ",
+                 "✓ КСВ ≤ 2,5 на 93 % полосы (нужно не меньше 90 %).", "Наибольший КСВ 6,61 на 224,54 МГц.",
+                 "• 222,44–226,66 МГц, пик КСВ 6,61 на 224,54 МГц", "• 263,60–267,18 МГц, пик КСВ 3,60 на 264,84 МГц",
                  "✓ Отношение вперёд/назад (медиана) 22,1 дБ", "✓ Проверка мощности"}) {
             QVERIFY2(v.contains(QString::fromUtf8(line)), qPrintable(line + QStringLiteral("\n---\n") + v));
         }
@@ -384,12 +392,12 @@ private slots:
         // The simulated sweep read back as a measured one lies on it.
         dialogs.answers << out.filePath(QStringLiteral("sim.s1p"));
         MenuAction(w, QStringLiteral("Открыть измерение"))->trigger();
-        QCOMPARE(w.MeasuredRows().size(), 101u);
-        for (std::size_t i = 0; i < 101; ++i) {
+        QCOMPARE(w.MeasuredRows().size(), w.ShownRows().size());
+        for (std::size_t i = 0; i < w.ShownRows().size(); ++i) {
             QVERIFY(std::abs(w.MeasuredRows()[i].zin - w.ShownRows()[i].zin) < 1e-3 * std::abs(w.ShownRows()[i].zin));
             QVERIFY(std::abs(w.MeasuredRows()[i].swr - w.ShownRows()[i].swr) < 1e-3 * w.ShownRows()[i].swr);
         }
-        QCOMPARE(w.Smith()->Measured().size(), 101u);
+        QCOMPARE(w.Smith()->Measured().size(), w.ShownRows().size());
         QStringList names;
         for (QAbstractSeries* s : w.SwrChart()->series())
             names << s->name();
@@ -505,7 +513,17 @@ private slots:
         w.show();
         QVERIFY(RunToEnd(w, 600));
         QVERIFY2(w.Verdict().startsWith(QStringLiteral("Обещание таблицы выполнено.")), qPrintable(w.Verdict()));
-        QVERIFY(w.Verdict().contains(QStringLiteral("Наибольший КСВ 1,19 на 279,72 МГц.")));
+        // Its narrow resonance between 167,48 and 168,64 МГц (two of the 101
+        // points) is resolved by the points added there, drawn with the
+        // rest, and its SWR peak is the band's.
+        QVERIFY2(w.Verdict().contains(QStringLiteral("Наибольший КСВ 1,24 на 168,20 МГц.")), qPrintable(w.Verdict()));
+        const auto inside = std::count_if(
+            w.ShownRows().begin(), w.ShownRows().end(), [](const auto& r) { return r.mhz > 167.48 && r.mhz < 168.64; });
+        QVERIFY2(inside >= 5, qPrintable(QString::number(inside)));
+        w.Tabs()->setCurrentIndex(1);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(SwrPointsWithinAxes(w), static_cast<int>(w.ShownRows().size()));
         QCOMPARE(w.Patterns().ePlane.size(), 3u);
         const QString shots = qEnvironmentVariable("KV_SCREENSHOT");
         if (!shots.isEmpty()) {

@@ -39,6 +39,25 @@ fi
 set -- $(grep '^FR ' "$in")
 count=$3 start=$6
 sleep "$(awk -v n="$count" -v d="${KVS_DELAY:-0}" 'BEGIN { print n * d }')"
+if [ "$count" -eq 1 ]; then
+    # One frequency, maybe one a refined sweep added between the recorded
+    # ones: the recorded block nearest to it (they rise in frequency, so the
+    # reading stops once past it).
+    awk -v start="$start" '
+        /FREQUENCY :/ {
+            f = $3 + 0
+            if (taking) exit
+            if (f > start) {
+                if (seen && start - last <= f - start) exit
+                taking = 1
+            }
+            block = ""; last = f; seen = 1
+        }
+        seen { block = block $0 "\n" }
+        END { printf "%s", block }
+    ' "$KVS_DATA/nec2c_sweep.out" > "$out"
+    exit 0
+fi
 # The recorded blocks from the one whose frequency is nearest the start.
 awk -v start="$start" -v count="$count" '
     /FREQUENCY :/ { f = $3 + 0; block++; if (!found && (f - start) * (f - start) < 0.01) { found = 1; first = block } }

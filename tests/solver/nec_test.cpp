@@ -224,9 +224,10 @@ TEST(BandFigures, SwrMeanMedianNotchesAndPowerRange)
     const double fwd[] = {8, 9, 10, 11, 10, 9}, back[] = {-5, -2, -20, -3, -10, -6};
     const double avg[] = {0.99, 1.0, 1.01, 0.985, 1.0, 1.0};
     const std::complex<double> z[] = {{50, 0}, {100, 0}, {160, 0}, {150, 0}, {60, 0}, {200, 0}};
+    // Log-spaced, 1 % apart: every point stands for as much of the band.
     std::vector<FrequencyResult> r(6);
     for (int i = 0; i < 6; ++i) {
-        r[i].mhz = 100 + i;
+        r[i].mhz = 100 * std::pow(1.01, i);
         r[i].forwardDbi = fwd[i];
         r[i].backwardDbi = back[i];
         r[i].averageGain = avg[i];
@@ -234,22 +235,22 @@ TEST(BandFigures, SwrMeanMedianNotchesAndPowerRange)
         r[i].peakDbi = fwd[i];
     }
     const BandFigures f = Summarise(r, 50);
-    EXPECT_DOUBLE_EQ(f.gainMean, 57.0 / 6);
+    EXPECT_NEAR(f.gainMean, 57.0 / 6, 1e-12);
     EXPECT_DOUBLE_EQ(f.gainMin, 8);
     EXPECT_DOUBLE_EQ(f.gainMax, 11);
     EXPECT_DOUBLE_EQ(f.fbMedian, 14.5);  // F/B 13, 11, 30, 14, 20, 15
     EXPECT_DOUBLE_EQ(f.fbMin, 11);
     EXPECT_DOUBLE_EQ(f.swrLimit, 2.5);
-    EXPECT_DOUBLE_EQ(f.swrShare, 0.5);
+    EXPECT_NEAR(f.swrShare, 0.5, 1e-12);
     EXPECT_NEAR(f.swrMax, 4, 1e-12);
-    EXPECT_DOUBLE_EQ(f.swrMaxMhz, 105);
+    EXPECT_DOUBLE_EQ(f.swrMaxMhz, r[5].mhz);
     ASSERT_EQ(f.notches.size(), 2u);
-    EXPECT_DOUBLE_EQ(f.notches[0].fromMhz, 102);
-    EXPECT_DOUBLE_EQ(f.notches[0].toMhz, 103);
-    EXPECT_DOUBLE_EQ(f.notches[0].peakMhz, 102);
+    EXPECT_DOUBLE_EQ(f.notches[0].fromMhz, r[2].mhz);
+    EXPECT_DOUBLE_EQ(f.notches[0].toMhz, r[3].mhz);
+    EXPECT_DOUBLE_EQ(f.notches[0].peakMhz, r[2].mhz);
     EXPECT_NEAR(f.notches[0].swr, 3.2, 1e-12);
-    EXPECT_DOUBLE_EQ(f.notches[1].fromMhz, 105);
-    EXPECT_EQ(FormatNotches(f.notches), "102.000-103.000 MHz (peak 3.20 at 102.000), 105.000 MHz (SWR 4.00)");
+    EXPECT_DOUBLE_EQ(f.notches[1].fromMhz, r[5].mhz);
+    EXPECT_EQ(FormatNotches(f.notches), "102.010-103.030 MHz (peak 3.20 at 102.010), 105.101 MHz (SWR 4.00)");
     EXPECT_EQ(FormatNotches({}), "none");
     EXPECT_DOUBLE_EQ(f.powerMin, 0.985);
     EXPECT_DOUBLE_EQ(f.powerMax, 1.01);

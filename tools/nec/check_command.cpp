@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,17 @@ int Check(const CheckOptions& o)
     std::cout.flush();
     // --keep runs the sweep as one nec2c run, so that one folder holds it.
     std::string kept;
-    const auto results = o.keep ? RunNec(deck.text, "", &kept, o.run.timeLimitSeconds) : RunSweep(deck, o.run);
+    SweepOutcome sweep;
+    if (o.keep) {
+        sweep.results = RunNec(deck.text, "", &kept, o.run.timeLimitSeconds);
+        if (o.run.refine)
+            RefineSweep(deck, sweep, o.run.jobs, o.run.timeLimitSeconds, nullptr);
+        if (!sweep.error.empty())
+            throw std::runtime_error(sweep.error);
+    } else {
+        sweep.results = RunSweep(deck, o.run);
+    }
+    const std::vector<FrequencyResult>& results = sweep.results;
     const BandFigures f = Summarise(results, design.rin);
     const GainField field = byTau ? GainField::Tau : GainField::Gain;
     const std::optional<double> asked = GainAsked(in, field);
@@ -127,7 +138,7 @@ Command AddCheck(CLI::App& tool, CheckOptions& o)
         "against the criteria; plots and exports on request.");
     AddDesignInputs(*c, o.inputs, "dB; with --tau the tau wanted");
     AddTableOption(*c, o.table);
-    AddSolverOptions(*c, o.settings, o.run);
+    AddSolverOptions(*c, o.settings, o.run, true);
     c->add_flag(kTau, o.tau, "take GAIN as the tau wanted (no table; the gain criterion is then void)");
     c->add_flag("--keep", o.keep, "keep the solver's deck lpda.nec and nec2c's output in a folder under /tmp");
     c->add_option(kPlot, o.plot, "draw SWR and impedance, gain and F/B, and the E- and H-plane patterns into DIR (SVG)")

@@ -108,9 +108,15 @@ void ClearProgress(const std::function<void(long long, long long)>& progress)
         std::cerr << "\r" << std::string(40, ' ') << "\r";
 }
 
-void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& run)
+void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& run, bool refines)
 {
     run.jobs = DefaultJobs();
+    if (refines) {
+        run.refine = true;
+        command.add_flag_callback(
+            "--even", [&run] { run.refine = false; },
+            "the even sweep alone: no frequencies added where neighbours differ by more than a limit");
+    }
     command
         .add_option("--spw", settings.segmentsPerHalfWave,
             "segments per half-wave at the highest frequency (default " + std::to_string(settings.segmentsPerHalfWave) +

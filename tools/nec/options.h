@@ -148,8 +148,10 @@ void ClearProgress(const std::function<void(long long, long long)>& progress);
 // columns of 7 and 6: "   71.8 - j   2.7".
 std::string ImpedanceColumns(std::complex<double> z, char separator);
 
-// --spw, --freqs, --jobs and --time-limit: how the solver runs.
-void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& run);
+// --spw, --freqs, --jobs and --time-limit: how the solver runs; where
+// `refines`, sweeps get frequencies added where neighbours differ
+// (nec/refine.h), and --even turns that off.
+void AddSolverOptions(CLI::App& command, SolverSettings& settings, RunOptions& run, bool refines = false);
 
 // --table, the design table read: by default the installed one.
 void AddTableOption(CLI::App& command, std::string& table);

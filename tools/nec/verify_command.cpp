@@ -29,8 +29,8 @@ int PrintVerify(const VerifyOptions& o, std::ostream& out, char separator)
     const kv::FixedStyle signedStyle{.separator = sep, .sign = kv::SignStyle::Plus};
     out << "table: " << o.table << "\n";
     out << "criteria: " << DescribeCriteria(kPromise, sep) << "; " << o.settings.frequencies << " frequencies\n";
-    out << "block  gain   band   Rвх  slend     a mm  tau      N  segs  mean dBi  off dB  SWR max  <="
-        << general(kPromise.swrLimit) << "  F/B med  power        time  verdict\n";
+    out << "block  gain   band   Rвх  slend     a mm  tau      N  segs  pts  mean dBi  off dB  SWR max  <="
+        << general(kPromise.swrLimit) << "  F/B med  F/B min  power        time  verdict\n";
     const VerifyWorst w = RunVerify(plan, o, [&](const VerifiedDesign& d) {
         const VerifySample& s = d.sample;
         const Evaluation& e = d.evaluation;
@@ -46,12 +46,13 @@ int PrintVerify(const VerifyOptions& o, std::ostream& out, char separator)
         const Verdict& v = d.verdict;
         out << head << "  " << fixed(e.design.tauShown, 5) << " "
             << kv::RightAligned(std::to_string(e.design.dipoles.size()), 3) << "  "
-            << kv::RightAligned(std::to_string(e.deck.totalSegments), 4) << "  " << cell(f.gainMean, 2, 8) << "  "
+            << kv::RightAligned(std::to_string(e.deck.totalSegments), 4) << "  "
+            << kv::RightAligned(std::to_string(f.count), 3) << "  " << cell(f.gainMean, 2, 8) << "  "
             << kv::RightAligned(kv::FixedText(f.gainMean - g, 2, signedStyle), 6) << "  "
             << cell(std::min(f.swrMax, 999.0), 2, 7) << "  "
             << kv::RightAligned(std::to_string(std::lround(f.swrShare * 100)), 3) << "%  " << cell(f.fbMedian, 1, 7)
-            << "  " << fixed(f.powerMin, 3) << "-" << fixed(f.powerMax, 3) << "  " << cell(e.seconds, 1, 5) << " s  "
-            << (v.All() ? "pass" : "FAIL: " + v.Failures()) << "\n";
+            << "  " << cell(f.fbMin, 1, 7) << "  " << fixed(f.powerMin, 3) << "-" << fixed(f.powerMax, 3) << "  "
+            << cell(e.seconds, 1, 5) << " s  " << (v.All() ? "pass" : "FAIL: " + v.Failures()) << "\n";
         if (!f.notches.empty())
             out << "       SWR above " << general(f.swrLimit) << ": " << FormatNotches(f.notches, sep) << "\n";
         out << std::flush;
@@ -91,7 +92,7 @@ Command AddVerify(CLI::App& tool, VerifyOptions& o)
          "the seed of " + random + " (default " + std::to_string(o.seed) + "; the same seed draws the same designs)")
         ->type_name("S")
         ->transform(WholeNumber(0));
-    AddSolverOptions(*c, o.settings, o.run);
+    AddSolverOptions(*c, o.settings, o.run, true);
     return {c, [&o] { return PrintVerify(o, std::cout, PrintedSeparator()); }};
 }
 
