@@ -8,6 +8,8 @@ interface CheckCoreModule {
   _kvc_begin(pointer: number): number;
   _kvc_deck(first: number, count: number): number;
   _kvc_read(pointer: number): number;
+  _kvc_read_patterns(pointer: number): number;
+  _kvc_patterns(pointer: number): number;
   _kvc_add(first: number, pointer: number): number;
   _kvc_end(): number;
   HEAPU8: Uint8Array;
@@ -23,6 +25,17 @@ export interface CheckRun {
   count: number;
 }
 
+// The Smith chart's grid in the plane of the reflection coefficient.
+export interface SmithGrid {
+  swrRadius: number;
+  swrLabel: string;
+  resistance: { cx: number; cy: number; r: number; x: number; label: string }[];
+  reactance: { cx: number; cy: number; r: number }[];
+}
+
+// The pattern run's number in place of a first frequency.
+export const kPatternRun = -1;
+
 export type Begun =
   | {
       ok: true;
@@ -31,6 +44,11 @@ export type Begun =
       runBytes: number;
       swrLimit: number;
       gainAsked: number | null;
+      gainTolerance: number;
+      fbLimit: number;
+      swrCeiling: number;
+      swrShare: number;
+      smith: SmithGrid;
       runs: CheckRun[];
     }
   | { ok: false; error: string };
@@ -44,7 +62,21 @@ export interface SweepRow {
   x: number;
   swr: number;
   power: number;
+  gre: number;
+  gim: number;
 }
+
+export interface DrawnCut {
+  mhz: number;
+  peak: number;
+  beamwidth: number;
+  angle: number[];
+  db: number[];
+}
+
+export type Patterns =
+  | { ok: true; floor: number; rings: number[]; e: DrawnCut[]; h: DrawnCut[] }
+  | { ok: false; error: string };
 
 export type Added = { ok: true; done: number; rows: SweepRow[] } | { ok: false; error: string };
 
@@ -110,6 +142,15 @@ export class CheckCore {
   // A run's printout read: the answer as JSON text, for add().
   read(printout: string): string {
     return this.call(printout, (p) => this.module._kvc_read(p), false) as string;
+  }
+
+  // The pattern run's printout read, for patterns().
+  readPatterns(printout: string): string {
+    return this.call(printout, (p) => this.module._kvc_read_patterns(p), false) as string;
+  }
+
+  patterns(read: string): Patterns {
+    return this.call(read, (p) => this.module._kvc_patterns(p)) as Patterns;
   }
 
   add(first: number, read: string): Added {
