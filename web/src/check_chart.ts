@@ -10,7 +10,8 @@ const kHeight = 260;
 const kLeft = 48;
 const kRight = 12;
 const kTop = 26;
-const kBottom = 48;
+const kBottom = 40;
+const kLegendRow = 14;
 
 export interface ChartPoint {
   x: number;
@@ -24,8 +25,9 @@ export interface Series {
 }
 
 export interface Limit {
-  name: string;
+  name: string; // none: the legend names it with the line before
   value: number;
+  kind?: string; // the line's class beside "limit": its pen
 }
 
 export class SweepChart {
@@ -82,8 +84,9 @@ export class SweepChart {
     text("Частота, МГц", { x: kLeft + plotWidth / 2, y: kHeight - kBottom + 28, "text-anchor": "middle" }, svg);
     const legend: { name: string; kind: string }[] = [];
     for (const limit of limits) {
-      node("line", { x1: kLeft, x2: kWidth - kRight, y1: y(limit.value), y2: y(limit.value), class: "limit" }, svg);
-      legend.push({ name: limit.name, kind: "limit" });
+      const kind = `limit ${limit.kind ?? ""}`;
+      node("line", { x1: kLeft, x2: kWidth - kRight, y1: y(limit.value), y2: y(limit.value), class: kind }, svg);
+      if (limit.name) legend.push({ name: limit.name, kind });
     }
     for (const s of sorted) {
       if (s.points.length)
@@ -94,12 +97,14 @@ export class SweepChart {
         );
       legend.push({ name: s.name, kind: `curve ${s.kind}` });
     }
-    let at = kLeft;
-    for (const item of legend) {
-      node("line", { x1: at, x2: at + 14, y1: kHeight - 8, y2: kHeight - 8, class: item.kind }, svg);
-      const label = node("text", { x: at + 17, y: kHeight - 4, class: "legend" }, svg);
-      label.textContent = item.name;
-      at += 24 + item.name.length * 5.6;
-    }
+    // The legend below, in two columns.
+    const rows = Math.ceil(legend.length / 2);
+    svg.setAttribute("viewBox", `0 0 ${kWidth} ${kHeight + rows * kLegendRow}`);
+    legend.forEach((item, k) => {
+      const left = 8 + (k % 2) * (kWidth / 2);
+      const top = kHeight + Math.floor(k / 2) * kLegendRow;
+      node("line", { x1: left, x2: left + 16, y1: top - 4, y2: top - 4, class: item.kind }, svg);
+      text(item.name, { x: left + 20, y: top, class: "legend" }, svg);
+    });
   }
 }

@@ -7,12 +7,12 @@ import type { DrawnCut } from "./check_core";
 import { chartElement, node, text, written } from "./check_svg";
 
 const kWidth = 480;
-const kPolar = 320;
+const kPolar = 344;
 const kRadius = 130;
-const kCentre = { x: kWidth / 2, y: 36 + kRadius + 8 };
+const kCentre = { x: kWidth / 2, y: 36 + kRadius + 26 };
 const kLegendLine = 16;
 // The rings' labels stand on this direction, across the lobes (degrees).
-const kRingLabelDeg = 112;
+const kRingLabelDeg = 105;
 
 export class PatternView {
   readonly element: SVGSVGElement;
@@ -42,7 +42,7 @@ export class PatternView {
     for (let deg = 0; deg < 360; deg += 30) {
       const end = at(deg, 0);
       node("line", { x1: kCentre.x, y1: kCentre.y, x2: end.x, y2: end.y, class: "grid" }, svg);
-      const label = at(deg, -floor * 0.09);
+      const label = at(deg, -floor * 0.12);
       text(`${number(deg, 0)}°`, { x: label.x, y: label.y + 4, "text-anchor": "middle" }, svg);
     }
     cuts.forEach((cut, k) => {

@@ -155,15 +155,16 @@ class CheckView {
     );
     const gainLimits = [];
     if (b.gainAsked !== null) {
-      gainLimits.push({ name: `КУ заданный ${n(b.gainAsked, 1)} дБи`, value: b.gainAsked });
-      gainLimits.push({ name: `КУ заданный ±${n(b.gainTolerance, 1)} дБ`, value: b.gainAsked - b.gainTolerance });
-      gainLimits.push({ name: "", value: b.gainAsked + b.gainTolerance });
+      gainLimits.push({ name: `КУ заданный ${n(b.gainAsked, 1)} дБи`, value: b.gainAsked, kind: "asked" });
+      const tolerance = `КУ заданный ±${n(b.gainTolerance, 1)} дБ`;
+      gainLimits.push({ name: tolerance, value: b.gainAsked - b.gainTolerance, kind: "tolerance" });
+      gainLimits.push({ name: "", value: b.gainAsked + b.gainTolerance, kind: "tolerance" });
     }
     if (this.gainMean !== undefined)
-      gainLimits.push({ name: `средний КУ в полосе ${n(this.gainMean, 2)} дБи`, value: this.gainMean });
+      gainLimits.push({ name: `средний КУ в полосе ${n(this.gainMean, 2)} дБи`, value: this.gainMean, kind: "mean" });
     this.gain.draw([{ name: "усиление", kind: "simulated", points: line((r) => r.gain) }], ...band, gainLimits);
     this.fb.draw([{ name: "F/B, дБ", kind: "simulated", points: line((r) => r.fb) }], ...band, [
-      { name: `предел F/B ${n(b.fbLimit, 1)} дБ (медиана)`, value: b.fbLimit },
+      { name: `предел F/B ${n(b.fbLimit, 1)} дБ (медиана)`, value: b.fbLimit, kind: "fb" },
     ]);
     this.smith.draw(this.rows, b.smith);
   }
