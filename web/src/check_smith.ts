@@ -7,7 +7,7 @@ import type { SmithGrid, SweepRow } from "./check_core";
 import { chartElement, node, pointIn, text } from "./check_svg";
 
 const kSize = 400;
-const kTitleHeight = 24;
+const kTitleHeight = 36;
 const kRadius = 0.45 * (kSize - kTitleHeight);
 const kCentre = { x: kSize / 2, y: kTitleHeight + (kSize - kTitleHeight) / 2 };
 const kNear = 0.05;
@@ -40,7 +40,8 @@ export class SmithView {
     const svg = this.element;
     svg.replaceChildren();
     this.rows = rows.slice().sort((a, b) => a.mhz - b.mhz);
-    text("Входное сопротивление, нормированное к Rвх (точка: нижняя частота)", { x: 4, y: 14 }, svg);
+    text("Входное сопротивление, нормированное к Rвх", { x: 4, y: 14, class: "title" }, svg);
+    text("(точка: нижняя частота)", { x: 4, y: 28 }, svg);
     const clip = node("clipPath", { id: "SmithUnit" }, node("defs", {}, svg));
     node("circle", { cx: px(0), cy: py(0), r: kRadius }, clip);
     const inside = node("g", { "clip-path": "url(#SmithUnit)", class: "smith-grid" }, svg);

@@ -205,7 +205,7 @@ async function checkCharts(report) {
     await page.setViewportSize({ width, height });
     for (const tab of ["Verdict", "Swr", "Gain", "Patterns", "Smith"]) {
       await page.click(`#CheckTab${tab}`);
-      await page.locator(`#CheckTab${tab}`).scrollIntoViewIfNeeded();
+      await page.$eval("#CheckPointed", (line) => line.scrollIntoView({ block: "start" }));
       await page.screenshot({ path: join(shots, `kvarnis-check-${tab.toLowerCase()}-${width}x${height}.png`) });
     }
   }
