@@ -215,8 +215,26 @@ async function checkCharts(report) {
 
 test("a check cancelled halfway stops; the next one gives the same report", async () => {
   await page.click("#CheckStart");
-  await page.locator("#CheckProgress", { hasText: /^([5-9]\d|100) из 101 частот$/ }).waitFor({ timeout: kCheckTimeout });
-  await page.click("#CheckCancel");
+  // Cancelled in the page, in the task that showed the 50th frequency: a
+  // click from here could come after the check ended on a loaded machine.
+  const cancelledAt = await page.evaluate(
+    (timeout) =>
+      new Promise((resolve) => {
+        setTimeout(() => resolve(`still running after ${timeout} ms`), timeout);
+        const progress = document.getElementById("CheckProgress");
+        const observer = new MutationObserver(() => {
+          const done = Number(progress.textContent.split(" ")[0]);
+          if (document.body.dataset.check !== "running") resolve(`ended at ${progress.textContent}`);
+          else if (done >= 50) document.getElementById("CheckCancel").click();
+          else return;
+          observer.disconnect();
+          resolve(done);
+        });
+        observer.observe(progress, { childList: true, characterData: true, subtree: true });
+      }),
+    kCheckTimeout,
+  );
+  assert.ok(cancelledAt >= 50 && cancelledAt <= 100, String(cancelledAt));
   assert.equal(await page.getAttribute("body", "data-check"), "stopped");
   assert.equal(await page.textContent("#CheckProgress"), "Проверка отменена");
   assert.equal(await page.textContent("#CheckReport"), "");
