@@ -13,6 +13,7 @@
 //                  "resistance":[{"cx":0.1667,"cy":0,"r":0.8333,
 //                                 "x":-0.6667,"label":"0,2"},…],
 //                  "reactance":[{"cx":1,"cy":5,"r":5},…]},
+//         "patternFrequencies":[140.0,198.0,280.0],
 //         "runs":[{"first":-1,"count":3},{"first":0,"count":1},…]}
 //        or {"ok":false,"error":"…"} (the calculation's own message)
 //     The run of first -1 is the pattern cuts' (the desktop's three
@@ -23,19 +24,19 @@
 //     -> {"ok":true,"results":[{"mhz":140.0,"re":73.2,"im":-1.2,
 //         "forward":…,"backward":…,"peak":…,"average":0.998,
 //         "has":[true,true,true,true]}]} (zin, forward, backward, average)
-//   kvc_read_patterns(printout)          the pattern run's printout read
-//     -> {"ok":true,"e":[{"angle":[0,2,…],"gain":[…],"beamwidth":64}],"h":[…]}
+//   kvc_read_patterns(printout)          the pattern run's printout read (in
+//                                        a Worker), as the charts draw it
+//     -> {"ok":true,"floor":-40,"rings":[-30,-20,-10,0],
+//         "e":[{"peak":7.9,"beamwidth":64,"angle":[0,2,…,360],
+//               "db":[0,-0.01,…,0]}],"h":[…]}
+//        (one cut per frequency of "patternFrequencies", in their order;
+//        dB below each cut's peak, no lower than the floor, the cut closed
+//        at 360 degrees; beamwidth 0: no -3 dB lobe)
 //   kvc_add(first, results)              kvc_read's answer, runs in any order
 //     -> {"ok":true,"done":12,"rows":[{"i":0,"mhz":…,"gain":…,"fb":…,
 //         "r":…,"x":…,"swr":…,"power":…,"gre":…,"gim":…}]}
 //        (gre, gim: the reflection coefficient against Rвх, for the
 //        Smith chart)
-//   kvc_patterns(read)                   kvc_read_patterns' answer, as drawn
-//     -> {"ok":true,"floor":-40,"rings":[-30,-20,-10,0],
-//         "e":[{"mhz":140.0,"peak":7.9,"beamwidth":64,
-//               "angle":[0,2,…,360],"db":[0,-0.01,…,0]}],"h":[…]}
-//        (dB below each cut's peak, no lower than the floor, the cut closed
-//        at 360 degrees; beamwidth 0: no -3 dB lobe)
 //   kvc_end()                            once every frequency arrived
 //     -> {"ok":true,"report":"…","met":false,"failures":"gain",
 //         "figures":{"gainMean":…,"swrMax":…,"fbMedian":…,"powerMin":…,
@@ -166,29 +167,21 @@ json SmithJson(double swrLimit, char separator)
         {"reactance", std::move(reactance)}};
 }
 
-json CutReadJson(const kvnec::PatternCut& c)
-{
-    return {{"angle", c.angleDeg}, {"gain", c.gainDbi}, {"beamwidth", c.beamwidthDeg}};
-}
-
 // A cut as drawn: dB below its peak, no lower than the floor, closed at
-// 360 degrees; its frequency as the deck asked it (nec2c prints five digits).
-json CutDrawnJson(const json& read, double mhz)
+// 360 degrees.
+json CutJson(const kvnec::PatternCut& c)
 {
-    const auto angle = read.at("angle").get<std::vector<double>>();
-    const auto gain = read.at("gain").get<std::vector<double>>();
-    const double peak = gain.empty() ? 0 : *std::max_element(gain.begin(), gain.end());
+    const double peak = c.gainDbi.empty() ? 0 : *std::max_element(c.gainDbi.begin(), c.gainDbi.end());
     std::vector<double> angles, db;
-    for (std::size_t k = 0; k < angle.size() && k < gain.size(); ++k) {
-        angles.push_back(angle[k]);
-        db.push_back(std::max(gain[k] - peak, kPatternFloorDb));
+    for (std::size_t k = 0; k < c.angleDeg.size() && k < c.gainDbi.size(); ++k) {
+        angles.push_back(c.angleDeg[k]);
+        db.push_back(std::max(c.gainDbi[k] - peak, kPatternFloorDb));
     }
     if (!db.empty()) {
         angles.push_back(360);
         db.push_back(db.front());
     }
-    return {
-        {"mhz", mhz}, {"peak", peak}, {"beamwidth", read.at("beamwidth").get<double>()}, {"angle", angles}, {"db", db}};
+    return {{"peak", peak}, {"beamwidth", c.beamwidthDeg}, {"angle", angles}, {"db", db}};
 }
 
 json ResultJson(const kvnec::FrequencyResult& r)
@@ -263,7 +256,8 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_begin(const char* request)
             {"runBytes", RunBytes(c.deck.totalSegments)}, {"swrLimit", kvnec::kPromise.swrLimit},
             {"gainTolerance", kvnec::kPromise.gainTolerance}, {"fbLimit", kvnec::kPromise.fbMedianMin},
             {"swrCeiling", kSwrCeiling}, {"swrShare", kvnec::kPromise.swrShare},
-            {"smith", SmithJson(kvnec::kPromise.swrLimit, c.separator)}, {"runs", std::move(runs)}};
+            {"smith", SmithJson(kvnec::kPromise.swrLimit, c.separator)}, {"patternFrequencies", c.patternMhz},
+            {"runs", std::move(runs)}};
         answer["gainAsked"] = c.gainAsked ? json(*c.gainAsked) : json(nullptr);
         Current() = std::move(c);
         return Reply(answer);
@@ -303,39 +297,19 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_read_patterns(const char* printout)
 {
     try {
         const kvnec::PatternCuts cuts = kvnec::ParsePatternCuts(printout);
-        json e = json::array(), h = json::array();
-        for (const kvnec::PatternCut& c : cuts.ePlane)
-            e.push_back(CutReadJson(c));
-        for (const kvnec::PatternCut& c : cuts.hPlane)
-            h.push_back(CutReadJson(c));
-        return Reply({{"ok", true}, {"e", std::move(e)}, {"h", std::move(h)}});
-    } catch (const std::exception& e) {
-        return Failure(e.what());
-    }
-}
-
-EMSCRIPTEN_KEEPALIVE const char* kvc_patterns(const char* read)
-{
-    if (!Current())
-        return Failure("no check has begun");
-    const Check& c = *Current();
-    try {
-        const json answer = json::parse(read);
-        json drawn = {{"ok", true}, {"floor", kPatternFloorDb}};
+        json answer = {{"ok", true}, {"floor", kPatternFloorDb}};
         json rings = json::array();
         for (double ring = kPatternFloorDb + 10; ring <= 0; ring += 10)
             rings.push_back(ring);
-        drawn["rings"] = std::move(rings);
-        for (const char* plane : {"e", "h"}) {
-            const json& cuts = answer.at(plane);
-            if (cuts.size() != c.patternMhz.size())
-                return Failure("the pattern printout lacks a frequency");
-            json planeCuts = json::array();
-            for (std::size_t k = 0; k < cuts.size(); ++k)
-                planeCuts.push_back(CutDrawnJson(cuts[k], c.patternMhz[k]));
-            drawn[plane] = std::move(planeCuts);
-        }
-        return Reply(drawn);
+        answer["rings"] = std::move(rings);
+        json e = json::array(), h = json::array();
+        for (const kvnec::PatternCut& c : cuts.ePlane)
+            e.push_back(CutJson(c));
+        for (const kvnec::PatternCut& c : cuts.hPlane)
+            h.push_back(CutJson(c));
+        answer["e"] = std::move(e);
+        answer["h"] = std::move(h);
+        return Reply(answer);
     } catch (const std::exception& e) {
         return Failure(e.what());
     }

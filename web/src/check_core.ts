@@ -9,7 +9,6 @@ interface CheckCoreModule {
   _kvc_deck(first: number, count: number): number;
   _kvc_read(pointer: number): number;
   _kvc_read_patterns(pointer: number): number;
-  _kvc_patterns(pointer: number): number;
   _kvc_add(first: number, pointer: number): number;
   _kvc_end(): number;
   HEAPU8: Uint8Array;
@@ -49,6 +48,7 @@ export type Begun =
       swrCeiling: number;
       swrShare: number;
       smith: SmithGrid;
+      patternFrequencies: number[];
       runs: CheckRun[];
     }
   | { ok: false; error: string };
@@ -66,8 +66,9 @@ export interface SweepRow {
   gim: number;
 }
 
+// A pattern cut as drawn, the pattern run's cuts in the order of
+// patternFrequencies.
 export interface DrawnCut {
-  mhz: number;
   peak: number;
   beamwidth: number;
   angle: number[];
@@ -144,13 +145,9 @@ export class CheckCore {
     return this.call(printout, (p) => this.module._kvc_read(p), false) as string;
   }
 
-  // The pattern run's printout read, for patterns().
+  // The pattern run's printout read: Patterns as JSON text.
   readPatterns(printout: string): string {
     return this.call(printout, (p) => this.module._kvc_read_patterns(p), false) as string;
-  }
-
-  patterns(read: string): Patterns {
-    return this.call(read, (p) => this.module._kvc_patterns(p)) as Patterns;
   }
 
   add(first: number, read: string): Added {

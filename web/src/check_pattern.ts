@@ -24,7 +24,8 @@ export class PatternView {
     this.element = chartElement(title, kWidth, kPolar + 3 * kLegendLine + 8);
   }
 
-  draw(cuts: DrawnCut[], floor: number, rings: number[]): void {
+  // `cuts` at the frequencies `mhz`.
+  draw(cuts: DrawnCut[], mhz: number[], floor: number, rings: number[]): void {
     const svg = this.element;
     svg.replaceChildren();
     const number = (v: number, digits: number) => written(v, digits, this.separator());
@@ -55,8 +56,8 @@ export class PatternView {
       node("line", { x1: 8, x2: 24, y1: y - 4, y2: y - 4, class: `curve band${k % 3}` }, svg);
       const name =
         cut.beamwidth > 0
-          ? `${number(cut.mhz, 2)} МГц: максимум ${number(cut.peak, 2)} дБи, ширина по -3 дБ ${number(cut.beamwidth, 0)}°`
-          : `${number(cut.mhz, 2)} МГц: максимум ${number(cut.peak, 2)} дБи, лепестка по -3 дБ нет`;
+          ? `${number(mhz[k], 2)} МГц: максимум ${number(cut.peak, 2)} дБи, ширина по -3 дБ ${number(cut.beamwidth, 0)}°`
+          : `${number(mhz[k], 2)} МГц: максимум ${number(cut.peak, 2)} дБи, лепестка по -3 дБ нет`;
       text(name, { x: 28, y, class: "legend" }, svg);
     });
     for (const ring of rings) {

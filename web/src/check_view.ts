@@ -6,7 +6,7 @@
 // patterns and the Smith chart, the sweep's charts growing as its
 // frequencies arrive. The values under the pointer or a finger are written
 // beside the charts.
-import { CheckCore, kPatternRun, type Begun, type SweepRow } from "./check_core";
+import { CheckCore, kPatternRun, type Begun, type Patterns, type SweepRow } from "./check_core";
 import { CheckPool, workerCount } from "./check_pool";
 import { SweepChart } from "./check_chart";
 import { make } from "./check_dom";
@@ -117,10 +117,14 @@ class CheckView {
       read: (first, read) => {
         if (check !== this.check) return;
         if (first === kPatternRun) {
-          const patterns = this.core.patterns(read);
+          // Read and made ready to draw in the Worker: the page's thread only draws.
+          const patterns = JSON.parse(read) as Patterns;
           if (!patterns.ok) return this.stop(`Диаграммы направленности не рассчитаны: ${patterns.error}`);
-          this.ePlane.draw(patterns.e, patterns.floor, patterns.rings);
-          this.hPlane.draw(patterns.h, patterns.floor, patterns.rings);
+          const mhz = begun.patternFrequencies;
+          if (patterns.e.length !== mhz.length || patterns.h.length !== mhz.length)
+            return this.stop("Диаграммы направленности не рассчитаны: не все частоты в выводе nec2c");
+          this.ePlane.draw(patterns.e, mhz, patterns.floor, patterns.rings);
+          this.hPlane.draw(patterns.h, mhz, patterns.floor, patterns.rings);
           this.patternsShown = true;
         } else {
           const added = this.core.add(first, read);
