@@ -7,6 +7,7 @@ export class Tabs {
   private readonly list: HTMLElement;
   private readonly buttons: HTMLButtonElement[] = [];
   private readonly panels: HTMLElement[] = [];
+  private readonly shown: (() => void)[] = [];
 
   constructor(parent: Element) {
     this.element = make("div", { class: "tabs" }, parent);
@@ -23,13 +24,15 @@ export class Tabs {
   }
 
   // A panel named `name`, its button's id `id`; the first one is shown.
-  add(id: string, name: string): HTMLElement {
+  // `shown` is called whenever the panel is shown.
+  add(id: string, name: string, shown: () => void = () => {}): HTMLElement {
     const k = this.buttons.length;
     const button = make("button", { id, type: "button", role: "tab", "aria-controls": `${id}Panel` }, this.list, name);
     const panel = make("div", { id: `${id}Panel`, role: "tabpanel", "aria-labelledby": id, class: "tab-panel" }, this.element);
     button.addEventListener("click", () => this.show(k));
     this.buttons.push(button);
     this.panels.push(panel);
+    this.shown.push(shown);
     this.show(0);
     return panel;
   }
@@ -40,5 +43,6 @@ export class Tabs {
       b.tabIndex = k === shown ? 0 : -1;
     });
     this.panels.forEach((p, k) => (p.hidden = k !== shown));
+    this.shown[shown]();
   }
 }

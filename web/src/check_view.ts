@@ -50,6 +50,7 @@ class CheckView {
   );
   private readonly smith = new SmithView(this.pointed);
   private rows: SweepRow[] = [];
+  private begun: Started | undefined;
   private patternsShown = false;
   private gainMean: number | undefined;
   private check = 0; // the running check's number; a late answer of an earlier one is dropped
@@ -79,8 +80,9 @@ class CheckView {
     const details = make("details", {}, verdictPanel);
     make("summary", {}, details, "Все частоты");
     this.report = make("pre", { id: "CheckReport" }, details);
+    // A hidden panel's charts are drawn when it is shown.
     const panel = (id: string, name: string, charts: Element[]) =>
-      make("div", { class: "charts" }, tabs.add(id, name)).append(...charts);
+      make("div", { class: "charts" }, tabs.add(id, name, () => this.drawSweep())).append(...charts);
     panel("CheckTabSwr", "КСВ и импеданс", [this.swr.element, this.impedance.element]);
     panel("CheckTabGain", "Усиление и F/B", [this.gain.element, this.fb.element]);
     panel("CheckTabPatterns", "Диаграммы направленности", [this.ePlane.element, this.hPlane.element]);
@@ -101,10 +103,12 @@ class CheckView {
     this.gainMean = undefined;
     this.ePlane.element.replaceChildren();
     this.hPlane.element.replaceChildren();
+    this.begun = undefined;
     if (!begun.ok) return this.stop(begun.error);
+    this.begun = begun;
     const total = begun.frequencies.length;
     const shown = (done: number) => `${done} из ${total} частот`;
-    const draw = () => this.drawSweep(begun);
+    const draw = () => this.drawSweep();
     draw();
     this.progress.textContent = shown(0);
     this.start.disabled = true;
@@ -134,29 +138,35 @@ class CheckView {
           this.progress.textContent = shown(done);
           draw();
         }
-        if (ended()) this.finish(begun);
+        if (ended()) this.finish();
       },
       failed: (error) => this.stop(error),
     });
   }
 
-  // The sweep's four charts and the Smith chart, with the rows so far.
-  private drawSweep(b: Started): void {
+  // The sweep's four charts and the Smith chart with the rows so far, those
+  // on the panel shown.
+  private drawSweep(): void {
+    const b = this.begun;
+    if (!b) return;
+    const shown = (chart: { element: Element }) => !chart.element.closest("[hidden]");
     const band: [number, number] = [b.frequencies[0], b.frequencies[b.frequencies.length - 1]];
     const n = (v: number, digits: number) => written(v, digits, separator());
     const line = (y: (r: SweepRow) => number) => this.rows.map((r) => ({ x: r.mhz, y: y(r) }));
     const peak = Math.max(...this.rows.map((r) => r.swr));
     const swrName = peak > b.swrCeiling ? `КСВ (пик ${n(peak, 1)} выше шкалы)` : "КСВ";
-    this.swr.draw([{ name: swrName, kind: "simulated", points: line((r) => Math.min(r.swr, b.swrCeiling)) }], ...band, [
-      { name: `предел КСВ ${n(b.swrLimit, 1)} на ${n(b.swrShare * 100, 0)} % полосы`, value: b.swrLimit },
-    ]);
-    this.impedance.draw(
-      [
-        { name: "Rвх, Ом", kind: "resistance", points: line((r) => r.r) },
-        { name: "Xвх, Ом", kind: "reactance", points: line((r) => r.x) },
-      ],
-      ...band,
-    );
+    if (shown(this.swr))
+      this.swr.draw([{ name: swrName, kind: "simulated", points: line((r) => Math.min(r.swr, b.swrCeiling)) }], ...band, [
+        { name: `предел КСВ ${n(b.swrLimit, 1)} на ${n(b.swrShare * 100, 0)} % полосы`, value: b.swrLimit },
+      ]);
+    if (shown(this.impedance))
+      this.impedance.draw(
+        [
+          { name: "Rвх, Ом", kind: "resistance", points: line((r) => r.r) },
+          { name: "Xвх, Ом", kind: "reactance", points: line((r) => r.x) },
+        ],
+        ...band,
+      );
     const gainLimits = [];
     if (b.gainAsked !== null) {
       gainLimits.push({ name: `КУ заданный ${n(b.gainAsked, 1)} дБи`, value: b.gainAsked, kind: "asked" });
@@ -166,11 +176,13 @@ class CheckView {
     }
     if (this.gainMean !== undefined)
       gainLimits.push({ name: `средний КУ в полосе ${n(this.gainMean, 2)} дБи`, value: this.gainMean, kind: "mean" });
-    this.gain.draw([{ name: "усиление", kind: "simulated", points: line((r) => r.gain) }], ...band, gainLimits);
-    this.fb.draw([{ name: "F/B, дБ", kind: "simulated", points: line((r) => r.fb) }], ...band, [
-      { name: `предел F/B ${n(b.fbLimit, 1)} дБ (медиана)`, value: b.fbLimit, kind: "fb" },
-    ]);
-    this.smith.draw(this.rows, b.smith);
+    if (shown(this.gain))
+      this.gain.draw([{ name: "усиление", kind: "simulated", points: line((r) => r.gain) }], ...band, gainLimits);
+    if (shown(this.fb))
+      this.fb.draw([{ name: "F/B, дБ", kind: "simulated", points: line((r) => r.fb) }], ...band, [
+        { name: `предел F/B ${n(b.fbLimit, 1)} дБ (медиана)`, value: b.fbLimit, kind: "fb" },
+      ]);
+    if (shown(this.smith)) this.smith.draw(this.rows, b.smith);
   }
 
   // The nearest row to `mhz`, written as the desktop's status line.
@@ -184,11 +196,11 @@ class CheckView {
       `усиление ${n(r.gain, 2)} дБи, F/B ${n(r.fb, 1)} дБ`;
   }
 
-  private finish(begun: Started): void {
+  private finish(): void {
     const ended = this.core.end();
     if (!ended.ok) return this.stop(ended.error);
     this.gainMean = ended.figures.gainMean;
-    this.drawSweep(begun);
+    this.drawSweep();
     this.idle("done");
     this.verdict.textContent = ended.summary;
     this.report.textContent = ended.report;

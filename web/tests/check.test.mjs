@@ -127,6 +127,8 @@ async function checkCharts(report) {
     ["CheckTabGainPanel", 2],
     ["CheckTabSmithPanel", 1],
   ]) {
+    // A panel's charts are drawn when it is shown.
+    await page.click(`#${panel.replace(/Panel$/, "")}`);
     const drawn = await points(panel);
     assert.equal(drawn.length, lines, panel);
     for (const line of drawn) assert.equal(line.length, count, panel);
