@@ -8,17 +8,35 @@
 //   kvc_begin({"inputs":["1.4","75","11.5","1","2","8"],"separator":","})
 //     -> {"ok":true,"frequencies":[140.0,…],"segments":289,
 //         "runBytes":25.4e6,"swrLimit":2.5,"gainAsked":11.5,
-//         "runs":[{"first":0,"count":1},…]}
+//         "gainTolerance":0.5,"fbLimit":15,"swrCeiling":10,"swrShare":0.9,
+//         "smith":{"swrRadius":0.4286,"swrLabel":"КСВ 2,5",
+//                  "resistance":[{"cx":0.1667,"cy":0,"r":0.8333,
+//                                 "x":-0.6667,"label":"0,2"},…],
+//                  "reactance":[{"cx":1,"cy":5,"r":5},…]},
+//         "patternFrequencies":[140.0,198.0,280.0],
+//         "runs":[{"first":-1,"count":3},{"first":0,"count":1},…]}
 //        or {"ok":false,"error":"…"} (the calculation's own message)
+//     The run of first -1 is the pattern cuts' (the desktop's three
+//     frequencies, every 2 degrees), queued first so that it ends early.
 //   kvc_deck(first, count)               a run's deck, "CM …" (text)
 //   kvc_read(printout)                   a run's printout read (in a Worker,
 //                                        with no check begun there)
 //     -> {"ok":true,"results":[{"mhz":140.0,"re":73.2,"im":-1.2,
 //         "forward":…,"backward":…,"peak":…,"average":0.998,
 //         "has":[true,true,true,true]}]} (zin, forward, backward, average)
+//   kvc_read_patterns(printout)          the pattern run's printout read (in
+//                                        a Worker), as the charts draw it
+//     -> {"ok":true,"floor":-40,"rings":[-30,-20,-10,0],
+//         "e":[{"peak":7.9,"beamwidth":64,"angle":[0,2,…,360],
+//               "db":[0,-0.01,…,0]}],"h":[…]}
+//        (one cut per frequency of "patternFrequencies", in their order;
+//        dB below each cut's peak, no lower than the floor, the cut closed
+//        at 360 degrees; beamwidth 0: no -3 dB lobe)
 //   kvc_add(first, results)              kvc_read's answer, runs in any order
 //     -> {"ok":true,"done":12,"rows":[{"i":0,"mhz":…,"gain":…,"fb":…,
-//         "r":…,"x":…,"swr":…,"power":…}]}
+//         "r":…,"x":…,"swr":…,"power":…,"gre":…,"gim":…}]}
+//        (gre, gim: the reflection coefficient against Rвх, for the
+//        Smith chart)
 //   kvc_end()                            once every frequency arrived
 //     -> {"ok":true,"report":"…","met":false,"failures":"gain",
 //         "figures":{"gainMean":…,"swrMax":…,"fbMedian":…,"powerMin":…,
@@ -31,6 +49,8 @@
 // for the charts.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <complex>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -41,11 +61,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "calc/number_text.h"
 #include "nec/criteria.h"
 #include "nec/deck.h"
 #include "nec/design.h"
 #include "nec/design_title.h"
 #include "nec/export.h"
+#include "nec/pattern.h"
 #include "nec/printout.h"
 #include "nec/report.h"
 
@@ -62,6 +84,21 @@ const char* const kTableDir = "/kvarnis";
 // the page runs one, for the even share of its Workers and the progress.
 constexpr int kRunFrequencies = 1;
 
+// The pattern run's number in place of a first frequency.
+constexpr int kPatternRun = -1;
+
+// The pattern cuts' step, degrees, and the floor they are drawn down to,
+// dB below each cut's peak: those of kvarnis-check's pattern charts.
+constexpr int kPatternStepDeg = 2;
+constexpr double kPatternFloorDb = -40;
+
+// The Smith chart's grid: circles of constant resistance and arcs of
+// constant reactance at these values, normalised to Rвх, as on the desktop.
+// The SWR chart's scale stops here; a peak above it is named in its legend.
+constexpr double kSwrCeiling = 10;
+
+constexpr double kSmithGrid[] = {0.2, 0.5, 1.0, 2.0, 5.0};
+
 struct Check {
     kvnec::Inputs inputs;
     kvnec::Design design;
@@ -69,6 +106,7 @@ struct Check {
     char separator = '.';
     std::optional<double> gainAsked;
     std::vector<std::optional<kvnec::FrequencyResult>> results;
+    std::vector<double> patternMhz;
     int done = 0;
 };
 
@@ -105,10 +143,45 @@ double RunBytes(int segments)
     return 16.0 * n * n + 24.0 * (1 << 20);
 }
 
-json RowJson(int index, const kvnec::SweepRow& row)
+json RowJson(int index, const kvnec::SweepRow& row, double rin)
 {
+    const std::complex<double> gamma = kvnec::Reflection(row.zin, rin);
     return {{"i", index}, {"mhz", row.mhz}, {"gain", row.gainDbi}, {"fb", row.fbDb}, {"r", row.zin.real()},
-        {"x", row.zin.imag()}, {"swr", row.swr}, {"power", row.power}};
+        {"x", row.zin.imag()}, {"swr", row.swr}, {"power", row.power}, {"gre", gamma.real()}, {"gim", gamma.imag()}};
+}
+
+// Constant resistance r: the circle centred r/(1+r) of radius 1/(1+r),
+// labelled where it meets the real axis on the left; constant reactance x:
+// the circle centred 1 + j/x of radius 1/|x|, drawn inside the unit circle.
+json SmithJson(double swrLimit, char separator)
+{
+    json resistance = json::array(), reactance = json::array();
+    for (double r : kSmithGrid) {
+        resistance.push_back({{"cx", r / (1 + r)}, {"cy", 0}, {"r", 1 / (1 + r)},
+            {"x", kvnec::Reflection({r, 0}, 1).real()}, {"label", kv::GeneralText(r, 6, separator)}});
+        for (double sign : {1.0, -1.0})
+            reactance.push_back({{"cx", 1}, {"cy", sign / r}, {"r", 1 / r}});
+    }
+    return {{"swrRadius", (swrLimit - 1) / (swrLimit + 1)},
+        {"swrLabel", "КСВ " + kv::GeneralText(swrLimit, 6, separator)}, {"resistance", std::move(resistance)},
+        {"reactance", std::move(reactance)}};
+}
+
+// A cut as drawn: dB below its peak, no lower than the floor, closed at
+// 360 degrees.
+json CutJson(const kvnec::PatternCut& c)
+{
+    const double peak = c.gainDbi.empty() ? 0 : *std::max_element(c.gainDbi.begin(), c.gainDbi.end());
+    std::vector<double> angles, db;
+    for (std::size_t k = 0; k < c.angleDeg.size() && k < c.gainDbi.size(); ++k) {
+        angles.push_back(c.angleDeg[k]);
+        db.push_back(std::max(c.gainDbi[k] - peak, kPatternFloorDb));
+    }
+    if (!db.empty()) {
+        angles.push_back(360);
+        db.push_back(db.front());
+    }
+    return {{"peak", peak}, {"beamwidth", c.beamwidthDeg}, {"angle", angles}, {"db", db}};
 }
 
 json ResultJson(const kvnec::FrequencyResult& r)
@@ -174,11 +247,16 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_begin(const char* request)
         c.gainAsked = kvnec::GainAsked(c.inputs);
         const int n = static_cast<int>(c.deck.frequenciesMHz.size());
         c.results.assign(static_cast<std::size_t>(n), std::nullopt);
+        c.patternMhz = kvnec::PatternFrequencies(c.design);
         json runs = json::array();
+        runs.push_back({{"first", kPatternRun}, {"count", c.patternMhz.size()}});
         for (int first = 0; first < n; first += kRunFrequencies)
             runs.push_back({{"first", first}, {"count", std::min(kRunFrequencies, n - first)}});
         json answer = {{"ok", true}, {"frequencies", c.deck.frequenciesMHz}, {"segments", c.deck.totalSegments},
             {"runBytes", RunBytes(c.deck.totalSegments)}, {"swrLimit", kvnec::kPromise.swrLimit},
+            {"gainTolerance", kvnec::kPromise.gainTolerance}, {"fbLimit", kvnec::kPromise.fbMedianMin},
+            {"swrCeiling", kSwrCeiling}, {"swrShare", kvnec::kPromise.swrShare},
+            {"smith", SmithJson(kvnec::kPromise.swrLimit, c.separator)}, {"patternFrequencies", c.patternMhz},
             {"runs", std::move(runs)}};
         answer["gainAsked"] = c.gainAsked ? json(*c.gainAsked) : json(nullptr);
         Current() = std::move(c);
@@ -194,6 +272,11 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_deck(int first, int count)
 {
     if (!Current())
         return "";
+    if (first == kPatternRun) {
+        const Check& c = *Current();
+        Answer() = kvnec::WritePatternDeck(c.design, kvnec::SolverSettings{}, c.patternMhz, kPatternStepDeg).text;
+        return Answer().c_str();
+    }
     Answer() = kvnec::DeckForFrequencies(Current()->deck, first, count);
     return Answer().c_str();
 }
@@ -205,6 +288,28 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_read(const char* printout)
         for (const kvnec::FrequencyResult& r : kvnec::ParseNecOutput(printout))
             results.push_back(ResultJson(r));
         return Reply({{"ok", true}, {"results", std::move(results)}});
+    } catch (const std::exception& e) {
+        return Failure(e.what());
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kvc_read_patterns(const char* printout)
+{
+    try {
+        const kvnec::PatternCuts cuts = kvnec::ParsePatternCuts(printout);
+        json answer = {{"ok", true}, {"floor", kPatternFloorDb}};
+        json rings = json::array();
+        for (double ring = kPatternFloorDb + 10; ring <= 0; ring += 10)
+            rings.push_back(ring);
+        answer["rings"] = std::move(rings);
+        json e = json::array(), h = json::array();
+        for (const kvnec::PatternCut& c : cuts.ePlane)
+            e.push_back(CutJson(c));
+        for (const kvnec::PatternCut& c : cuts.hPlane)
+            h.push_back(CutJson(c));
+        answer["e"] = std::move(e);
+        answer["h"] = std::move(h);
+        return Reply(answer);
     } catch (const std::exception& e) {
         return Failure(e.what());
     }
@@ -230,7 +335,8 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_add(int first, const char* read)
             c.results[at] = results[k];
             kvnec::Deck one;
             one.frequenciesMHz = {c.deck.frequenciesMHz[at]};
-            rows.push_back(RowJson(static_cast<int>(at), kvnec::SweepRows(one, {results[k]}, c.design.rin).at(0)));
+            rows.push_back(
+                RowJson(static_cast<int>(at), kvnec::SweepRows(one, {results[k]}, c.design.rin).at(0), c.design.rin));
         }
         return Reply({{"ok", true}, {"done", c.done}, {"rows", std::move(rows)}});
     } catch (const std::exception& e) {

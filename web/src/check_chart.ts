@@ -1,52 +1,61 @@
-// A chart of a sweep as SVG of the page's own: one quantity against
-// frequency, with a dashed limit where the promise has one. Its axes hold
-// all of its points; the points arrive in any order and are drawn in
-// frequency order.
-const kNs = "http://www.w3.org/2000/svg";
+// A chart of a sweep as SVG of the page's own: quantities against
+// frequency, one line each, with dashed limits where the promise has them.
+// Its axes hold all of its points and limits; the points arrive in any
+// order and are drawn in frequency order. The pointer (a mouse's or a
+// finger's) over it names the frequency it points at.
+import { chartElement, node, pointIn, text, written } from "./check_svg";
+
 const kWidth = 480;
-const kHeight = 220;
+const kHeight = 260;
 const kLeft = 48;
 const kRight = 12;
-const kTop = 12;
-const kBottom = 32;
-
-function node(name: string, attributes: Record<string, string | number>, parent: Element): SVGElement {
-  const element = document.createElementNS(kNs, name);
-  for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, String(value));
-  parent.appendChild(element);
-  return element;
-}
-
-function text(content: string, attributes: Record<string, string | number>, parent: Element): void {
-  node("text", attributes, parent).textContent = content;
-}
+const kTop = 26;
+const kBottom = 40;
+const kLegendRow = 14;
 
 export interface ChartPoint {
   x: number;
   y: number;
 }
 
+export interface Series {
+  name: string;
+  points: ChartPoint[];
+  kind: string; // the line's class: its colour
+}
+
+export interface Limit {
+  name: string; // none: the legend names it with the line before
+  value: number;
+  kind?: string; // the line's class beside "limit": its pen
+}
+
 export class SweepChart {
   readonly element: SVGSVGElement;
+  private toMhz: (x: number) => number = () => NaN;
 
+  // `pointed(mhz)`: the pointer over the plot at frequency mhz.
   constructor(
     private readonly title: string,
     private readonly separator: () => string,
+    pointed: (mhz: number) => void,
   ) {
-    this.element = document.createElementNS(kNs, "svg");
-    this.element.setAttribute("viewBox", `0 0 ${kWidth} ${kHeight}`);
-    this.element.setAttribute("role", "img");
-    this.element.setAttribute("aria-label", title);
-    this.element.classList.add("check-chart");
+    this.element = chartElement(title, kWidth, kHeight);
+    const follow = (event: PointerEvent) => {
+      const at = pointIn(this.element, event);
+      if (at.x >= kLeft && at.x <= kWidth - kRight && at.y >= kTop && at.y <= kHeight - kBottom)
+        pointed(this.toMhz(at.x));
+    };
+    this.element.addEventListener("pointermove", follow);
+    this.element.addEventListener("pointerdown", follow);
   }
 
-  // Draws `points` over the band `fromMhz`..`toMhz`, with `limit` dashed.
-  draw(points: ChartPoint[], fromMhz: number, toMhz: number, limit?: number): void {
+  // Draws `series` over the band `fromMhz`..`toMhz`, with `limits` dashed.
+  draw(series: Series[], fromMhz: number, toMhz: number, limits: Limit[] = []): void {
     const svg = this.element;
     svg.replaceChildren();
-    const sorted = points.slice().sort((a, b) => a.x - b.x);
-    const ys = sorted.map((p) => p.y);
-    if (limit !== undefined) ys.push(limit);
+    const sorted = series.map((s) => ({ ...s, points: s.points.slice().sort((a, b) => a.x - b.x) }));
+    const ys = sorted.flatMap((s) => s.points.map((p) => p.y)).concat(limits.map((l) => l.value));
     let low = ys.length ? Math.min(...ys) : 0;
     let high = ys.length ? Math.max(...ys) : 1;
     if (high - low < 1e-9) {
@@ -56,10 +65,13 @@ export class SweepChart {
     const pad = (high - low) * 0.05;
     low -= pad;
     high += pad;
-    const x = (mhz: number) => kLeft + ((mhz - fromMhz) / (toMhz - fromMhz || 1)) * (kWidth - kLeft - kRight);
+    const span = toMhz - fromMhz || 1;
+    const plotWidth = kWidth - kLeft - kRight;
+    const x = (mhz: number) => kLeft + ((mhz - fromMhz) / span) * plotWidth;
+    this.toMhz = (px: number) => fromMhz + ((px - kLeft) / plotWidth) * span;
     const y = (v: number) => kTop + ((high - v) / (high - low)) * (kHeight - kTop - kBottom);
-    const number = (v: number, digits: number) => v.toFixed(digits).replace(".", this.separator());
-    node("rect", { x: kLeft, y: kTop, width: kWidth - kLeft - kRight, height: kHeight - kTop - kBottom, class: "frame" }, svg);
+    const number = (v: number, digits: number) => written(v, digits, this.separator());
+    node("rect", { x: kLeft, y: kTop, width: plotWidth, height: kHeight - kTop - kBottom, class: "frame" }, svg);
     for (let k = 0; k <= 4; ++k) {
       const v = low + ((high - low) * k) / 4;
       node("line", { x1: kLeft, x2: kWidth - kRight, y1: y(v), y2: y(v), class: "grid" }, svg);
@@ -68,10 +80,31 @@ export class SweepChart {
       const anchor = k === 0 ? "start" : k === 4 ? "end" : "middle";
       text(number(mhz, 1), { x: x(mhz), y: kHeight - kBottom + 14, "text-anchor": anchor }, svg);
     }
-    text(`${this.title}; f, МГц`, { x: kLeft, y: kHeight - 4 }, svg);
-    if (limit !== undefined)
-      node("line", { x1: kLeft, x2: kWidth - kRight, y1: y(limit), y2: y(limit), class: "limit" }, svg);
-    if (sorted.length)
-      node("polyline", { points: sorted.map((p) => `${x(p.x).toFixed(1)},${y(p.y).toFixed(1)}`).join(" "), class: "curve" }, svg);
+    text(this.title, { x: 4, y: 15, class: "title" }, svg);
+    text("Частота, МГц", { x: kLeft + plotWidth / 2, y: kHeight - kBottom + 28, "text-anchor": "middle" }, svg);
+    const legend: { name: string; kind: string }[] = [];
+    for (const limit of limits) {
+      const kind = `limit ${limit.kind ?? ""}`;
+      node("line", { x1: kLeft, x2: kWidth - kRight, y1: y(limit.value), y2: y(limit.value), class: kind }, svg);
+      if (limit.name) legend.push({ name: limit.name, kind });
+    }
+    for (const s of sorted) {
+      if (s.points.length)
+        node(
+          "polyline",
+          { points: s.points.map((p) => `${x(p.x).toFixed(1)},${y(p.y).toFixed(1)}`).join(" "), class: `curve ${s.kind}` },
+          svg,
+        );
+      legend.push({ name: s.name, kind: `curve ${s.kind}` });
+    }
+    // The legend below, in two columns.
+    const rows = Math.ceil(legend.length / 2);
+    svg.setAttribute("viewBox", `0 0 ${kWidth} ${kHeight + rows * kLegendRow}`);
+    legend.forEach((item, k) => {
+      const left = 8 + (k % 2) * (kWidth / 2);
+      const top = kHeight + Math.floor(k / 2) * kLegendRow;
+      node("line", { x1: left, x2: left + 16, y1: top - 4, y2: top - 4, class: item.kind }, svg);
+      text(item.name, { x: left + 20, y: top, class: "legend" }, svg);
+    });
   }
 }

@@ -8,6 +8,7 @@ interface CheckCoreModule {
   _kvc_begin(pointer: number): number;
   _kvc_deck(first: number, count: number): number;
   _kvc_read(pointer: number): number;
+  _kvc_read_patterns(pointer: number): number;
   _kvc_add(first: number, pointer: number): number;
   _kvc_end(): number;
   HEAPU8: Uint8Array;
@@ -23,6 +24,17 @@ export interface CheckRun {
   count: number;
 }
 
+// The Smith chart's grid in the plane of the reflection coefficient.
+export interface SmithGrid {
+  swrRadius: number;
+  swrLabel: string;
+  resistance: { cx: number; cy: number; r: number; x: number; label: string }[];
+  reactance: { cx: number; cy: number; r: number }[];
+}
+
+// The pattern run's number in place of a first frequency.
+export const kPatternRun = -1;
+
 export type Begun =
   | {
       ok: true;
@@ -31,6 +43,12 @@ export type Begun =
       runBytes: number;
       swrLimit: number;
       gainAsked: number | null;
+      gainTolerance: number;
+      fbLimit: number;
+      swrCeiling: number;
+      swrShare: number;
+      smith: SmithGrid;
+      patternFrequencies: number[];
       runs: CheckRun[];
     }
   | { ok: false; error: string };
@@ -44,7 +62,22 @@ export interface SweepRow {
   x: number;
   swr: number;
   power: number;
+  gre: number;
+  gim: number;
 }
+
+// A pattern cut as drawn, the pattern run's cuts in the order of
+// patternFrequencies.
+export interface DrawnCut {
+  peak: number;
+  beamwidth: number;
+  angle: number[];
+  db: number[];
+}
+
+export type Patterns =
+  | { ok: true; floor: number; rings: number[]; e: DrawnCut[]; h: DrawnCut[] }
+  | { ok: false; error: string };
 
 export type Added = { ok: true; done: number; rows: SweepRow[] } | { ok: false; error: string };
 
@@ -110,6 +143,11 @@ export class CheckCore {
   // A run's printout read: the answer as JSON text, for add().
   read(printout: string): string {
     return this.call(printout, (p) => this.module._kvc_read(p), false) as string;
+  }
+
+  // The pattern run's printout read: Patterns as JSON text.
+  readPatterns(printout: string): string {
+    return this.call(printout, (p) => this.module._kvc_read_patterns(p), false) as string;
   }
 
   add(first: number, read: string): Added {

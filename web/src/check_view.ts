@@ -1,10 +1,19 @@
 // The page's "Проверка": the design of the six inputs as they stand checked
 // by nec2c in the page's Workers, as `kvarnis-nec check` checks it; the
-// progress ("12 из 101 частот"), a cancel, the verdict with the band's
-// figures, and SWR and gain against frequency as they arrive.
-import { CheckCore, type SweepRow } from "./check_core";
+// progress ("12 из 101 частот"), a cancel, and in tabs as on the desktop
+// the verdict with the band's figures, SWR and impedance, gain and F/B
+// against frequency with the promise's limits, the E- and H-plane
+// patterns and the Smith chart, the sweep's charts growing as its
+// frequencies arrive. The values under the pointer or a finger are written
+// beside the charts.
+import { CheckCore, kPatternRun, type Begun, type Patterns, type SweepRow } from "./check_core";
 import { CheckPool, workerCount } from "./check_pool";
 import { SweepChart } from "./check_chart";
+import { make } from "./check_dom";
+import { PatternView } from "./check_pattern";
+import { SmithView } from "./check_smith";
+import { written } from "./check_svg";
+import { Tabs } from "./check_tabs";
 
 const kInputIds = ["Edit0", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5"];
 
@@ -13,22 +22,11 @@ function carried(id: string): Uint8Array {
   return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
 }
 
-function make<K extends keyof HTMLElementTagNameMap>(
-  tag: K,
-  attributes: Record<string, string>,
-  parent: Element,
-  content = "",
-): HTMLElementTagNameMap[K] {
-  const element = document.createElement(tag);
-  for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
-  if (content) element.textContent = content;
-  parent.appendChild(element);
-  return element;
-}
-
 function separator(): string {
   return (document.getElementById("Separator") as HTMLSelectElement | null)?.value ?? ".";
 }
+
+type Started = Extract<Begun, { ok: true }>;
 
 class CheckView {
   private readonly start: HTMLButtonElement;
@@ -36,9 +34,25 @@ class CheckView {
   private readonly progress: HTMLElement;
   private readonly verdict: HTMLElement;
   private readonly report: HTMLElement;
-  private readonly swr = new SweepChart("КСВ", separator);
-  private readonly gain = new SweepChart("Усиление вперёд, дБи", separator);
+  private readonly pointedText: HTMLElement;
+  private readonly pointed = (mhz: number) => this.showPointed(mhz);
+  private readonly swr = new SweepChart("КСВ", separator, this.pointed);
+  private readonly impedance = new SweepChart("Входное сопротивление, Ом", separator, this.pointed);
+  private readonly gain = new SweepChart("Усиление вперёд (свободное пространство), дБи", separator, this.pointed);
+  private readonly fb = new SweepChart("Отношение вперёд/назад, дБ", separator, this.pointed);
+  private readonly ePlane = new PatternView(
+    "плоскость E (плоскость диполей), дБ относительно максимума на каждой частоте; 0° — вперёд",
+    separator,
+  );
+  private readonly hPlane = new PatternView(
+    "плоскость H (поперёк диполей), дБ относительно максимума на каждой частоте; 0° — вперёд",
+    separator,
+  );
+  private readonly smith = new SmithView(this.pointed);
   private rows: SweepRow[] = [];
+  private begun: Started | undefined;
+  private patternsShown = false;
+  private gainMean: number | undefined;
   private check = 0; // the running check's number; a late answer of an earlier one is dropped
 
   constructor(
@@ -59,12 +73,20 @@ class CheckView {
     this.start = make("button", { id: "CheckStart", type: "button" }, buttons, "Проверить");
     this.cancel = make("button", { id: "CheckCancel", type: "button", disabled: "" }, buttons, "Отменить");
     this.progress = make("p", { id: "CheckProgress", role: "status" }, section);
-    this.verdict = make("pre", { id: "CheckVerdict" }, section);
-    const charts = make("div", { class: "charts" }, section);
-    charts.append(this.swr.element, this.gain.element);
-    const details = make("details", {}, section);
+    this.pointedText = make("p", { id: "CheckPointed", "aria-live": "polite" }, section);
+    const tabs = new Tabs(section);
+    const verdictPanel = tabs.add("CheckTabVerdict", "Вывод");
+    this.verdict = make("pre", { id: "CheckVerdict" }, verdictPanel);
+    const details = make("details", {}, verdictPanel);
     make("summary", {}, details, "Все частоты");
     this.report = make("pre", { id: "CheckReport" }, details);
+    // A hidden panel's charts are drawn when it is shown.
+    const panel = (id: string, name: string, charts: Element[]) =>
+      make("div", { class: "charts" }, tabs.add(id, name, () => this.drawSweep())).append(...charts);
+    panel("CheckTabSwr", "КСВ и импеданс", [this.swr.element, this.impedance.element]);
+    panel("CheckTabGain", "Усиление и F/B", [this.gain.element, this.fb.element]);
+    panel("CheckTabPatterns", "Диаграммы направленности", [this.ePlane.element, this.hPlane.element]);
+    panel("CheckTabSmith", "Диаграмма Смита", [this.smith.element]);
     this.start.addEventListener("click", () => this.run());
     this.cancel.addEventListener("click", () => this.stop("Проверка отменена"));
   }
@@ -75,40 +97,110 @@ class CheckView {
     const begun = this.core.begin(inputs, separator());
     this.verdict.textContent = "";
     this.report.textContent = "";
+    this.pointedText.textContent = "";
     this.rows = [];
+    this.patternsShown = false;
+    this.gainMean = undefined;
+    this.ePlane.element.replaceChildren();
+    this.hPlane.element.replaceChildren();
+    this.begun = undefined;
     if (!begun.ok) return this.stop(begun.error);
+    this.begun = begun;
     const total = begun.frequencies.length;
-    const band = [begun.frequencies[0], begun.frequencies[total - 1]];
-    const draw = () => {
-      const swr = this.rows.map((r) => ({ x: r.mhz, y: Math.min(r.swr, 10) }));
-      const gain = this.rows.map((r) => ({ x: r.mhz, y: r.gain }));
-      this.swr.draw(swr, band[0], band[1], begun.swrLimit);
-      this.gain.draw(gain, band[0], band[1], begun.gainAsked ?? undefined);
-    };
     const shown = (done: number) => `${done} из ${total} частот`;
+    const draw = () => this.drawSweep();
     draw();
     this.progress.textContent = shown(0);
     this.start.disabled = true;
     this.cancel.disabled = false;
     document.body.dataset.check = "running";
+    let done = 0;
+    const ended = () => done === total && this.patternsShown;
     this.pool.run(begun.runs, workerCount(begun.runs.length, begun.runBytes), {
       deck: (run) => this.core.deck(run),
       read: (first, read) => {
         if (check !== this.check) return;
-        const added = this.core.add(first, read);
-        if (!added.ok) return this.stop(added.error);
-        this.rows.push(...added.rows);
-        this.progress.textContent = shown(added.done);
-        draw();
-        if (added.done === total) this.finish();
+        if (first === kPatternRun) {
+          // Read and made ready to draw in the Worker: the page's thread only draws.
+          const patterns = JSON.parse(read) as Patterns;
+          if (!patterns.ok) return this.stop(`Диаграммы направленности не рассчитаны: ${patterns.error}`);
+          const mhz = begun.patternFrequencies;
+          if (patterns.e.length !== mhz.length || patterns.h.length !== mhz.length)
+            return this.stop("Диаграммы направленности не рассчитаны: не все частоты в выводе nec2c");
+          this.ePlane.draw(patterns.e, mhz, patterns.floor, patterns.rings);
+          this.hPlane.draw(patterns.h, mhz, patterns.floor, patterns.rings);
+          this.patternsShown = true;
+        } else {
+          const added = this.core.add(first, read);
+          if (!added.ok) return this.stop(added.error);
+          this.rows.push(...added.rows);
+          done = added.done;
+          this.progress.textContent = shown(done);
+          draw();
+        }
+        if (ended()) this.finish();
       },
       failed: (error) => this.stop(error),
     });
   }
 
+  // The sweep's four charts and the Smith chart with the rows so far, those
+  // on the panel shown.
+  private drawSweep(): void {
+    const b = this.begun;
+    if (!b) return;
+    const shown = (chart: { element: Element }) => !chart.element.closest("[hidden]");
+    const band: [number, number] = [b.frequencies[0], b.frequencies[b.frequencies.length - 1]];
+    const n = (v: number, digits: number) => written(v, digits, separator());
+    const line = (y: (r: SweepRow) => number) => this.rows.map((r) => ({ x: r.mhz, y: y(r) }));
+    const peak = Math.max(...this.rows.map((r) => r.swr));
+    const swrName = peak > b.swrCeiling ? `КСВ (пик ${n(peak, 1)} выше шкалы)` : "КСВ";
+    if (shown(this.swr))
+      this.swr.draw([{ name: swrName, kind: "simulated", points: line((r) => Math.min(r.swr, b.swrCeiling)) }], ...band, [
+        { name: `предел КСВ ${n(b.swrLimit, 1)} на ${n(b.swrShare * 100, 0)} % полосы`, value: b.swrLimit },
+      ]);
+    if (shown(this.impedance))
+      this.impedance.draw(
+        [
+          { name: "Rвх, Ом", kind: "resistance", points: line((r) => r.r) },
+          { name: "Xвх, Ом", kind: "reactance", points: line((r) => r.x) },
+        ],
+        ...band,
+      );
+    const gainLimits = [];
+    if (b.gainAsked !== null) {
+      gainLimits.push({ name: `КУ заданный ${n(b.gainAsked, 1)} дБи`, value: b.gainAsked, kind: "asked" });
+      const tolerance = `КУ заданный ±${n(b.gainTolerance, 1)} дБ`;
+      gainLimits.push({ name: tolerance, value: b.gainAsked - b.gainTolerance, kind: "tolerance" });
+      gainLimits.push({ name: "", value: b.gainAsked + b.gainTolerance, kind: "tolerance" });
+    }
+    if (this.gainMean !== undefined)
+      gainLimits.push({ name: `средний КУ в полосе ${n(this.gainMean, 2)} дБи`, value: this.gainMean, kind: "mean" });
+    if (shown(this.gain))
+      this.gain.draw([{ name: "усиление", kind: "simulated", points: line((r) => r.gain) }], ...band, gainLimits);
+    if (shown(this.fb))
+      this.fb.draw([{ name: "F/B, дБ", kind: "simulated", points: line((r) => r.fb) }], ...band, [
+        { name: `предел F/B ${n(b.fbLimit, 1)} дБ (медиана)`, value: b.fbLimit, kind: "fb" },
+      ]);
+    if (shown(this.smith)) this.smith.draw(this.rows, b.smith);
+  }
+
+  // The nearest row to `mhz`, written as the desktop's status line.
+  private showPointed(mhz: number): void {
+    if (!this.rows.length) return;
+    let r = this.rows[0];
+    for (const row of this.rows) if (Math.abs(row.mhz - mhz) < Math.abs(r.mhz - mhz)) r = row;
+    const n = (v: number, digits: number) => written(v, digits, separator());
+    this.pointedText.textContent =
+      `${n(r.mhz, 3)} МГц: КСВ ${n(Math.min(r.swr, 999.99), 2)}, R ${n(r.r, 1)} Ом, X ${n(r.x, 1)} Ом, ` +
+      `усиление ${n(r.gain, 2)} дБи, F/B ${n(r.fb, 1)} дБ`;
+  }
+
   private finish(): void {
     const ended = this.core.end();
     if (!ended.ok) return this.stop(ended.error);
+    this.gainMean = ended.figures.gainMean;
+    this.drawSweep();
     this.idle("done");
     this.verdict.textContent = ended.summary;
     this.report.textContent = ended.report;

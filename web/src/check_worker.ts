@@ -6,8 +6,9 @@
 // thread gets a few numbers, not 100 kB of text per frequency.
 //   in:  {nec2c: WebAssembly.Module, reader: WebAssembly.Module}, then
 //        {first, deck} per run
-//   out: {first, read} (the check core's kvc_read answer) or {first, error}
-import { CheckCore } from "./check_core";
+//   out: {first, read} (the check core's kvc_read answer, kvc_read_patterns'
+//        for the pattern run) or {first, error}
+import { CheckCore, kPatternRun } from "./check_core";
 
 interface Nec2cModule {
   callMain(args: string[]): number;
@@ -42,7 +43,9 @@ async function run(first: number, deck: string): Promise<void> {
     nec2c.FS.writeFile("/deck.nec", deck);
     const status = nec2c.callMain(["-i", "/deck.nec", "-o", "/deck.out"]);
     if (status !== 0) throw new Error(`nec2c ended with status ${status}: ${errors.join(" ").trim()}`);
-    const read = (await reader as CheckCore).read(nec2c.FS.readFile("/deck.out", { encoding: "utf8" }));
+    const core = (await reader) as CheckCore;
+    const printout = nec2c.FS.readFile("/deck.out", { encoding: "utf8" });
+    const read = first === kPatternRun ? core.readPatterns(printout) : core.read(printout);
     const answer = JSON.parse(read) as { ok: boolean; error?: string };
     if (!answer.ok) throw new Error(answer.error);
     scope.postMessage({ first, read });

@@ -3,7 +3,10 @@
 // of the same design, to every printed digit (every frequency's row, the
 // band-mean gain, the largest SWR, the median F/B, the power check and the
 // verdict); a check cancelled halfway stops, and the next one gives the
-// same report again.
+// same report again. The checked design's charts: every frequency on the
+// sweep's charts and the Smith chart, its SWR limit's circle, the pattern
+// cuts, and the values under a mouse and under a finger; a screenshot of
+// each tab at 1280 x 800 and 390 x 844.
 //
 // KV_WEB_PAGE: the page built with the tests' design table; KV_NEC_TOOL:
 // kvarnis-nec of the main build (build/bin/kvarnis-nec); KV_WEB_SHOTS: where
@@ -96,19 +99,144 @@ test("the page's check prints what kvarnis-nec check prints", async () => {
   assert.ok(report.endsWith(verdict));
   for (const line of ["front-to-back: median", "SWR against 75 ohm: max", "power check (average power gain):"])
     assert.ok(verdict.includes(line), line);
-  // Every frequency's point on both charts.
-  assert.equal(await page.locator("#Check svg polyline").count(), 2);
-  const points = await page.$$eval("#Check svg polyline", (lines) =>
-    lines.map((l) => l.getAttribute("points").split(" ").length),
-  );
-  assert.deepEqual(points, [101, 101]);
-  await page.screenshot({ path: join(shots, "kvarnis-check-1280x800.png"), fullPage: true });
+  await checkCharts(report);
 });
+
+// The report's frequency rows, as the pointer's readout writes them.
+function readouts(report) {
+  const rows = report.split("\n").filter((line) => /^\s+\d+\.\d{3}\s/.test(line));
+  return rows.map((line) => {
+    const [mhz, , gain, fb, r, x, swr] = line.trim().split(/\s+/);
+    return `${mhz} МГц: КСВ ${swr}, R ${r} Ом, X ${x} Ом, усиление ${gain} дБи, F/B ${fb} дБ`;
+  });
+}
+
+async function points(panel) {
+  return page.$$eval(`#${panel} polyline`, (lines) =>
+    lines.map((l) => l.getAttribute("points").trim().split(" ").map((p) => p.split(",").map(Number))),
+  );
+}
+
+async function checkCharts(report) {
+  const rows = readouts(report);
+  const count = rows.length;
+  assert.ok(count >= 101, `${count} rows`);
+  // SWR; R and X; gain; F/B: a point for every frequency, in frequency order.
+  for (const [panel, lines] of [
+    ["CheckTabSwrPanel", 3],
+    ["CheckTabGainPanel", 2],
+    ["CheckTabSmithPanel", 1],
+  ]) {
+    // A panel's charts are drawn when it is shown.
+    await page.click(`#${panel.replace(/Panel$/, "")}`);
+    const drawn = await points(panel);
+    assert.equal(drawn.length, lines, panel);
+    for (const line of drawn) assert.equal(line.length, count, panel);
+  }
+  for (const line of (await points("CheckTabSwrPanel")).concat(await points("CheckTabGainPanel")))
+    for (let k = 1; k < line.length; ++k) assert.ok(line[k][0] > line[k - 1][0]);
+  // The limits: SWR 2.5 on 90 % of the band, the gain asked and its
+  // tolerance, the band's mean, the F/B median's limit.
+  const legends = await page.$$eval("#Check .legend", (texts) => texts.map((t) => t.textContent));
+  for (const name of [
+    "предел КСВ 2.5 на 90 % полосы",
+    "КУ заданный 8.0 дБи",
+    "КУ заданный ±0.5 дБ",
+    "предел F/B 15.0 дБ (медиана)",
+  ])
+    assert.ok(legends.includes(name), name);
+  const mean = report.match(/forward gain: mean ([\d.-]+) dBi/)[1];
+  assert.ok(legends.includes(`средний КУ в полосе ${mean} дБи`), mean);
+  // The Smith chart's SWR 2.5 circle: |Γ| = 1.5 / 3.5 of the unit circle.
+  const circle = await page.$eval("#CheckTabSmithPanel svg", (svg) => ({
+    unit: Number(svg.querySelector("circle.frame").getAttribute("r")),
+    swr: Number(svg.querySelector("circle.swr-circle").getAttribute("r")),
+    label: [...svg.querySelectorAll("text")].map((t) => t.textContent).find((t) => t.startsWith("КСВ")),
+  }));
+  assert.ok(Math.abs(circle.swr / circle.unit - 1.5 / 3.5) < 1e-6, JSON.stringify(circle));
+  assert.equal(circle.label, "КСВ 2.5");
+  // Each plane's three cuts (the band's ends and its geometric middle), every
+  // 2 degrees round and closed, each reaching its peak on the outer ring and
+  // no point beyond it or inside the centre.
+  const band = [rows[0], rows[count - 1]].map((row) => Number(row.split(" ")[0]));
+  for (const plane of ["E", "H"]) {
+    const chart = await page.$eval(`#CheckTabPatternsPanel svg[aria-label^="плоскость ${plane}"]`, (svg) => {
+      const rings = [...svg.querySelectorAll("circle.ring")].map((c) => Number(c.getAttribute("r")));
+      const centre = svg.querySelector("circle.ring");
+      return {
+        rings,
+        centre: [Number(centre.getAttribute("cx")), Number(centre.getAttribute("cy"))],
+        legends: [...svg.querySelectorAll(".legend")].map((t) => t.textContent),
+        labels: [...svg.querySelectorAll(".ring-label")].map((t) => t.textContent),
+        cuts: [...svg.querySelectorAll("polyline.cut")].map((l) =>
+          l.getAttribute("points").split(" ").map((p) => p.split(",").map(Number)),
+        ),
+      };
+    });
+    assert.deepEqual(chart.labels, ["-30 дБ", "-20 дБ", "-10 дБ", "0 дБ"]);
+    const outer = Math.max(...chart.rings);
+    assert.equal(chart.cuts.length, 3, plane);
+    for (const cut of chart.cuts) {
+      assert.equal(cut.length, 181, plane);
+      assert.deepEqual(cut[0], cut[180]);
+      const radii = cut.map(([x, y]) => Math.hypot(x - chart.centre[0], y - chart.centre[1]));
+      assert.ok(Math.abs(Math.max(...radii) - outer) < 0.1, plane);
+    }
+    const mhz = chart.legends.map((l) => Number(l.match(/^([\d.]+) МГц: максимум [\d.-]+ дБи/)[1]));
+    assert.ok(Math.abs(mhz[0] - band[0]) < 0.006 && Math.abs(mhz[2] - band[1]) < 0.006, mhz.join(" "));
+    assert.ok(Math.abs(mhz[1] - Math.sqrt(band[0] * band[1])) < 0.006, mhz.join(" "));
+  }
+  // The values under a mouse at the SWR chart's right edge: the band's last
+  // frequency; under a finger on the Smith chart's dot: its first.
+  await page.click("#CheckTabSwr");
+  const swr = await page.locator("#CheckTabSwrPanel svg").first().boundingBox();
+  await page.mouse.move(swr.x + swr.width * 0.97, swr.y + swr.height * 0.4);
+  assert.equal(await page.textContent("#CheckPointed"), rows[count - 1]);
+  await page.click("#CheckTabSmith");
+  await page.$eval("#CheckTabSmithPanel circle.lowest", (dot) => {
+    const box = dot.getBoundingClientRect();
+    const at = { clientX: box.x + box.width / 2, clientY: box.y + box.height / 2, pointerType: "touch", bubbles: true };
+    dot.dispatchEvent(new PointerEvent("pointerdown", at));
+  });
+  assert.equal(await page.textContent("#CheckPointed"), rows[0]);
+  // Every tab on a laptop's screen and a phone's.
+  for (const [width, height] of [
+    [1280, 800],
+    [390, 844],
+  ]) {
+    await page.setViewportSize({ width, height });
+    for (const tab of ["Verdict", "Swr", "Gain", "Patterns", "Smith"]) {
+      await page.click(`#CheckTab${tab}`);
+      await page.$eval("#CheckPointed", (line) => line.scrollIntoView({ block: "start" }));
+      await page.screenshot({ path: join(shots, `kvarnis-check-${tab.toLowerCase()}-${width}x${height}.png`) });
+    }
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.click("#CheckTabVerdict");
+}
 
 test("a check cancelled halfway stops; the next one gives the same report", async () => {
   await page.click("#CheckStart");
-  await page.locator("#CheckProgress", { hasText: /^([5-9]\d|100) из 101 частот$/ }).waitFor({ timeout: kCheckTimeout });
-  await page.click("#CheckCancel");
+  // Cancelled in the page, in the task that showed the 50th frequency: a
+  // click from here could come after the check ended on a loaded machine.
+  const cancelledAt = await page.evaluate(
+    (timeout) =>
+      new Promise((resolve) => {
+        setTimeout(() => resolve(`still running after ${timeout} ms`), timeout);
+        const progress = document.getElementById("CheckProgress");
+        const observer = new MutationObserver(() => {
+          const done = Number(progress.textContent.split(" ")[0]);
+          if (document.body.dataset.check !== "running") resolve(`ended at ${progress.textContent}`);
+          else if (done >= 50) document.getElementById("CheckCancel").click();
+          else return;
+          observer.disconnect();
+          resolve(done);
+        });
+        observer.observe(progress, { childList: true, characterData: true, subtree: true });
+      }),
+    kCheckTimeout,
+  );
+  assert.ok(cancelledAt >= 50 && cancelledAt <= 100, String(cancelledAt));
   assert.equal(await page.getAttribute("body", "data-check"), "stopped");
   assert.equal(await page.textContent("#CheckProgress"), "Проверка отменена");
   assert.equal(await page.textContent("#CheckReport"), "");

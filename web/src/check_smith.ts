@@ -1,0 +1,60 @@
+// The Smith chart: the input impedance normalised to Rвх as its reflection
+// coefficient, with the grid of constant resistance and reactance and the
+// SWR limit's circle that the check core gives, as on the desktop. A dot
+// marks the band's lowest frequency; the pointer within 0.05 of a point
+// names that point's frequency.
+import type { SmithGrid, SweepRow } from "./check_core";
+import { chartElement, node, pointIn, text } from "./check_svg";
+
+const kSize = 400;
+const kTitleHeight = 36;
+const kRadius = 0.45 * (kSize - kTitleHeight);
+const kCentre = { x: kSize / 2, y: kTitleHeight + (kSize - kTitleHeight) / 2 };
+const kNear = 0.05;
+
+const px = (re: number) => kCentre.x + kRadius * re;
+const py = (im: number) => kCentre.y - kRadius * im;
+
+export class SmithView {
+  readonly element = chartElement("Диаграмма Смита", kSize, kSize);
+  private rows: SweepRow[] = [];
+
+  constructor(pointed: (mhz: number) => void) {
+    const follow = (event: PointerEvent) => {
+      const at = pointIn(this.element, event);
+      const re = (at.x - kCentre.x) / kRadius;
+      const im = (kCentre.y - at.y) / kRadius;
+      let best = Infinity;
+      let mhz = NaN;
+      for (const r of this.rows) {
+        const d = Math.hypot(r.gre - re, r.gim - im);
+        if (d < best) [best, mhz] = [d, r.mhz];
+      }
+      if (best < kNear) pointed(mhz);
+    };
+    this.element.addEventListener("pointermove", follow);
+    this.element.addEventListener("pointerdown", follow);
+  }
+
+  draw(rows: SweepRow[], grid: SmithGrid): void {
+    const svg = this.element;
+    svg.replaceChildren();
+    this.rows = rows.slice().sort((a, b) => a.mhz - b.mhz);
+    text("Входное сопротивление, нормированное к Rвх", { x: 4, y: 14, class: "title" }, svg);
+    text("(точка: нижняя частота)", { x: 4, y: 28 }, svg);
+    const clip = node("clipPath", { id: "SmithUnit" }, node("defs", {}, svg));
+    node("circle", { cx: px(0), cy: py(0), r: kRadius }, clip);
+    const inside = node("g", { "clip-path": "url(#SmithUnit)", class: "smith-grid" }, svg);
+    for (const c of [...grid.resistance, ...grid.reactance])
+      node("circle", { cx: px(c.cx), cy: py(c.cy), r: c.r * kRadius, class: "grid" }, inside);
+    node("line", { x1: px(-1), x2: px(1), y1: py(0), y2: py(0), class: "grid" }, inside);
+    node("circle", { cx: px(0), cy: py(0), r: kRadius, class: "frame" }, svg);
+    for (const c of grid.resistance) text(c.label, { x: px(c.x) + 2, y: py(0) - 3, class: "grid-label" }, svg);
+    node("circle", { cx: px(0), cy: py(0), r: grid.swrRadius * kRadius, class: "limit swr-circle" }, svg);
+    text(grid.swrLabel, { x: px(0) + 4, y: py(grid.swrRadius) - 4, class: "limit-label" }, svg);
+    if (!this.rows.length) return;
+    const points = this.rows.map((r) => `${px(r.gre).toFixed(1)},${py(r.gim).toFixed(1)}`).join(" ");
+    node("polyline", { points, class: "curve simulated" }, svg);
+    node("circle", { cx: px(this.rows[0].gre), cy: py(this.rows[0].gim), r: 3, class: "lowest" }, svg);
+  }
+}
