@@ -37,7 +37,11 @@
 //         "r":…,"x":…,"swr":…,"power":…,"gre":…,"gim":…}]}
 //        (gre, gim: the reflection coefficient against Rвх, for the
 //        Smith chart)
-//   kvc_end()                            once every frequency arrived
+//   kvc_refine()                         once every run so far arrived
+//     -> {"ok":true,"runs":[{"first":101,"count":1},…]} (the frequencies
+//        nec/refine.h adds where neighbours differ, one a run, numbered on
+//        from the even sweep's; none once the sweep is resolved)
+//   kvc_end()                            once kvc_refine gave no runs
 //     -> {"ok":true,"report":"…","met":false,"failures":"gain",
 //         "figures":{"gainMean":…,"swrMax":…,"fbMedian":…,"powerMin":…,
 //         "powerMax":…,…},"gainAsked":11.5,"rin":75,
@@ -69,6 +73,7 @@
 #include "nec/export.h"
 #include "nec/pattern.h"
 #include "nec/printout.h"
+#include "nec/refine.h"
 #include "nec/report.h"
 
 namespace {
@@ -108,6 +113,28 @@ struct Check {
     std::vector<std::optional<kvnec::FrequencyResult>> results;
     std::vector<double> patternMhz;
     int done = 0;
+    // The frequencies added where neighbours differ, numbered on from the
+    // even sweep's (run n + k is added[k]), and their results as they come.
+    std::vector<double> added;
+    std::vector<std::optional<kvnec::FrequencyResult>> addedResults;
+    int addedDone = 0;
+
+    bool Complete() const
+    {
+        return done == static_cast<int>(results.size()) && addedDone == static_cast<int>(added.size());
+    }
+    // The even sweep and the added points, by frequency.
+    std::vector<kvnec::FrequencyResult> Sweep() const
+    {
+        std::vector<kvnec::FrequencyResult> all;
+        for (const auto& r : results)
+            all.push_back(*r);
+        for (const auto& r : addedResults)
+            all.push_back(*r);
+        std::sort(all.begin(), all.end(),
+            [](const kvnec::FrequencyResult& a, const kvnec::FrequencyResult& b) { return a.mhz < b.mhz; });
+        return all;
+    }
 };
 
 std::optional<Check>& Current()
@@ -277,7 +304,14 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_deck(int first, int count)
         Answer() = kvnec::WritePatternDeck(c.design, kvnec::SolverSettings{}, c.patternMhz, kPatternStepDeg).text;
         return Answer().c_str();
     }
-    Answer() = kvnec::DeckForFrequencies(Current()->deck, first, count);
+    const Check& c = *Current();
+    const int even = static_cast<int>(c.deck.frequenciesMHz.size());
+    if (first >= even) {
+        const std::size_t k = static_cast<std::size_t>(first - even);
+        Answer() = k < c.added.size() ? kvnec::DeckAtFrequency(c.deck, c.added[k]) : std::string();
+        return Answer().c_str();
+    }
+    Answer() = kvnec::DeckForFrequencies(c.deck, first, count);
     return Answer().c_str();
 }
 
@@ -326,22 +360,61 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_add(int first, const char* read)
         for (const json& r : answer.at("results"))
             results.push_back(ResultOf(r));
         json rows = json::array();
+        const int even = static_cast<int>(c.results.size());
+        if (first >= even) {
+            const std::size_t k = static_cast<std::size_t>(first - even);
+            if (k >= c.added.size() || results.size() != 1)
+                return Failure("nec2c answered " + std::to_string(results.size()) + " frequencies for one");
+            results[0].mhz = c.added[k];
+            if (!c.addedResults[k])
+                ++c.addedDone;
+            c.addedResults[k] = results[0];
+            kvnec::Deck one;
+            one.frequenciesMHz = {c.added[k]};
+            rows.push_back(RowJson(first, kvnec::SweepRows(one, {results[0]}, c.design.rin).at(0), c.design.rin));
+            return Reply({{"ok", true}, {"done", c.done + c.addedDone}, {"rows", std::move(rows)}});
+        }
         for (std::size_t k = 0; k < results.size(); ++k) {
             const std::size_t at = static_cast<std::size_t>(first) + k;
             if (at >= c.results.size())
                 break;
             if (!c.results[at])
                 ++c.done;
+            results[k].mhz = c.deck.frequenciesMHz[at];
             c.results[at] = results[k];
             kvnec::Deck one;
             one.frequenciesMHz = {c.deck.frequenciesMHz[at]};
             rows.push_back(
                 RowJson(static_cast<int>(at), kvnec::SweepRows(one, {results[k]}, c.design.rin).at(0), c.design.rin));
         }
-        return Reply({{"ok", true}, {"done", c.done}, {"rows", std::move(rows)}});
+        return Reply({{"ok", true}, {"done", c.done + c.addedDone}, {"rows", std::move(rows)}});
     } catch (const std::exception& e) {
         return Failure(e.what());
     }
+}
+
+// Once every run so far has arrived: the runs of the frequencies to add
+// where neighbours differ (nec/refine.h, as kvarnis-nec check and the check
+// window refine), one frequency each; none when the sweep is resolved.
+EMSCRIPTEN_KEEPALIVE const char* kvc_refine()
+{
+    if (!Current())
+        return Failure("no check has begun");
+    Check& c = *Current();
+    if (!c.Complete())
+        return Failure("the sweep is not complete");
+    json runs = json::array();
+    const std::size_t even = c.deck.frequenciesMHz.size();
+    if (even >= 2 && c.deck.referenceOhm > 0) {
+        const double evenStep = c.deck.frequenciesMHz[1] / c.deck.frequenciesMHz[0];
+        for (double mhz :
+            kvnec::FrequenciesToAdd(c.Sweep(), c.deck.referenceOhm, evenStep, static_cast<int>(c.added.size()))) {
+            runs.push_back({{"first", static_cast<int>(even + c.added.size())}, {"count", 1}});
+            c.added.push_back(mhz);
+            c.addedResults.emplace_back();
+        }
+    }
+    return Reply({{"ok", true}, {"runs", std::move(runs)}});
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kvc_end()
@@ -349,12 +422,10 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_end()
     if (!Current())
         return Failure("no check has begun");
     const Check& c = *Current();
-    if (c.done != static_cast<int>(c.results.size()))
+    if (!c.Complete())
         return Failure("the sweep is not complete");
     try {
-        std::vector<kvnec::FrequencyResult> results;
-        for (const auto& r : c.results)
-            results.push_back(*r);
+        const std::vector<kvnec::FrequencyResult> results = c.Sweep();
         const kvnec::BandFigures f = kvnec::Summarise(results, c.design.rin);
         const kvnec::Verdict v = kvnec::Judge(f, c.gainAsked);
         const std::string report = kvnec::FormatReport(c.design, c.deck, results, f, c.gainAsked, v, c.separator);

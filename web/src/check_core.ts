@@ -10,6 +10,7 @@ interface CheckCoreModule {
   _kvc_read(pointer: number): number;
   _kvc_read_patterns(pointer: number): number;
   _kvc_add(first: number, pointer: number): number;
+  _kvc_refine(): number;
   _kvc_end(): number;
   HEAPU8: Uint8Array;
   UTF8ToString(pointer: number): string;
@@ -152,6 +153,12 @@ export class CheckCore {
 
   add(first: number, read: string): Added {
     return this.call(read, (p) => this.module._kvc_add(first, p)) as Added;
+  }
+
+  // The runs of the frequencies added where neighbours differ, once every
+  // run so far has arrived; none when the sweep is resolved.
+  refine(): { ok: true; runs: CheckRun[] } | { ok: false; error: string } {
+    return JSON.parse(this.module.UTF8ToString(this.module._kvc_refine()));
   }
 
   end(): Ended {

@@ -6,7 +6,7 @@
 // patterns and the Smith chart, the sweep's charts growing as its
 // frequencies arrive. The values under the pointer or a finger are written
 // beside the charts.
-import { CheckCore, kPatternRun, type Begun, type Patterns, type SweepRow } from "./check_core";
+import { CheckCore, kPatternRun, type Begun, type CheckRun, type Patterns, type SweepRow } from "./check_core";
 import { CheckPool, workerCount } from "./check_pool";
 import { SweepChart } from "./check_chart";
 import { make } from "./check_dom";
@@ -65,7 +65,8 @@ class CheckView {
       "p",
       { class: "note" },
       section,
-      "Модель nec2c: проводники без потерь, свободное пространство; 101 частота полосы, " +
+      "Модель nec2c: проводники без потерь, свободное пространство; 101 частота полосы " +
+        "и частоты между ними там, где соседние расходятся, " +
         "диаграмма по сфере (проверка мощности), как в kvarnis-check. " +
         "nec2c собран из пакета исходников Debian; он общественное достояние.",
     );
@@ -106,7 +107,7 @@ class CheckView {
     this.begun = undefined;
     if (!begun.ok) return this.stop(begun.error);
     this.begun = begun;
-    const total = begun.frequencies.length;
+    let total = begun.frequencies.length;
     const shown = (done: number) => `${done} из ${total} частот`;
     const draw = () => this.drawSweep();
     draw();
@@ -116,9 +117,9 @@ class CheckView {
     document.body.dataset.check = "running";
     let done = 0;
     const ended = () => done === total && this.patternsShown;
-    this.pool.run(begun.runs, workerCount(begun.runs.length, begun.runBytes), {
-      deck: (run) => this.core.deck(run),
-      read: (first, read) => {
+    const events = {
+      deck: (run: CheckRun) => this.core.deck(run),
+      read: (first: number, read: string) => {
         if (check !== this.check) return;
         if (first === kPatternRun) {
           // Read and made ready to draw in the Worker: the page's thread only draws.
@@ -134,14 +135,26 @@ class CheckView {
           const added = this.core.add(first, read);
           if (!added.ok) return this.stop(added.error);
           this.rows.push(...added.rows);
+          if (first >= begun.frequencies.length) this.rows.sort((a, b) => a.mhz - b.mhz);
           done = added.done;
           this.progress.textContent = shown(done);
           draw();
         }
-        if (ended()) this.finish();
+        if (ended()) refineOrFinish();
       },
-      failed: (error) => this.stop(error),
-    });
+      failed: (error: string) => this.stop(error),
+    };
+    // Once every run so far has arrived: the frequencies added where
+    // neighbours differ, as the desktop's check adds them, until none.
+    const refineOrFinish = () => {
+      const refined = this.core.refine();
+      if (!refined.ok) return this.stop(refined.error);
+      if (!refined.runs.length) return this.finish();
+      total += refined.runs.length;
+      this.progress.textContent = shown(done);
+      this.pool.run(refined.runs, workerCount(refined.runs.length, begun.runBytes), events);
+    };
+    this.pool.run(begun.runs, workerCount(begun.runs.length, begun.runBytes), events);
   }
 
   // The sweep's four charts and the Smith chart with the rows so far, those

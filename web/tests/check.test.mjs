@@ -92,7 +92,10 @@ async function checkToEnd() {
 test("the page's check prints what kvarnis-nec check prints", async () => {
   const report = await checkToEnd();
   assert.equal(report, toolReport());
-  assert.equal(await page.textContent("#CheckProgress"), "101 из 101 частот");
+  // The even sweep's 101 frequencies and those added where neighbours differ.
+  const rows = report.split("\n").filter((line) => /^\s+\d+\.\d{3}\s/.test(line)).length;
+  assert.ok(rows > 101, `${rows} rows: this design's sweep is refined`);
+  assert.equal(await page.textContent("#CheckProgress"), `${rows} из ${rows} частот`);
   // The verdict the page shows is the report's lines after its table.
   const verdict = await page.textContent("#CheckVerdict");
   assert.match(verdict, /^forward gain: mean [\d.-]+ dBi/);
@@ -189,6 +192,8 @@ async function checkCharts(report) {
   // The values under a mouse at the SWR chart's right edge: the band's last
   // frequency; under a finger on the Smith chart's dot: its first.
   await page.click("#CheckTabSwr");
+  // A mouse outside the viewport moves nothing: the chart scrolled into view first.
+  await page.locator("#CheckTabSwrPanel svg").first().scrollIntoViewIfNeeded();
   const swr = await page.locator("#CheckTabSwrPanel svg").first().boundingBox();
   await page.mouse.move(swr.x + swr.width * 0.97, swr.y + swr.height * 0.4);
   assert.equal(await page.textContent("#CheckPointed"), rows[count - 1]);
