@@ -1,8 +1,10 @@
 #include "runner/program.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -318,7 +320,22 @@ ProgramEnd RunProgram(const ProgramRun& run)
         running.tokens.erase(pid);
     };
     // Poll rather than block, so that a program that hangs (or crawls on a
-    // model far larger than meant) is stopped at the limit.
+    // model far larger than meant) is stopped at the limit. Between two
+    // looks the wait is on the program's pidfd, which wakes the moment it
+    // ends: a sleep there held each of a sweep's many short runs (about a
+    // tenth of a second each) for half a poll on average. Where the kernel
+    // has no pidfd, the sleep it was.
+    // (By its system call: Debian 12's <sys/pidfd.h> declares pidfd_open
+    // without C linkage.)
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    struct PidfdCloser {
+        int fd;
+        ~PidfdCloser()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closer{pidfd};
     const auto start = std::chrono::steady_clock::now();
     auto watched = start;
     ProgramEnd end;
@@ -352,7 +369,13 @@ ProgramEnd RunProgram(const ProgramRun& run)
                 throw;
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(elapsed < 1 ? 5 : 50));
+        const int pollMs = elapsed < 1 ? 5 : 50;
+        if (pidfd >= 0) {
+            pollfd ended{pidfd, POLLIN, 0};
+            ::poll(&ended, 1, pollMs);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
+        }
     }
     endGroup(end.status);
     if (Stopping())
