@@ -35,7 +35,11 @@ PatternCuts ParsePatternCuts(const std::string& necOutput);
 // dB between samples; 0 when the gain never falls that far on one side.
 double HalfPowerBeamwidth(const std::vector<double>& angleDeg, const std::vector<double>& gainDbi);
 
-// The band's ends and its geometric middle, MHz.
+// The band's ends and its geometric middle, MHz: the frequencies both
+// programs' pattern charts show.
 std::vector<double> PatternFrequencies(const Design& design);
+
+// The angle between a cut's samples, degrees (WritePatternDeck's stepDeg).
+constexpr int kPatternStepDeg = 2;
 
 }  // namespace kvnec

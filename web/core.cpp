@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "calc/errors.h"
+#include "calc/grid.h"
 #include "command/command.h"
 #include "output/model_text.h"
 #include "output/report.h"
@@ -120,6 +121,21 @@ void AppendJsonString(std::string& out, const std::string& text)
     out += '"';
 }
 
+// The element table's rows, each an array of its cells' texts, without
+// the brackets around them: ["No","l,м","X,м"],["1","0,5","0"],…
+void AppendElementsJson(std::string& out, const kv::TextGrid& elements)
+{
+    for (int row = 0; row < elements.RowCount(); ++row) {
+        out += row == 0 ? "[" : ",[";
+        for (int col = 0; col < elements.ColCount(); ++col) {
+            if (col > 0)
+                out += ',';
+            AppendJsonString(out, elements.Cell(col, row));
+        }
+        out += ']';
+    }
+}
+
 const char* KindName(kv::CalcOutcome::Kind kind)
 {
     switch (kind) {
@@ -164,15 +180,7 @@ std::string StateJson(const kv::CalcOutcome& outcome)
         out += field->entryColour ? ",\"entry\":true}" : ",\"entry\":false}";
     }
     out += "],\"elements\":[";
-    for (int row = 0; row < s.elements.RowCount(); ++row) {
-        out += row == 0 ? "[" : ",[";
-        for (int col = 0; col < s.elements.ColCount(); ++col) {
-            if (col > 0)
-                out += ',';
-            AppendJsonString(out, s.elements.Cell(col, row));
-        }
-        out += ']';
-    }
+    AppendElementsJson(out, s.elements);
     out += "],\"canSave\":";
     out += s.canSave ? "true}" : "false}";
     return out;
@@ -258,15 +266,7 @@ EMSCRIPTEN_KEEPALIVE const char* kv_kept_state()
 {
     const kv::DesignState& s = State();
     std::string out = "{\"elements\":[";
-    for (int row = 0; row < s.elements.RowCount(); ++row) {
-        out += row == 0 ? "[" : ",[";
-        for (int col = 0; col < s.elements.ColCount(); ++col) {
-            if (col > 0)
-                out += ',';
-            AppendJsonString(out, s.elements.Cell(col, row));
-        }
-        out += ']';
-    }
+    AppendElementsJson(out, s.elements);
     out += "],\"model\":[";
     for (std::size_t i = 0; i < s.modelLines.size(); ++i) {
         if (i > 0)

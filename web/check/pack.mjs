@@ -5,26 +5,14 @@
 // blob: URL. Blocks are base64, so no text of theirs can end the page's
 // elements.
 import { readFileSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import * as esbuild from "esbuild";
-
-const here = dirname(fileURLToPath(import.meta.url));
+import { bundled } from "../bundle.mjs";
 
 // checkCore: kvarnis_check_core.js (its .wasm beside it); nec2c: nec2c.js
 // (likewise). Answers {script, blocks}.
 export async function checkParts(checkCore, nec2c) {
-  const worker = await esbuild.build({
-    entryPoints: [join(here, "../src/check_worker.ts")],
-    bundle: true,
-    format: "iife",
-    target: "es2020",
-    minify: true,
-    write: false,
-    legalComments: "none",
-  });
+  const worker = await bundled("src/check_worker.ts");
   const script = readFileSync(checkCore, "utf8");
-  const workerScript = `${readFileSync(nec2c, "utf8")}\n${script}\n${worker.outputFiles[0].text}`;
+  const workerScript = `${readFileSync(nec2c, "utf8")}\n${script}\n${worker}`;
   const base64 = (bytes) => Buffer.from(bytes).toString("base64");
   const block = (id, type, bytes) => `<script type="${type}" id="${id}">${base64(bytes)}</script>`;
   return {

@@ -147,10 +147,9 @@ export async function picked(page) {
   };
 }
 
-// "Сохранить", its confirmation, "Да" and its confirmation, through the
-// browser's save dialog (installPicker): the two files written.
-export async function saveBothThroughPicker(page) {
-  await installPicker(page, ["ok", "ok"]);
+// "Сохранить", the report's confirmation, "Да" in the prompt and the
+// model's confirmation, however the page writes the files.
+async function saveAndConfirmBoth(page) {
   await page.click("#Button2");
   assert.deepEqual(await messageBox(page), { title: "Кварнис", text: "Файл сохранён в antenna.txt", stop: false });
   await closeMessageBox(page);
@@ -159,6 +158,13 @@ export async function saveBothThroughPicker(page) {
   assert.deepEqual(await messageBox(page), { title: "Кварнис", text: "Файл сохранён в antenna.maa", stop: false });
   await closeMessageBox(page);
   await waitFor(page, "body:not([data-busy])");
+}
+
+// "Сохранить", its confirmation, "Да" and its confirmation, through the
+// browser's save dialog (installPicker): the two files written.
+export async function saveBothThroughPicker(page) {
+  await installPicker(page, ["ok", "ok"]);
+  await saveAndConfirmBoth(page);
   assert.equal(await page.evaluate(() => document.getElementById("Form2").open), false);
   const { asked, files } = await picked(page);
   assert.deepEqual(asked, ["antenna.txt", "antenna.maa"]);
@@ -184,14 +190,7 @@ export async function saveBothAsDownloads(page) {
       window.downloads.push(bytes.then((b) => ({ name, bytes: [...new Uint8Array(b)] })));
     };
   });
-  await page.click("#Button2");
-  assert.deepEqual(await messageBox(page), { title: "Кварнис", text: "Файл сохранён в antenna.txt", stop: false });
-  await closeMessageBox(page);
-  await waitFor(page, "#Form2[open]");
-  await page.click("#Form2Button1");
-  assert.deepEqual(await messageBox(page), { title: "Кварнис", text: "Файл сохранён в antenna.maa", stop: false });
-  await closeMessageBox(page);
-  await waitFor(page, "body:not([data-busy])");
+  await saveAndConfirmBoth(page);
   const files = await page.evaluate(() => Promise.all(window.downloads));
   assert.deepEqual(
     files.map((f) => f.name),

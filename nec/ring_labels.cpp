@@ -1,4 +1,4 @@
-#include "plots/ring_labels.h"
+#include "nec/ring_labels.h"
 
 #include <algorithm>
 #include <array>
