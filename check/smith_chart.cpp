@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "calc/number_text.h"
+#include "nec/chart_values.h"
 #include "nec/export.h"
 #include "plots/colours.h"
 
@@ -95,33 +96,32 @@ void SmithChart::DrawGrid(QPainter& p) const
 {
     const double radius = 0.45 * std::min(width(), height());
     const QPointF centre(width() / 2.0, height() / 2.0);
-    auto circle = [&](std::complex<double> c, double r) { p.drawEllipse(ToWidget(c), r * radius, r * radius); };
-    // Constant resistance: circles centred r/(1+r) with radius 1/(1+r);
-    // constant reactance: arcs of circles centred 1 + j/x, radius 1/|x|,
-    // clipped to the unit circle.
+    auto circle = [&](kvnec::SmithCircle c) {
+        p.drawEllipse(ToWidget(c.centre), c.radius * radius, c.radius * radius);
+    };
+    // The arcs of constant reactance clipped to the unit circle.
     p.setPen(QPen(kGrid, 1));
     QPainterPath unit;
     unit.addEllipse(centre, radius, radius);
     p.setClipPath(unit);
-    for (double r : {0.2, 0.5, 1.0, 2.0, 5.0})
-        circle({r / (1 + r), 0}, 1 / (1 + r));
-    for (double x : {0.2, 0.5, 1.0, 2.0, 5.0}) {
-        for (double sign : {1.0, -1.0})
-            circle({1, sign / x}, 1 / x);
+    for (double v : kvnec::kSmithGrid) {
+        circle(kvnec::ResistanceCircle(v));
+        circle(kvnec::ReactanceCircle(v));
+        circle(kvnec::ReactanceCircle(-v));
     }
     p.drawLine(ToWidget({-1, 0}), ToWidget({1, 0}));
     p.setClipping(false);
     p.setPen(QPen(Qt::darkGray, 1.5));
-    circle({0, 0}, 1);
+    circle({{0, 0}, 1});
     p.setPen(QPen(kGrid.darker(160)));
-    for (double r : {0.2, 0.5, 1.0, 2.0, 5.0}) {
+    for (double r : kvnec::kSmithGrid) {
         const QPointF at = ToWidget(kvnec::Reflection({r, 0}, 1));
         p.drawText(at + QPointF(2, -3), QString::fromStdString(kv::GeneralText(r, 6, ',')));
     }
-    // The SWR limit: |gamma| = (s - 1) / (s + 1).
     p.setPen(QPen(kLimit, 1.5, Qt::DashLine));
-    circle({0, 0}, (swrLimit_ - 1) / (swrLimit_ + 1));
-    p.drawText(ToWidget({0, (swrLimit_ - 1) / (swrLimit_ + 1)}) + QPointF(4, -4),
+    const kvnec::SmithCircle swr = kvnec::SwrCircle(swrLimit_);
+    circle(swr);
+    p.drawText(ToWidget({0, swr.radius}) + QPointF(4, -4),
         QStringLiteral("КСВ %1").arg(QString::fromStdString(kv::GeneralText(swrLimit_, 6, ','))));
 }
 

@@ -115,8 +115,8 @@ bool CheckRunner::Start(
         if (complete) {
             PatternsOutcome p;
             try {
-                p.cuts =
-                    RunPatterns(design, settings, PatternFrequencies(design), options.timeLimitSeconds, 2, stop.get());
+                p.cuts = RunPatterns(design, settings, PatternFrequencies(design), options.timeLimitSeconds,
+                    kPatternStepDeg, stop.get());
             } catch (const SolverStopped&) {
                 p.stopped = true;
             } catch (const std::exception& e) {

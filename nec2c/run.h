@@ -39,6 +39,6 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
 // Runs nec2c once for the cuts at `mhz`, within the time limit; `stop` ends
 // it at once (RunNec).
 PatternCuts RunPatterns(const Design& design, const SolverSettings& settings, const std::vector<double>& mhz,
-    double timeLimitSeconds, int stepDeg = 2, StopToken* stop = nullptr);
+    double timeLimitSeconds, int stepDeg = kPatternStepDeg, StopToken* stop = nullptr);
 
 }  // namespace kvnec

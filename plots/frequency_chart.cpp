@@ -4,6 +4,7 @@
 #include <QtCharts/QLineSeries>
 #include <algorithm>
 
+#include "nec/chart_values.h"
 #include "plots/chart_parts.h"
 #include "plots/colours.h"
 #include "plots/plots.h"
@@ -14,9 +15,6 @@ namespace {
 
 using namespace chart;
 using namespace colours;
-
-// The SWR axis stops here; a notch's peak above it is named in the legend.
-constexpr double kSwrCeiling = 10;
 
 // A line of a frequency plot as its builder describes it: drawn against
 // the frequency and `y`, in the legend when named.

@@ -7,10 +7,10 @@
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 
+#include "nec/chart_values.h"
 #include "plots/chart_parts.h"
 #include "plots/colours.h"
 #include "plots/plots.h"
-#include "plots/ring_labels.h"
 
 namespace kvnec {
 
@@ -18,14 +18,6 @@ namespace {
 
 using namespace chart;
 using namespace colours;
-
-// A pattern is drawn down to this many dB below its peak.
-constexpr double kPatternFloorDb = -40;
-
-double Peak(const PatternCut& cut)
-{
-    return cut.gainDbi.empty() ? 0 : *std::max_element(cut.gainDbi.begin(), cut.gainDbi.end());
-}
 
 // The rings' values, every 10 dB from the floor up to the peak, each
 // placed anew whenever the plot's circle changes size (a window's chart is
@@ -39,10 +31,9 @@ void RingLabels(QPolarChart& chart, const std::vector<PatternTrace>& traces, con
         const std::vector<PlanePoint> points = TracePoints(t, kPatternFloorDb);
         curves.insert(curves.end(), points.begin(), points.end());
     }
-    std::vector<double> rings;
+    const std::vector<double> rings = PatternRingsDb();
     std::vector<QGraphicsSimpleTextItem*> labels;
-    for (double ring = kPatternFloorDb + 10; ring <= 0; ring += 10) {
-        rings.push_back(ring);
+    for (double ring : rings) {
         auto* label = new QGraphicsSimpleTextItem(w.Tr(w.text.ring).arg(w.Number(ring, 0)), &chart);
         label->setFont(PlotFont(11));
         label->setBrush(kText);
@@ -83,31 +74,27 @@ QChart* PatternChart(const std::vector<PatternCut>& cuts, const QString& title, 
     angle->setLabelsFont(PlotFont(12));
     for (int a = 0; a < 360; a += 30)
         angle->append(w.Number(a, 0) + QStringLiteral("°"), a);
-    // Rings every 10 dB from the peak (the outer ring) down to the floor (the centre).
+    // Rings from the peak (the outer ring) down to the floor (the centre).
     auto* radial = new QValueAxis;
     radial->setRange(kPatternFloorDb, 0);
-    radial->setTickCount(static_cast<int>(-kPatternFloorDb / 10) + 1);
+    radial->setTickCount(static_cast<int>(PatternRingsDb().size()) + 1);
     radial->setLabelsVisible(false);
     chart->addAxis(angle, QPolarChart::PolarOrientationAngular);
     chart->addAxis(radial, QPolarChart::PolarOrientationRadial);
     std::vector<PatternTrace> traces;
     for (std::size_t i = 0; i < cuts.size(); ++i) {
         const PatternCut& c = cuts[i];
-        const double peak = Peak(c);
+        const double peak = PatternPeak(c);
         const QString name = c.beamwidthDeg > 0
             ? w.Tr(w.text.cut).arg(w.Number(c.mhz, 2), w.Number(peak, 2), w.Number(c.beamwidthDeg, 0))
             : w.Tr(w.text.cutWithoutLobe).arg(w.Number(c.mhz, 2), w.Number(peak, 2));
         QLineSeries* s = Line(*chart, name, kBand[i % 3], Qt::SolidLine, 2);
-        for (std::size_t k = 0; k < c.angleDeg.size(); ++k)
-            s->append(c.angleDeg[k], std::max(c.gainDbi[k] - peak, kPatternFloorDb));
-        if (!c.angleDeg.empty())
-            s->append(360, std::max(c.gainDbi.front() - peak, kPatternFloorDb));
+        const PatternTrace& t = traces.emplace_back(DrawnTrace(c));
+        for (std::size_t k = 0; k < t.angleDeg.size(); ++k)
+            s->append(t.angleDeg[k], t.db[k]);
+        if (!t.angleDeg.empty())
+            s->append(360, t.db.front());
         Attach(s, angle, radial);
-        PatternTrace& t = traces.emplace_back();
-        for (std::size_t k = 0; k < c.angleDeg.size(); ++k) {
-            t.angleDeg.push_back(c.angleDeg[k]);
-            t.db.push_back(std::max(c.gainDbi[k] - peak, kPatternFloorDb));
-        }
     }
     RingLabels(*chart, traces, w);
     return chart;
