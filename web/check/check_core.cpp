@@ -9,11 +9,12 @@
 //     -> {"ok":true,"frequencies":[140.0,…],"segments":289,
 //         "runBytes":25.4e6,"swrLimit":2.5,"gainAsked":11.5,
 //         "gainTolerance":0.5,"fbLimit":15,"swrCeiling":10,"swrShare":0.9,
-//         "smith":{"swrRadius":0.4286,"swrLabel":"КСВ 2,5",
+//         "smith":{"swrRadius":0.4286,"swrLabel":"КСВ 2.5",
 //                  "resistance":[{"cx":0.1667,"cy":0,"r":0.8333,
-//                                 "x":-0.6667,"label":"0,2"},…],
+//                                 "x":-0.6667,"label":"0.2"},…],
 //                  "reactance":[{"cx":1,"cy":5,"r":5},…]},
 //         "patternFrequencies":[140.0,198.0,280.0],
+//         "patternFloor":-40,"patternRings":[-30,-20,-10,0],
 //         "runs":[{"first":-1,"count":3},{"first":0,"count":1},…]}
 //        or {"ok":false,"error":"…"} (the calculation's own message)
 //     The run of first -1 is the pattern cuts' (the desktop's three
@@ -24,14 +25,18 @@
 //     -> {"ok":true,"results":[{"mhz":140.0,"re":73.2,"im":-1.2,
 //         "forward":…,"backward":…,"peak":…,"average":0.998,
 //         "has":[true,true,true,true]}]} (zin, forward, backward, average)
-//   kvc_read_patterns(printout)          the pattern run's printout read (in
-//                                        a Worker), as the charts draw it
-//     -> {"ok":true,"floor":-40,"rings":[-30,-20,-10,0],
-//         "e":[{"peak":7.9,"beamwidth":64,"angle":[0,2,…,360],
-//               "db":[0,-0.01,…,0]}],"h":[…]}
+//   kvc_read_patterns(printout, sizes)   the pattern run's printout read (in
+//                                        a Worker), as the charts draw it;
+//                                        sizes: the rings' labels' [width,
+//                                        height] in radii of the outer ring,
+//                                        "[[0.31,0.11],…]", one per ring
+//     -> {"ok":true,"e":[{"peak":7.9,"beamwidth":64,"angle":[0,2,…,360],
+//               "db":[0,-0.01,…,0]}],"h":[…],
+//         "eLabels":[{"x":-0.12,"y":0.64},…],"hLabels":[…]}
 //        (one cut per frequency of "patternFrequencies", in their order;
-//        dB below each cut's peak, no lower than the floor, the cut closed
-//        at 360 degrees; beamwidth 0: no -3 dB lobe)
+//        dB below each cut's peak, no lower than "patternFloor", the cut
+//        closed at 360 degrees; beamwidth 0: no -3 dB lobe; a label's
+//        centre per ring, in radii, x right and y up)
 //   kvc_add(first, results)              kvc_read's answer, runs in any order
 //     -> {"ok":true,"done":12,"rows":[{"i":0,"mhz":…,"gain":…,"fb":…,
 //         "r":…,"x":…,"swr":…,"power":…,"gre":…,"gim":…}]}
@@ -50,7 +55,8 @@
 // Answers are UTF-8 JSON, valid until the next call; their numbers travel
 // with 17 digits, so a result read in a Worker is the same double here. The numbers of the
 // report use the separator asked for; those of the JSON are plain numbers
-// for the charts.
+// for the charts, and the charts' labels have the point: the page writes
+// them with the separator it has when it draws them.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -66,6 +72,7 @@
 #include <nlohmann/json.hpp>
 
 #include "calc/number_text.h"
+#include "nec/chart_values.h"
 #include "nec/criteria.h"
 #include "nec/deck.h"
 #include "nec/design.h"
@@ -75,6 +82,7 @@
 #include "nec/printout.h"
 #include "nec/refine.h"
 #include "nec/report.h"
+#include "nec/ring_labels.h"
 
 namespace {
 
@@ -91,18 +99,6 @@ constexpr int kRunFrequencies = 1;
 
 // The pattern run's number in place of a first frequency.
 constexpr int kPatternRun = -1;
-
-// The pattern cuts' step, degrees, and the floor they are drawn down to,
-// dB below each cut's peak: those of kvarnis-check's pattern charts.
-constexpr int kPatternStepDeg = 2;
-constexpr double kPatternFloorDb = -40;
-
-// The Smith chart's grid: circles of constant resistance and arcs of
-// constant reactance at these values, normalised to Rвх, as on the desktop.
-// The SWR chart's scale stops here; a peak above it is named in its legend.
-constexpr double kSwrCeiling = 10;
-
-constexpr double kSmithGrid[] = {0.2, 0.5, 1.0, 2.0, 5.0};
 
 struct Check {
     kvnec::Inputs inputs;
@@ -177,38 +173,60 @@ json RowJson(int index, const kvnec::SweepRow& row, double rin)
         {"x", row.zin.imag()}, {"swr", row.swr}, {"power", row.power}, {"gre", gamma.real()}, {"gim", gamma.imag()}};
 }
 
-// Constant resistance r: the circle centred r/(1+r) of radius 1/(1+r),
-// labelled where it meets the real axis on the left; constant reactance x:
-// the circle centred 1 + j/x of radius 1/|x|, drawn inside the unit circle.
-json SmithJson(double swrLimit, char separator)
+// The Smith chart's grid (nec/chart_values.h): each resistance's circle
+// labelled where it meets the real axis on the left; the labels with the
+// point, which the page writes with its separator as it draws them.
+json SmithJson(double swrLimit)
 {
+    const auto circle = [](const kvnec::SmithCircle& c) {
+        return json{{"cx", c.centre.real()}, {"cy", c.centre.imag()}, {"r", c.radius}};
+    };
     json resistance = json::array(), reactance = json::array();
-    for (double r : kSmithGrid) {
-        resistance.push_back({{"cx", r / (1 + r)}, {"cy", 0}, {"r", 1 / (1 + r)},
-            {"x", kvnec::Reflection({r, 0}, 1).real()}, {"label", kv::GeneralText(r, 6, separator)}});
-        for (double sign : {1.0, -1.0})
-            reactance.push_back({{"cx", 1}, {"cy", sign / r}, {"r", 1 / r}});
+    for (double v : kvnec::kSmithGrid) {
+        json r = circle(kvnec::ResistanceCircle(v));
+        r["x"] = kvnec::Reflection({v, 0}, 1).real();
+        r["label"] = kv::GeneralText(v, 6, '.');
+        resistance.push_back(std::move(r));
+        reactance.push_back(circle(kvnec::ReactanceCircle(v)));
+        reactance.push_back(circle(kvnec::ReactanceCircle(-v)));
     }
-    return {{"swrRadius", (swrLimit - 1) / (swrLimit + 1)},
-        {"swrLabel", "КСВ " + kv::GeneralText(swrLimit, 6, separator)}, {"resistance", std::move(resistance)},
-        {"reactance", std::move(reactance)}};
+    return {{"swrRadius", kvnec::SwrCircle(swrLimit).radius}, {"swrLabel", "КСВ " + kv::GeneralText(swrLimit, 6, '.')},
+        {"resistance", std::move(resistance)}, {"reactance", std::move(reactance)}};
 }
 
-// A cut as drawn: dB below its peak, no lower than the floor, closed at
-// 360 degrees.
+// A cut as drawn (nec/chart_values.h), closed at 360 degrees.
 json CutJson(const kvnec::PatternCut& c)
 {
-    const double peak = c.gainDbi.empty() ? 0 : *std::max_element(c.gainDbi.begin(), c.gainDbi.end());
-    std::vector<double> angles, db;
-    for (std::size_t k = 0; k < c.angleDeg.size() && k < c.gainDbi.size(); ++k) {
-        angles.push_back(c.angleDeg[k]);
-        db.push_back(std::max(c.gainDbi[k] - peak, kPatternFloorDb));
+    kvnec::PatternTrace t = kvnec::DrawnTrace(c);
+    if (!t.db.empty()) {
+        t.angleDeg.push_back(360);
+        t.db.push_back(t.db.front());
     }
-    if (!db.empty()) {
-        angles.push_back(360);
-        db.push_back(db.front());
+    return {{"peak", kvnec::PatternPeak(c)}, {"beamwidth", c.beamwidthDeg}, {"angle", std::move(t.angleDeg)},
+        {"db", std::move(t.db)}};
+}
+
+// Where a plane's chart writes its rings' values (nec/ring_labels.h), off
+// its cuts, for labels of `sizes` ([width, height] in radii of the outer
+// ring, one per ring of PatternRingsDb): their centres in radii, x right
+// and y up. The page draws 0 degrees to the right and counter-clockwise,
+// the mirror across the diagonal of the desktop's plane (0 degrees up,
+// clockwise) in which the labels are placed.
+json RingLabelsJson(const std::vector<kvnec::PatternCut>& cuts, const std::vector<kvnec::PlanePoint>& sizes)
+{
+    std::vector<kvnec::PlanePoint> curves;
+    for (const kvnec::PatternCut& c : cuts) {
+        const std::vector<kvnec::PlanePoint> points = kvnec::TracePoints(kvnec::DrawnTrace(c), kvnec::kPatternFloorDb);
+        curves.insert(curves.end(), points.begin(), points.end());
     }
-    return {{"peak", peak}, {"beamwidth", c.beamwidthDeg}, {"angle", angles}, {"db", db}};
+    std::vector<kvnec::PlanePoint> mirrored;
+    for (const kvnec::PlanePoint& s : sizes)
+        mirrored.push_back({s.y, s.x});
+    json labels = json::array();
+    for (const kvnec::LabelBox& b :
+        kvnec::PlaceRingLabels(curves, kvnec::PatternRingsDb(), mirrored, kvnec::kPatternFloorDb))
+        labels.push_back({{"x", b.centre.y}, {"y", b.centre.x}});
+    return labels;
 }
 
 json ResultJson(const kvnec::FrequencyResult& r)
@@ -282,8 +300,9 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_begin(const char* request)
         json answer = {{"ok", true}, {"frequencies", c.deck.frequenciesMHz}, {"segments", c.deck.totalSegments},
             {"runBytes", RunBytes(c.deck.totalSegments)}, {"swrLimit", kvnec::kPromise.swrLimit},
             {"gainTolerance", kvnec::kPromise.gainTolerance}, {"fbLimit", kvnec::kPromise.fbMedianMin},
-            {"swrCeiling", kSwrCeiling}, {"swrShare", kvnec::kPromise.swrShare},
-            {"smith", SmithJson(kvnec::kPromise.swrLimit, c.separator)}, {"patternFrequencies", c.patternMhz},
+            {"swrCeiling", kvnec::kSwrCeiling}, {"swrShare", kvnec::kPromise.swrShare},
+            {"smith", SmithJson(kvnec::kPromise.swrLimit)}, {"patternFrequencies", c.patternMhz},
+            {"patternFloor", kvnec::kPatternFloorDb}, {"patternRings", kvnec::PatternRingsDb()},
             {"runs", std::move(runs)}};
         answer["gainAsked"] = c.gainAsked ? json(*c.gainAsked) : json(nullptr);
         Current() = std::move(c);
@@ -301,7 +320,8 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_deck(int first, int count)
         return "";
     if (first == kPatternRun) {
         const Check& c = *Current();
-        Answer() = kvnec::WritePatternDeck(c.design, kvnec::SolverSettings{}, c.patternMhz, kPatternStepDeg).text;
+        Answer() =
+            kvnec::WritePatternDeck(c.design, kvnec::SolverSettings{}, c.patternMhz, kvnec::kPatternStepDeg).text;
         return Answer().c_str();
     }
     const Check& c = *Current();
@@ -327,15 +347,14 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_read(const char* printout)
     }
 }
 
-EMSCRIPTEN_KEEPALIVE const char* kvc_read_patterns(const char* printout)
+EMSCRIPTEN_KEEPALIVE const char* kvc_read_patterns(const char* printout, const char* labelSizes)
 {
     try {
         const kvnec::PatternCuts cuts = kvnec::ParsePatternCuts(printout);
-        json answer = {{"ok", true}, {"floor", kPatternFloorDb}};
-        json rings = json::array();
-        for (double ring = kPatternFloorDb + 10; ring <= 0; ring += 10)
-            rings.push_back(ring);
-        answer["rings"] = std::move(rings);
+        std::vector<kvnec::PlanePoint> sizes;
+        for (const json& s : json::parse(labelSizes))
+            sizes.push_back({s.at(0).get<double>(), s.at(1).get<double>()});
+        json answer = {{"ok", true}};
         json e = json::array(), h = json::array();
         for (const kvnec::PatternCut& c : cuts.ePlane)
             e.push_back(CutJson(c));
@@ -343,6 +362,8 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_read_patterns(const char* printout)
             h.push_back(CutJson(c));
         answer["e"] = std::move(e);
         answer["h"] = std::move(h);
+        answer["eLabels"] = RingLabelsJson(cuts.ePlane, sizes);
+        answer["hLabels"] = RingLabelsJson(cuts.hPlane, sizes);
         return Reply(answer);
     } catch (const std::exception& e) {
         return Failure(e.what());

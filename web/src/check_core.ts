@@ -8,7 +8,7 @@ interface CheckCoreModule {
   _kvc_begin(pointer: number): number;
   _kvc_deck(first: number, count: number): number;
   _kvc_read(pointer: number): number;
-  _kvc_read_patterns(pointer: number): number;
+  _kvc_read_patterns(printout: number, sizes: number): number;
   _kvc_add(first: number, pointer: number): number;
   _kvc_refine(): number;
   _kvc_end(): number;
@@ -25,7 +25,8 @@ export interface CheckRun {
   count: number;
 }
 
-// The Smith chart's grid in the plane of the reflection coefficient.
+// The Smith chart's grid in the plane of the reflection coefficient; its
+// labels with the point.
 export interface SmithGrid {
   swrRadius: number;
   swrLabel: string;
@@ -50,6 +51,8 @@ export type Begun =
       swrShare: number;
       smith: SmithGrid;
       patternFrequencies: number[];
+      patternFloor: number;
+      patternRings: number[];
       runs: CheckRun[];
     }
   | { ok: false; error: string };
@@ -76,8 +79,15 @@ export interface DrawnCut {
   db: number[];
 }
 
+// Where a ring's value is written: its centre in radii of the outer ring,
+// x right and y up.
+export interface RingLabel {
+  x: number;
+  y: number;
+}
+
 export type Patterns =
-  | { ok: true; floor: number; rings: number[]; e: DrawnCut[]; h: DrawnCut[] }
+  | { ok: true; e: DrawnCut[]; h: DrawnCut[]; eLabels: RingLabel[]; hLabels: RingLabel[] }
   | { ok: false; error: string };
 
 export type Added = { ok: true; done: number; rows: SweepRow[] } | { ok: false; error: string };
@@ -146,9 +156,13 @@ export class CheckCore {
     return this.call(printout, (p) => this.module._kvc_read(p), false) as string;
   }
 
-  // The pattern run's printout read: Patterns as JSON text.
-  readPatterns(printout: string): string {
-    return this.call(printout, (p) => this.module._kvc_read_patterns(p), false) as string;
+  // The pattern run's printout read, its rings' labels placed for labels
+  // of `sizes` ([width, height] in radii of the outer ring, one per ring):
+  // Patterns as JSON text.
+  readPatterns(printout: string, sizes: number[][]): string {
+    return this.withText(JSON.stringify(sizes), (s) =>
+      this.withText(printout, (p) => this.module.UTF8ToString(this.module._kvc_read_patterns(p, s))),
+    );
   }
 
   add(first: number, read: string): Added {
@@ -166,13 +180,18 @@ export class CheckCore {
   }
 
   private call(text: string, use: (pointer: number) => number, parse = true): unknown {
+    const answer = this.withText(text, (pointer) => this.module.UTF8ToString(use(pointer)));
+    return parse ? JSON.parse(answer) : answer;
+  }
+
+  // `use` of `text` in the core's memory, freed afterwards.
+  private withText<T>(text: string, use: (pointer: number) => T): T {
     const size = this.module.lengthBytesUTF8(text) + 1;
     const pointer = this.module._malloc(size);
     if (pointer === 0) throw new Error("Out of memory.");
     try {
       this.module.stringToUTF8(text, pointer, size);
-      const answer = this.module.UTF8ToString(use(pointer));
-      return parse ? JSON.parse(answer) : answer;
+      return use(pointer);
     } finally {
       this.module._free(pointer);
     }

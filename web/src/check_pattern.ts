@@ -1,9 +1,10 @@
 // A plane's pattern as a polar chart: each cut in dB below its own peak
 // down to the floor (the centre), rings every 10 dB up to the peak (the
 // outer ring), angles every 30 degrees, 0 degrees (forward) to the right and
-// counter-clockwise, a legend line per cut with its peak and -3 dB width.
-// The values are the check core's; this draws them.
-import type { DrawnCut } from "./check_core";
+// counter-clockwise, a legend line per cut with its peak and -3 dB width,
+// the rings' values where the check core placed them off the curves. The
+// values are the check core's; this draws them.
+import type { DrawnCut, RingLabel } from "./check_core";
 import { chartElement, node, text, written } from "./check_svg";
 
 const kWidth = 480;
@@ -11,8 +12,10 @@ const kPolar = 344;
 const kRadius = 130;
 const kCentre = { x: kWidth / 2, y: 36 + kRadius + 26 };
 const kLegendLine = 16;
-// The rings' labels stand on this direction, across the lobes (degrees).
-const kRingLabelDeg = 105;
+// The halo around a ring's label (.ring-label's stroke), user units.
+const kHalo = 3;
+
+const ringLabel = (ring: number, separator: string) => `${written(ring, 0, separator)} дБ`;
 
 export class PatternView {
   readonly element: SVGSVGElement;
@@ -24,8 +27,23 @@ export class PatternView {
     this.element = chartElement(title, kWidth, kPolar + 3 * kLegendLine + 8);
   }
 
-  // `cuts` at the frequencies `mhz`.
-  draw(cuts: DrawnCut[], mhz: number[], floor: number, rings: number[]): void {
+  // The rings' labels' [width, height] in radii of the outer ring, as the
+  // chart's font writes them, for the check core to place.
+  ringLabelSizes(rings: number[]): number[][] {
+    const style = getComputedStyle(this.element);
+    const context = document.createElement("canvas").getContext("2d");
+    if (!context) return [];
+    context.font = `${style.fontSize} ${style.fontFamily}`;
+    const fontSize = parseFloat(style.fontSize) || 11;
+    return rings.map((ring) => {
+      const m = context.measureText(ringLabel(ring, this.separator()));
+      const height = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent || 1.2 * fontSize;
+      return [(m.width + kHalo) / kRadius, (height + kHalo) / kRadius];
+    });
+  }
+
+  // `cuts` at the frequencies `mhz`, the rings' values at `labels`.
+  draw(cuts: DrawnCut[], mhz: number[], floor: number, rings: number[], labels: RingLabel[]): void {
     const svg = this.element;
     svg.replaceChildren();
     const number = (v: number, digits: number) => written(v, digits, this.separator());
@@ -60,9 +78,11 @@ export class PatternView {
           : `${number(mhz[k], 2)} МГц: максимум ${number(cut.peak, 2)} дБи, лепестка по -3 дБ нет`;
       text(name, { x: 28, y, class: "legend" }, svg);
     });
-    for (const ring of rings) {
-      const p = at(kRingLabelDeg, ring);
-      text(`${number(ring, 0)} дБ`, { x: p.x, y: p.y, class: "ring-label", "text-anchor": "middle" }, svg);
-    }
+    rings.forEach((ring, k) => {
+      const p = labels[k];
+      if (!p) return;
+      const place = { x: kCentre.x + kRadius * p.x, y: kCentre.y - kRadius * p.y };
+      text(ringLabel(ring, this.separator()), { ...place, class: "ring-label", "text-anchor": "middle", "dominant-baseline": "central" }, svg);
+    });
   }
 }

@@ -4,9 +4,16 @@
 // mid-frequency; a new check starts new Workers.
 import type { CheckRun } from "./check_core";
 
+// What a Worker is handed for a run: its deck, and for the pattern run the
+// sizes of the rings' labels to place.
+export interface RunRequest {
+  deck: string;
+  ringLabelSizes?: number[][];
+}
+
 export interface PoolEvents {
-  // The deck of a run, asked for when a Worker takes it.
-  deck(run: CheckRun): string;
+  // What a Worker needs for a run, asked for when it takes the run.
+  request(run: CheckRun): RunRequest;
   // A run's results, as the check core read them in the Worker.
   read(first: number, read: string): void;
   failed(error: string): void;
@@ -50,7 +57,7 @@ export class CheckPool {
       const worker = new Worker(this.source);
       const next = () => {
         const run = queue.shift();
-        if (run) worker.postMessage({ first: run.first, deck: events.deck(run) });
+        if (run) worker.postMessage({ first: run.first, ...events.request(run) });
       };
       worker.onmessage = (event: MessageEvent) => {
         const answer = event.data as { first: number; read?: string; error?: string };

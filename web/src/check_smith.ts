@@ -19,7 +19,10 @@ export class SmithView {
   readonly element = chartElement("Диаграмма Смита", kSize, kSize);
   private rows: SweepRow[] = [];
 
-  constructor(pointed: (mhz: number) => void) {
+  constructor(
+    private readonly separator: () => string,
+    pointed: (mhz: number) => void,
+  ) {
     const follow = (event: PointerEvent) => {
       const at = pointIn(this.element, event);
       const re = (at.x - kCentre.x) / kRadius;
@@ -49,9 +52,11 @@ export class SmithView {
       node("circle", { cx: px(c.cx), cy: py(c.cy), r: c.r * kRadius, class: "grid" }, inside);
     node("line", { x1: px(-1), x2: px(1), y1: py(0), y2: py(0), class: "grid" }, inside);
     node("circle", { cx: px(0), cy: py(0), r: kRadius, class: "frame" }, svg);
-    for (const c of grid.resistance) text(c.label, { x: px(c.x) + 2, y: py(0) - 3, class: "grid-label" }, svg);
+    // The grid's labels come with the point.
+    const label = (written: string) => written.replace(".", this.separator());
+    for (const c of grid.resistance) text(label(c.label), { x: px(c.x) + 2, y: py(0) - 3, class: "grid-label" }, svg);
     node("circle", { cx: px(0), cy: py(0), r: grid.swrRadius * kRadius, class: "limit swr-circle" }, svg);
-    text(grid.swrLabel, { x: px(0) + 4, y: py(grid.swrRadius) - 4, class: "limit-label" }, svg);
+    text(label(grid.swrLabel), { x: px(0) + 4, y: py(grid.swrRadius) - 4, class: "limit-label" }, svg);
     if (!this.rows.length) return;
     const points = this.rows.map((r) => `${px(r.gre).toFixed(1)},${py(r.gim).toFixed(1)}`).join(" ");
     node("polyline", { points, class: "curve simulated" }, svg);

@@ -48,10 +48,13 @@ class CheckView {
     "плоскость H (поперёк диполей), дБ относительно максимума на каждой частоте; 0° — вперёд",
     separator,
   );
-  private readonly smith = new SmithView(this.pointed);
+  private readonly smith = new SmithView(separator, this.pointed);
   private rows: SweepRow[] = [];
   private begun: Started | undefined;
   private patternsShown = false;
+  private patterns: Extract<Patterns, { ok: true }> | undefined;
+  private patternsSeparator = ""; // the separator the pattern charts were drawn with
+  private lastPointed: number | undefined;
   private gainMean: number | undefined;
   private check = 0; // the running check's number; a late answer of an earlier one is dropped
 
@@ -83,13 +86,19 @@ class CheckView {
     this.report = make("pre", { id: "CheckReport" }, details);
     // A hidden panel's charts are drawn when it is shown.
     const panel = (id: string, name: string, charts: Element[]) =>
-      make("div", { class: "charts" }, tabs.add(id, name, () => this.drawSweep())).append(...charts);
+      make("div", { class: "charts" }, tabs.add(id, name, () => this.drawShown())).append(...charts);
     panel("CheckTabSwr", "КСВ и импеданс", [this.swr.element, this.impedance.element]);
     panel("CheckTabGain", "Усиление и F/B", [this.gain.element, this.fb.element]);
     panel("CheckTabPatterns", "Диаграммы направленности", [this.ePlane.element, this.hPlane.element]);
     panel("CheckTabSmith", "Диаграмма Смита", [this.smith.element]);
     this.start.addEventListener("click", () => this.run());
     this.cancel.addEventListener("click", () => this.stop("Проверка отменена"));
+    // Another separator: the charts in sight and the readout written anew
+    // with it, the others when their tabs open.
+    document.getElementById("Separator")?.addEventListener("change", () => {
+      this.drawShown();
+      if (this.lastPointed !== undefined) this.showPointed(this.lastPointed);
+    });
   }
 
   private run(): void {
@@ -101,6 +110,8 @@ class CheckView {
     this.pointedText.textContent = "";
     this.rows = [];
     this.patternsShown = false;
+    this.patterns = undefined;
+    this.lastPointed = undefined;
     this.gainMean = undefined;
     this.ePlane.element.replaceChildren();
     this.hPlane.element.replaceChildren();
@@ -118,7 +129,10 @@ class CheckView {
     let done = 0;
     const ended = () => done === total && this.patternsShown;
     const events = {
-      deck: (run: CheckRun) => this.core.deck(run),
+      request: (run: CheckRun) => ({
+        deck: this.core.deck(run),
+        ringLabelSizes: run.first === kPatternRun ? this.ePlane.ringLabelSizes(begun.patternRings) : undefined,
+      }),
       read: (first: number, read: string) => {
         if (check !== this.check) return;
         if (first === kPatternRun) {
@@ -128,8 +142,8 @@ class CheckView {
           const mhz = begun.patternFrequencies;
           if (patterns.e.length !== mhz.length || patterns.h.length !== mhz.length)
             return this.stop("Диаграммы направленности не рассчитаны: не все частоты в выводе nec2c");
-          this.ePlane.draw(patterns.e, mhz, patterns.floor, patterns.rings);
-          this.hPlane.draw(patterns.h, mhz, patterns.floor, patterns.rings);
+          this.patterns = patterns;
+          this.drawPatterns();
           this.patternsShown = true;
         } else {
           const added = this.core.add(first, read);
@@ -155,6 +169,23 @@ class CheckView {
       this.pool.run(refined.runs, workerCount(refined.runs.length, begun.runBytes), events);
     };
     this.pool.run(begun.runs, workerCount(begun.runs.length, begun.runBytes), events);
+  }
+
+  // The charts on the panel shown: the sweep's so far, and the patterns
+  // when drawn with another separator.
+  private drawShown(): void {
+    this.drawSweep();
+    if (this.patterns && this.patternsSeparator !== separator() && !this.ePlane.element.closest("[hidden]"))
+      this.drawPatterns();
+  }
+
+  private drawPatterns(): void {
+    const b = this.begun;
+    const p = this.patterns;
+    if (!b || !p) return;
+    this.ePlane.draw(p.e, b.patternFrequencies, b.patternFloor, b.patternRings, p.eLabels);
+    this.hPlane.draw(p.h, b.patternFrequencies, b.patternFloor, b.patternRings, p.hLabels);
+    this.patternsSeparator = separator();
   }
 
   // The sweep's four charts and the Smith chart with the rows so far, those
@@ -201,6 +232,7 @@ class CheckView {
   // The nearest row to `mhz`, written as the desktop's status line.
   private showPointed(mhz: number): void {
     if (!this.rows.length) return;
+    this.lastPointed = mhz;
     let r = this.rows[0];
     for (const row of this.rows) if (Math.abs(row.mhz - mhz) < Math.abs(r.mhz - mhz)) r = row;
     const n = (v: number, digits: number) => written(v, digits, separator());

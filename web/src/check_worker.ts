@@ -5,10 +5,11 @@
 // memory; the printout read here by the check core, so that the page's
 // thread gets a few numbers, not 100 kB of text per frequency.
 //   in:  {nec2c: WebAssembly.Module, reader: WebAssembly.Module}, then
-//        {first, deck} per run
+//        {first, deck, ringLabelSizes?} per run (check_pool's RunRequest)
 //   out: {first, read} (the check core's kvc_read answer, kvc_read_patterns'
 //        for the pattern run) or {first, error}
 import { CheckCore, kPatternRun } from "./check_core";
+import type { RunRequest } from "./check_pool";
 
 interface Nec2cModule {
   callMain(args: string[]): number;
@@ -29,7 +30,7 @@ const scope = self as unknown as Scope;
 let compiled: WebAssembly.Module | undefined;
 let reader: Promise<CheckCore> | undefined;
 
-async function run(first: number, deck: string): Promise<void> {
+async function run(first: number, { deck, ringLabelSizes }: RunRequest): Promise<void> {
   const errors: string[] = [];
   try {
     const nec2c = await createNec2c({
@@ -45,7 +46,7 @@ async function run(first: number, deck: string): Promise<void> {
     if (status !== 0) throw new Error(`nec2c ended with status ${status}: ${errors.join(" ").trim()}`);
     const core = (await reader) as CheckCore;
     const printout = nec2c.FS.readFile("/deck.out", { encoding: "utf8" });
-    const read = first === kPatternRun ? core.readPatterns(printout) : core.read(printout);
+    const read = first === kPatternRun ? core.readPatterns(printout, ringLabelSizes ?? []) : core.read(printout);
     const answer = JSON.parse(read) as { ok: boolean; error?: string };
     if (!answer.ok) throw new Error(answer.error);
     scope.postMessage({ first, read });
@@ -55,9 +56,9 @@ async function run(first: number, deck: string): Promise<void> {
 }
 
 scope.onmessage = (event: MessageEvent) => {
-  const data = event.data as { nec2c?: WebAssembly.Module; reader?: WebAssembly.Module; first?: number; deck?: string };
+  const data = event.data as { nec2c?: WebAssembly.Module; reader?: WebAssembly.Module; first: number } & RunRequest;
   if (data.nec2c && data.reader) {
     compiled = data.nec2c;
     reader = CheckCore.load(data.reader);
-  } else void run(data.first as number, data.deck as string);
+  } else void run(data.first, data);
 };
