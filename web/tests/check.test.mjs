@@ -5,8 +5,11 @@
 // verdict); a check cancelled halfway stops, and the next one gives the
 // same report again. The checked design's charts: every frequency on the
 // sweep's charts and the Smith chart, its SWR limit's circle, the pattern
-// cuts, and the values under a mouse and under a finger; a screenshot of
-// each tab at 1280 x 800 and 390 x 844.
+// cuts and their rings' values off the cuts, the values under a mouse and
+// under a finger, every chart written anew with another separator; a
+// screenshot of each tab at 1280 x 800. On a phone (390 x 844, touch) the
+// check runs to its end, draws its charts and answers a finger; a
+// screenshot of each tab there.
 //
 // KV_WEB_PAGE: the page built with the tests' design table; KV_NEC_TOOL:
 // kvarnis-nec of the main build (build/bin/kvarnis-nec); KV_WEB_SHOTS: where
@@ -19,18 +22,24 @@ import { dirname, join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
+import {
+  chartPoints,
+  checkToEnd as runCheck,
+  expectedChartPoints,
+  fingerOn,
+  kCheckDesign,
+  kCheckTimeout,
+  readouts,
+  smithDot,
+} from "./steps.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const pagePath = resolve(root, process.env.KV_WEB_PAGE ?? "build-web/fixture/kvarnis.html");
 const tool = resolve(root, process.env.KV_NEC_TOOL ?? "build/bin/kvarnis-nec");
 const shots = resolve(root, process.env.KV_WEB_SHOTS ?? "build-web");
 
-// A small design of the tests' table (6 dipoles): a, Rвх, gain, lambda
-// min, lambda max, d, in the window's order.
-const kDesign = ["5", "75", "8", "1", "2", "12"];
-// A check of it took 8 to 16 s on two cores under a load of 15; a broken
-// check fails here rather than holding the test command.
-const kCheckTimeout = 300_000;
+// a, Rвх, gain, lambda min, lambda max, d, in the window's order.
+const kDesign = Object.values(kCheckDesign);
 
 let folder;
 let browser;
@@ -55,8 +64,12 @@ before(async () => {
   });
   await page.goto(pathToFileURL(join(folder, "kvarnis.html")).href);
   await page.waitForSelector("body[data-check-ready]");
-  for (const [k, value] of kDesign.entries()) await page.fill(`#Edit${k}`, value);
+  await fill(page);
 });
+
+async function fill(page) {
+  for (const [id, value] of Object.entries(kCheckDesign)) await page.fill(`#${id}`, value);
+}
 
 after(async () => {
   await browser?.close();
@@ -81,15 +94,13 @@ function toolReport() {
   return toolOutput.replace(/^table: .*\ninputs: .*\n/, "");
 }
 
-async function checkToEnd() {
-  await page.click("#CheckStart");
-  await page.waitForSelector("body[data-check=running]");
-  await page.waitForSelector("body[data-check=done], body[data-check=stopped]", { timeout: kCheckTimeout });
-  assert.equal(await page.getAttribute("body", "data-check"), "done", await page.textContent("#CheckProgress"));
-  return page.textContent("#CheckReport");
+async function checkToEnd(on = page) {
+  const { state, progress, report } = await runCheck(on);
+  assert.equal(state, "done", progress);
+  return report;
 }
 
-test("the page's check prints what kvarnis-nec check prints", async () => {
+test("the page's check prints what kvarnis-nec check prints", { timeout: 2 * kCheckTimeout }, async () => {
   const report = await checkToEnd();
   assert.equal(report, toolReport());
   // The even sweep's 101 frequencies and those added where neighbours differ.
@@ -105,15 +116,6 @@ test("the page's check prints what kvarnis-nec check prints", async () => {
   await checkCharts(report);
 });
 
-// The report's frequency rows, as the pointer's readout writes them.
-function readouts(report) {
-  const rows = report.split("\n").filter((line) => /^\s+\d+\.\d{3}\s/.test(line));
-  return rows.map((line) => {
-    const [mhz, , gain, fb, r, x, swr] = line.trim().split(/\s+/);
-    return `${mhz} МГц: КСВ ${swr}, R ${r} Ом, X ${x} Ом, усиление ${gain} дБи, F/B ${fb} дБ`;
-  });
-}
-
 async function points(panel) {
   return page.$$eval(`#${panel} polyline`, (lines) =>
     lines.map((l) => l.getAttribute("points").trim().split(" ").map((p) => p.split(",").map(Number))),
@@ -124,18 +126,9 @@ async function checkCharts(report) {
   const rows = readouts(report);
   const count = rows.length;
   assert.ok(count >= 101, `${count} rows`);
-  // SWR; R and X; gain; F/B: a point for every frequency, in frequency order.
-  for (const [panel, lines] of [
-    ["CheckTabSwrPanel", 3],
-    ["CheckTabGainPanel", 2],
-    ["CheckTabSmithPanel", 1],
-  ]) {
-    // A panel's charts are drawn when it is shown.
-    await page.click(`#${panel.replace(/Panel$/, "")}`);
-    const drawn = await points(panel);
-    assert.equal(drawn.length, lines, panel);
-    for (const line of drawn) assert.equal(line.length, count, panel);
-  }
+  // SWR; R and X; gain; F/B: a point for every frequency, in frequency order
+  // (a panel's charts are drawn when it is shown).
+  assert.deepEqual(await chartPoints(page), expectedChartPoints(count));
   for (const line of (await points("CheckTabSwrPanel")).concat(await points("CheckTabGainPanel")))
     for (let k = 1; k < line.length; ++k) assert.ok(line[k][0] > line[k - 1][0]);
   // The limits: SWR 2.5 on 90 % of the band, the gain asked and its
@@ -162,6 +155,7 @@ async function checkCharts(report) {
   // 2 degrees round and closed, each reaching its peak on the outer ring and
   // no point beyond it or inside the centre.
   const band = [rows[0], rows[count - 1]].map((row) => Number(row.split(" ")[0]));
+  await page.click("#CheckTabPatterns"); // its labels' boxes measured in sight
   for (const plane of ["E", "H"]) {
     const chart = await page.$eval(`#CheckTabPatternsPanel svg[aria-label^="плоскость ${plane}"]`, (svg) => {
       const rings = [...svg.querySelectorAll("circle.ring")].map((c) => Number(c.getAttribute("r")));
@@ -171,6 +165,10 @@ async function checkCharts(report) {
         centre: [Number(centre.getAttribute("cx")), Number(centre.getAttribute("cy"))],
         legends: [...svg.querySelectorAll(".legend")].map((t) => t.textContent),
         labels: [...svg.querySelectorAll(".ring-label")].map((t) => t.textContent),
+        boxes: [...svg.querySelectorAll(".ring-label")].map((t) => {
+          const b = t.getBBox();
+          return [b.x, b.y, b.x + b.width, b.y + b.height];
+        }),
         cuts: [...svg.querySelectorAll("polyline.cut")].map((l) =>
           l.getAttribute("points").split(" ").map((p) => p.split(",").map(Number)),
         ),
@@ -178,6 +176,17 @@ async function checkCharts(report) {
     });
     assert.deepEqual(chart.labels, ["-30 дБ", "-20 дБ", "-10 дБ", "0 дБ"]);
     const outer = Math.max(...chart.rings);
+    // Each ring's value where no cut's point is and inside the outer ring
+    // (the angles' labels stand outside it), as on the desktop.
+    for (const [k, [x0, y0, x1, y1]] of chart.boxes.entries()) {
+      const corner = Math.hypot(
+        Math.max(Math.abs(x0 - chart.centre[0]), Math.abs(x1 - chart.centre[0])),
+        Math.max(Math.abs(y0 - chart.centre[1]), Math.abs(y1 - chart.centre[1])),
+      );
+      assert.ok(corner < outer, `${plane} ${chart.labels[k]} beyond the outer ring`);
+      for (const cut of chart.cuts)
+        assert.ok(!cut.some(([x, y]) => x > x0 && x < x1 && y > y0 && y < y1), `${plane} ${chart.labels[k]} on a cut`);
+    }
     assert.equal(chart.cuts.length, 3, plane);
     for (const cut of chart.cuts) {
       assert.equal(cut.length, 181, plane);
@@ -204,23 +213,81 @@ async function checkCharts(report) {
     dot.dispatchEvent(new PointerEvent("pointerdown", at));
   });
   assert.equal(await page.textContent("#CheckPointed"), rows[0]);
-  // Every tab on a laptop's screen and a phone's.
-  for (const [width, height] of [
-    [1280, 800],
-    [390, 844],
-  ]) {
-    await page.setViewportSize({ width, height });
-    for (const tab of ["Verdict", "Swr", "Gain", "Patterns", "Smith"]) {
-      await page.click(`#CheckTab${tab}`);
-      await page.$eval("#CheckPointed", (line) => line.scrollIntoView({ block: "start" }));
-      await page.screenshot({ path: join(shots, `kvarnis-check-${tab.toLowerCase()}-${width}x${height}.png`) });
-    }
-  }
-  await page.setViewportSize({ width: 1280, height: 800 });
+  await screenshots(page, "1280x800");
+  await checkSeparator(rows[0]);
   await page.click("#CheckTabVerdict");
 }
 
-test("a check cancelled halfway stops; the next one gives the same report", async () => {
+// Every tab of the check, its charts and the readout in sight.
+async function screenshots(on, size) {
+  for (const tab of ["Verdict", "Swr", "Gain", "Patterns", "Smith"]) {
+    await on.click(`#CheckTab${tab}`);
+    await on.$eval("#CheckPointed", (line) => line.scrollIntoView({ block: "start" }));
+    await on.screenshot({ path: join(shots, `kvarnis-check-${tab.toLowerCase()}-${size}.png`) });
+  }
+}
+
+// The comma chosen after the check: the readout and the charts in sight
+// written anew with it at once, the other tabs' when they open; the point
+// again, and the point again everywhere.
+async function checkSeparator(readout) {
+  const texts = (panel) => page.$$eval(`#${panel} text`, (all) => all.map((t) => t.textContent).join("\n"));
+  const choose = (separator) =>
+    page.evaluate((wanted) => {
+      const select = document.getElementById("Separator");
+      select.value = wanted;
+      select.dispatchEvent(new Event("change"));
+    }, separator);
+  await choose(",");
+  assert.equal(await page.textContent("#CheckPointed"), readout.replace(/(\d)\.(\d)/g, "$1,$2"));
+  const comma = {
+    CheckTabSmith: "КСВ 2,5",
+    CheckTabSwr: "предел КСВ 2,5 на 90 % полосы",
+    CheckTabGain: "КУ заданный 8,0 дБи",
+    CheckTabPatterns: " дБи, ширина по -3 дБ ",
+  };
+  for (const [tab, text] of Object.entries(comma)) {
+    if (tab !== "CheckTabSmith") await page.click(`#${tab}`);
+    const drawn = await texts(`${tab}Panel`);
+    assert.ok(drawn.includes(text), `${tab}: ${text}`);
+    assert.doesNotMatch(drawn, /\d\.\d/, tab);
+  }
+  await choose(".");
+  for (const tab of Object.keys(comma)) {
+    await page.click(`#${tab}`);
+    assert.doesNotMatch(await texts(`${tab}Panel`), /\d,\d/, tab);
+  }
+  assert.equal(await page.textContent("#CheckPointed"), readout);
+}
+
+test("on a phone (390 x 844, touch): the check to its end, its charts, a finger's readout", { timeout: 2 * kCheckTimeout }, async () => {
+  const phone = await browser.newContext({
+    locale: "en-US",
+    viewport: { width: 390, height: 844 },
+    deviceScaleFactor: 3,
+    isMobile: true,
+    hasTouch: true,
+  });
+  try {
+    const small = await phone.newPage();
+    small.on("pageerror", (error) => errors.push(String(error)));
+    await small.goto(pathToFileURL(join(folder, "kvarnis.html")).href);
+    await small.waitForSelector("body[data-check-ready]");
+    await fill(small);
+    const rows = readouts(await checkToEnd(small));
+    assert.deepEqual(await chartPoints(small), expectedChartPoints(rows.length));
+    await small.click("#CheckTabSwr");
+    assert.equal(await fingerOn(small, "#CheckTabSwrPanel svg", 0.97, 0.4), rows[rows.length - 1]);
+    await small.click("#CheckTabSmith");
+    const [fx, fy] = await smithDot(small);
+    assert.equal(await fingerOn(small, "#CheckTabSmithPanel svg", fx, fy), rows[0]);
+    await screenshots(small, "390x844");
+  } finally {
+    await phone.close();
+  }
+});
+
+test("a check cancelled halfway stops; the next one gives the same report", { timeout: 2 * kCheckTimeout }, async () => {
   await page.click("#CheckStart");
   // Cancelled in the page, in the task that showed the 50th frequency: a
   // click from here could come after the check ended on a loaded machine.

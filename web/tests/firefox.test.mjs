@@ -2,8 +2,9 @@
 // Puppeteer over WebDriver BiDi: the worked example typed with keys and Tab
 // and both files saved, with the point and with the comma, by the same steps
 // as in Chromium (steps.mjs). Firefox has no save dialog for pages: the
-// files are the page's downloads. Skipped where firefox-esr is not
-// installed.
+// files are the page's downloads. A small design's check runs to its end
+// in Firefox's Workers, draws its charts and answers a finger on them.
+// Skipped where firefox-esr is not installed.
 import assert from "node:assert/strict";
 import { copyFileSync, existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -11,7 +12,21 @@ import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
-import { commaExample, root, saveBothAsDownloads, workedExample } from "./steps.mjs";
+import {
+  chartPoints,
+  checkToEnd,
+  commaExample,
+  expectedChartPoints,
+  fillFields,
+  fingerOn,
+  kCheckDesign,
+  kCheckTimeout,
+  readouts,
+  root,
+  saveBothAsDownloads,
+  smithDot,
+  workedExample,
+} from "./steps.mjs";
 
 const firefox = "/usr/bin/firefox-esr";
 const pagePath = resolve(root, process.env.KV_WEB_PAGE ?? "build-web/fixture/kvarnis.html");
@@ -70,4 +85,23 @@ describe("the page opened from disk in Firefox", { skip: !existsSync(firefox) &&
       await page.close();
     });
   }
+
+  test("a small design's check to its end, its charts, a finger's readout", { timeout: 2 * kCheckTimeout }, async () => {
+    const { page, errors } = await openPage();
+    await page.waitForSelector("body[data-check-ready]");
+    await fillFields(page, kCheckDesign);
+    const { state, progress, report } = await checkToEnd(page);
+    assert.equal(state, "done", progress);
+    const rows = readouts(report);
+    assert.ok(rows.length >= 101, `${rows.length} rows`);
+    assert.equal(progress, `${rows.length} из ${rows.length} частот`);
+    assert.deepEqual(await chartPoints(page), expectedChartPoints(rows.length));
+    await page.click("#CheckTabSwr");
+    assert.equal(await fingerOn(page, "#CheckTabSwrPanel svg", 0.97, 0.4), rows[rows.length - 1]);
+    await page.click("#CheckTabSmith");
+    const [fx, fy] = await smithDot(page);
+    assert.equal(await fingerOn(page, "#CheckTabSmithPanel svg", fx, fy), rows[0]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 });

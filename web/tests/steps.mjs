@@ -235,3 +235,77 @@ export async function commaExample(page, save = saveBothThroughPicker) {
   assert.ok(report.bytes.equals(golden("example_comma_report.txt")), "report differs from the golden file");
   assert.ok(model.bytes.equals(golden("example_comma.maa")), "model differs from the golden file");
 }
+
+// A small design of the tests' table (6 dipoles) for the check, in the
+// window's fields.
+export const kCheckDesign = { Edit0: "5", Edit1: "75", Edit2: "8", Edit3: "1", Edit4: "2", Edit5: "12" };
+// A check of it took 8 to 16 s in Chromium on two cores under a load of
+// 15; a broken check fails here rather than holding the test command.
+export const kCheckTimeout = 300_000;
+
+// "Проверить" pressed and the check's end awaited: its state ("done" or
+// "stopped"), progress and report.
+export async function checkToEnd(page) {
+  await page.evaluate(() => delete document.body.dataset.check);
+  await page.click("#CheckStart");
+  await waitFor(page, "body[data-check=done], body[data-check=stopped]");
+  return page.evaluate(() => ({
+    state: document.body.dataset.check,
+    progress: document.getElementById("CheckProgress").textContent,
+    report: document.getElementById("CheckReport").textContent,
+  }));
+}
+
+// The report's frequency rows, as the pointer's readout writes them.
+export function readouts(report) {
+  const rows = report.split("\n").filter((line) => /^\s+\d+\.\d{3}\s/.test(line));
+  return rows.map((line) => {
+    const [mhz, , gain, fb, r, x, swr] = line.trim().split(/\s+/);
+    return `${mhz} МГц: КСВ ${swr}, R ${r} Ом, X ${x} Ом, усиление ${gain} дБи, F/B ${fb} дБ`;
+  });
+}
+
+// Each of the check's chart tabs opened in turn: the number of points of
+// every curve it draws, by tab.
+export async function chartPoints(page) {
+  const drawn = {};
+  for (const tab of ["Swr", "Gain", "Patterns", "Smith"]) {
+    await page.click(`#CheckTab${tab}`);
+    drawn[tab] = await page.evaluate(
+      (panel) =>
+        [...document.querySelectorAll(`#${panel} polyline`)].map((l) => l.getAttribute("points").trim().split(" ").length),
+      `CheckTab${tab}Panel`,
+    );
+  }
+  return drawn;
+}
+
+// The charts of a check of `count` frequencies: SWR, R and X, gain and F/B
+// a point each; the patterns three cuts a plane, every 2 degrees round and
+// closed; the Smith chart a point each.
+export function expectedChartPoints(count) {
+  return { Swr: [count, count, count], Gain: [count, count], Patterns: Array(6).fill(181), Smith: [count] };
+}
+
+// A finger put down on the chart `selector` at the fractions `fx`, `fy` of
+// its width and height (the chart scrolled into view first): the readout.
+export async function fingerOn(page, selector, fx, fy) {
+  const box = await page.evaluate((wanted) => {
+    const chart = document.querySelector(wanted);
+    chart.scrollIntoView({ block: "center" });
+    const b = chart.getBoundingClientRect();
+    return { x: b.x, y: b.y, width: b.width, height: b.height };
+  }, selector);
+  await page.touchscreen.tap(box.x + box.width * fx, box.y + box.height * fy);
+  return page.evaluate(() => document.getElementById("CheckPointed").textContent);
+}
+
+// The Smith chart's dot (the band's lowest frequency) where the page draws
+// it, as fractions of the chart's width and height.
+export async function smithDot(page) {
+  return page.evaluate(() => {
+    const chart = document.querySelector("#CheckTabSmithPanel svg").getBoundingClientRect();
+    const dot = document.querySelector("#CheckTabSmithPanel circle.lowest").getBoundingClientRect();
+    return [(dot.x + dot.width / 2 - chart.x) / chart.width, (dot.y + dot.height / 2 - chart.y) / chart.height];
+  });
+}
