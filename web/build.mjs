@@ -6,7 +6,9 @@
 //                     files, for a static server
 // Both carry the WebAssembly, the table, the calculation's worker (the
 // core's script with src/calc_worker.ts, started from a blob: URL) and the
-// check's parts inside the page: nothing is fetched.
+// check's parts inside the page: nothing is fetched. kvarnis.html carries
+// the check core's script once, run by the page and read by it for its
+// Workers (check/pack.mjs).
 // usage: node web/build.mjs --core FILE --check-core FILE --nec2c FILE --table FILE --out DIR
 import { createHash } from "node:crypto";
 import { execFileSync } from "node:child_process";
@@ -44,7 +46,13 @@ const wasm = readFileSync(args.core.replace(/\.js$/, ".wasm")).toString("base64"
 const template = readFileSync(join(here, "index.html"), "utf8");
 const check = await checkParts(args["check-core"], args.nec2c);
 
-for (const [name, text] of [["the worker", worker], ["the check core", check.script], ["the script", app], ["the styles", style]]) {
+for (const [name, text] of [
+  ["the worker", worker],
+  ["the check core", check.script],
+  ...Object.entries(check.texts),
+  ["the script", app],
+  ["the styles", style],
+]) {
   if (/<\/(script|style)|<!--/i.test(text)) throw new Error(`${name} would end its inline element`);
 }
 
@@ -70,7 +78,7 @@ const single = fill({
   wasm,
   worker,
   check: check.blocks,
-  scripts: `<script>${check.script}</script>\n<script>${app}</script>`,
+  scripts: `<script id="CheckCoreScript">${check.script}</script>\n<script>${app}</script>`,
 });
 const site = fill({
   csp: policy("'self'", "'self'"),
@@ -78,7 +86,8 @@ const site = fill({
   table,
   wasm,
   worker,
-  check: check.blocks,
+  // The check core's script as a file, and as text for the Workers.
+  check: `${check.blocks}\n<script type="text/plain" id="CheckCoreScript">${check.script}</script>`,
   scripts: '<script src="kvarnis_check_core.js"></script>\n<script src="kvarnis.js"></script>',
 });
 

@@ -1,26 +1,29 @@
 // The check's parts of the page (web/build.mjs packs them): the check
 // core's script, which the page runs, and the data blocks it carries: the
-// check core's WebAssembly, nec2c's, and the Workers' script (nec2c's
-// script, the check core's, then web/src/check_worker.ts), which the page starts from a
-// blob: URL. Blocks are base64, so no text of theirs can end the page's
-// elements.
+// check core's WebAssembly and nec2c's (base64), nec2c's script and
+// web/src/check_worker.ts (text). The page starts its Workers from a blob:
+// URL of nec2c's script, the check core's and the Worker's, the check core's
+// taken from the page's own script element (CheckCoreScript), so that the
+// page carries it once.
 import { readFileSync } from "node:fs";
 import { bundled } from "../bundle.mjs";
 
 // checkCore: kvarnis_check_core.js (its .wasm beside it); nec2c: nec2c.js
-// (likewise). Answers {script, blocks}.
+// (likewise). Answers {script, texts: {Nec2cScript, CheckWorkerScript},
+// blocks}: the texts are in blocks as they are, so build.mjs checks that
+// none ends its element.
 export async function checkParts(checkCore, nec2c) {
-  const worker = await bundled("src/check_worker.ts");
   const script = readFileSync(checkCore, "utf8");
-  const workerScript = `${readFileSync(nec2c, "utf8")}\n${script}\n${worker}`;
+  const texts = { Nec2cScript: readFileSync(nec2c, "utf8"), CheckWorkerScript: await bundled("src/check_worker.ts") };
   const base64 = (bytes) => Buffer.from(bytes).toString("base64");
-  const block = (id, type, bytes) => `<script type="${type}" id="${id}">${base64(bytes)}</script>`;
+  const block = (id, type, content) => `<script type="${type}" id="${id}">${content}</script>`;
   return {
     script,
+    texts,
     blocks: [
-      block("CheckCoreWasm", "application/wasm", readFileSync(checkCore.replace(/\.js$/, ".wasm"))),
-      block("Nec2cWasm", "application/wasm", readFileSync(nec2c.replace(/\.js$/, ".wasm"))),
-      block("CheckWorkerScript", "application/octet-stream", workerScript),
+      block("CheckCoreWasm", "application/wasm", base64(readFileSync(checkCore.replace(/\.js$/, ".wasm")))),
+      block("Nec2cWasm", "application/wasm", base64(readFileSync(nec2c.replace(/\.js$/, ".wasm")))),
+      ...Object.entries(texts).map(([id, text]) => block(id, "text/plain", text)),
     ].join("\n"),
   };
 }

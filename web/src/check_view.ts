@@ -275,7 +275,11 @@ export async function startCheckView(): Promise<void> {
     WebAssembly.compile(carried("Nec2cWasm")),
   ]);
   const core = await CheckCore.load(reader, carried("DesignTable"));
-  const script = new TextDecoder().decode(carried("CheckWorkerScript"));
+  // The Workers' script: nec2c's, the check core's (the page's own script
+  // element, or its text where the script is a file of the site), then
+  // check_worker's (web/check/pack.mjs).
+  const text = (id: string) => document.getElementById(id)?.textContent ?? "";
+  const script = ["Nec2cScript", "CheckCoreScript", "CheckWorkerScript"].map(text).join("\n");
   const source = URL.createObjectURL(new Blob([script], { type: "text/javascript" }));
   new CheckView(core, new CheckPool(source, nec2c, reader));
   document.body.dataset.checkReady = "true";
