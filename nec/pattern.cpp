@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 
 #include "calc/number_text.h"
@@ -76,8 +75,6 @@ double HalfPowerBeamwidth(const std::vector<double>& angleDeg, const std::vector
 PatternCuts ParsePatternCuts(const std::string& text)
 {
     PatternCuts cuts;
-    std::istringstream in(text);
-    std::string line;
     double mhz = 0;
     int tablesInBlock = 0;
     std::vector<PatternSample> table;
@@ -101,7 +98,7 @@ PatternCuts ParsePatternCuts(const std::string& text)
                 "nec2c printed no E- and H-plane cut at " + kv::GeneralText(mhz, 6, PrintedSeparator()) + " MHz");
         }
     };
-    while (std::getline(in, line)) {
+    for (std::string& line : SplitLines(text)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (const auto heading = ReadFrequencyHeading(line)) {

@@ -1,7 +1,7 @@
 #include "nec/printout.h"
 
+#include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <stdexcept>
 
 #include "calc/number_text.h"
@@ -9,23 +9,47 @@
 
 namespace kvnec {
 
+namespace {
+
+// The characters a stream's >> skips between words (the "C" locale's
+// spaces).
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+// Both as a string stream's >> and std::getline split, by hand: a printout
+// of some 130 kB a frequency read through a stream took 15 ms in the page's
+// WebAssembly, where every call of the stream's goes through a trampoline
+// for exceptions.
 std::vector<std::string> Words(const std::string& line)
 {
-    std::istringstream in(line);
     std::vector<std::string> w;
-    std::string s;
-    while (in >> s)
-        w.push_back(s);
-    return w;
+    std::size_t at = 0;
+    for (;;) {
+        while (at < line.size() && IsBlank(line[at]))
+            ++at;
+        if (at == line.size())
+            return w;
+        std::size_t end = at;
+        while (end < line.size() && !IsBlank(line[end]))
+            ++end;
+        w.emplace_back(line, at, end - at);
+        at = end;
+    }
 }
 
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> v;
-    std::istringstream in(text);
-    std::string l;
-    while (std::getline(in, l))
-        v.push_back(l);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        v.emplace_back(text, at, end - at);
+        at = end + 1;
+    }
     return v;
 }
 
@@ -69,11 +93,9 @@ std::optional<PatternSample> ReadPatternLine(const std::string& line)
 std::vector<FrequencyResult> ParseNecOutput(const std::string& text)
 {
     std::vector<FrequencyResult> out;
-    std::istringstream in(text);
-    std::string line;
     enum class Mode { None, Input, Pattern } mode = Mode::None;
     bool patternData = false;  // a pattern line has been read in this block
-    while (std::getline(in, line)) {
+    for (std::string& line : SplitLines(text)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (const auto mhz = ReadFrequencyHeading(line)) {
