@@ -1,7 +1,10 @@
 // The check's Workers: nec2c on every hardware thread the browser reports,
 // at most one per run and no more than the memory allows, fed from one
-// queue. Cancel ends every Worker at once (terminate), so a run stops
-// mid-frequency; a new check starts new Workers.
+// queue. The Workers are started before a check needs them (starting one
+// holds the page's thread some 10 ms) and kept from one round of runs to
+// the next and from one check to the next. Cancel ends every Worker at once
+// (terminate), so a run stops mid-frequency; fresh ones are started in a
+// task of their own afterwards.
 import type { CheckRun } from "./check_core";
 
 // What a Worker is handed for a run: its deck, and for the pattern run the
@@ -26,63 +29,102 @@ function memoryBudget(): number {
   return (gb ? gb / 2 : 2) * 2 ** 30;
 }
 
+function threads(): number {
+  return navigator.hardwareConcurrency || 1;
+}
+
 // Workers for `runs` runs of `runBytes` each.
 export function workerCount(runs: number, runBytes: number): number {
-  const threads = navigator.hardwareConcurrency || 1;
   const byMemory = Math.max(1, Math.floor(memoryBudget() / Math.max(runBytes, 1)));
-  return Math.max(1, Math.min(threads, runs, byMemory));
+  return Math.max(1, Math.min(threads(), runs, byMemory));
+}
+
+interface PoolWorker {
+  worker: Worker;
+  busy: boolean;
 }
 
 export class CheckPool {
-  private workers: Worker[] = [];
+  private workers: PoolWorker[] = [];
+  private queue: CheckRun[] = [];
+  private events: PoolEvents | undefined;
+  private allowed = 0; // how many Workers the runs queued may keep busy
 
   // `source`: the Worker's script (nec2c's, the check core's, then
   // check_worker's) as a blob: URL; `nec2c`: compiled once, instantiated
-  // afresh for every run; `reader`: the check core, compiled once.
+  // afresh for every run; `reader`: the check core, compiled once. A Worker
+  // per hardware thread is started at once.
   constructor(
     private readonly source: string,
     private readonly nec2c: WebAssembly.Module,
     private readonly reader: WebAssembly.Module,
-  ) {}
-
-  get running(): boolean {
-    return this.workers.length > 0;
+  ) {
+    this.start(threads());
   }
 
+  get running(): boolean {
+    return this.queue.length > 0 || this.workers.some((w) => w.busy);
+  }
+
+  // Queues `runs` behind those still queued, on at most `workers` Workers.
   run(runs: CheckRun[], workers: number, events: PoolEvents): void {
-    this.cancel();
-    const queue = runs.slice();
-    let left = runs.length;
-    for (let k = 0; k < workers; ++k) {
-      const worker = new Worker(this.source);
-      const next = () => {
-        const run = queue.shift();
-        if (run) worker.postMessage({ first: run.first, ...events.request(run) });
-      };
-      worker.onmessage = (event: MessageEvent) => {
-        const answer = event.data as { first: number; read?: string; error?: string };
-        if (answer.error !== undefined) {
-          this.cancel();
-          events.failed(answer.error);
-          return;
-        }
-        next();
-        if (--left === 0) this.cancel();
-        events.read(answer.first, answer.read as string);
-      };
-      worker.onerror = (event: ErrorEvent) => {
-        event.preventDefault();
-        this.cancel();
-        events.failed(event.message || "nec2c stopped");
-      };
-      worker.postMessage({ nec2c: this.nec2c, reader: this.reader });
-      this.workers.push(worker);
-      next();
-    }
+    this.events = events;
+    this.queue.push(...runs);
+    this.allowed = workers;
+    this.start(workers);
+    this.feed();
   }
 
   cancel(): void {
-    for (const worker of this.workers) worker.terminate();
+    for (const { worker } of this.workers) worker.terminate();
     this.workers = [];
+    this.queue = [];
+    this.events = undefined;
+    // The next check's Workers, started once this task has ended.
+    setTimeout(() => this.start(threads()), 0);
+  }
+
+  // Workers started up to `count`.
+  private start(count: number): void {
+    while (this.workers.length < count) {
+      const entry: PoolWorker = { worker: new Worker(this.source), busy: false };
+      const { worker } = entry;
+      worker.onmessage = (event: MessageEvent) => {
+        const answer = event.data as { first: number; read?: string; error?: string };
+        const events = this.events;
+        entry.busy = false;
+        if (answer.error !== undefined) {
+          this.cancel();
+          events?.failed(answer.error);
+          return;
+        }
+        this.feed();
+        events?.read(answer.first, answer.read as string);
+      };
+      worker.onerror = (event: ErrorEvent) => {
+        event.preventDefault();
+        const events = this.events;
+        this.cancel();
+        events?.failed(event.message || "nec2c stopped");
+      };
+      worker.postMessage({ nec2c: this.nec2c, reader: this.reader });
+      this.workers.push(entry);
+    }
+  }
+
+  // The queue's next runs to the idle Workers, as many as allowed.
+  private feed(): void {
+    const events = this.events;
+    if (!events) return;
+    let busy = this.workers.filter((w) => w.busy).length;
+    for (const entry of this.workers) {
+      if (busy >= this.allowed) return;
+      if (entry.busy) continue;
+      const run = this.queue.shift();
+      if (!run) return;
+      entry.busy = true;
+      ++busy;
+      entry.worker.postMessage({ first: run.first, ...events.request(run) });
+    }
   }
 }

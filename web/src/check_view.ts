@@ -53,7 +53,7 @@ class CheckView {
   private begun: Started | undefined;
   private patternsShown = false;
   private patterns: Extract<Patterns, { ok: true }> | undefined;
-  private patternsSeparator = ""; // the separator the pattern charts were drawn with
+  private patternsSeparator = ""; // the separator the pattern charts were drawn with; none: not drawn
   private lastPointed: number | undefined;
   private gainMean: number | undefined;
   private check = 0; // the running check's number; a late answer of an earlier one is dropped
@@ -142,8 +142,10 @@ class CheckView {
           const mhz = begun.patternFrequencies;
           if (patterns.e.length !== mhz.length || patterns.h.length !== mhz.length)
             return this.stop("Диаграммы направленности не рассчитаны: не все частоты в выводе nec2c");
+          // Drawn now if in sight, else when their tab opens.
           this.patterns = patterns;
-          this.drawPatterns();
+          this.patternsSeparator = "";
+          this.drawShown();
           this.patternsShown = true;
         } else {
           const added = this.core.add(first, read);
@@ -168,11 +170,12 @@ class CheckView {
       this.progress.textContent = shown(done);
       this.pool.run(refined.runs, workerCount(refined.runs.length, begun.runBytes), events);
     };
+    if (this.pool.running) this.pool.cancel();
     this.pool.run(begun.runs, workerCount(begun.runs.length, begun.runBytes), events);
   }
 
   // The charts on the panel shown: the sweep's so far, and the patterns
-  // when drawn with another separator.
+  // when not drawn yet or drawn with another separator.
   private drawShown(): void {
     this.drawSweep();
     if (this.patterns && this.patternsSeparator !== separator() && !this.ePlane.element.closest("[hidden]"))
