@@ -19,6 +19,7 @@ const ringLabel = (ring: number, separator: string) => `${written(ring, 0, separ
 
 export class PatternView {
   readonly element: SVGSVGElement;
+  private measured: { key: string; sizes: number[][] } | undefined;
 
   constructor(
     private readonly title: string,
@@ -28,8 +29,14 @@ export class PatternView {
   }
 
   // The rings' labels' [width, height] in radii of the outer ring, as the
-  // chart's font writes them, for the check core to place.
+  // chart's font writes them, for the check core to place; measured once.
   ringLabelSizes(rings: number[]): number[][] {
+    const key = `${rings.join(" ")} ${this.separator()}`;
+    if (this.measured?.key !== key) this.measured = { key, sizes: this.measure(rings) };
+    return this.measured.sizes;
+  }
+
+  private measure(rings: number[]): number[][] {
     const style = getComputedStyle(this.element);
     const context = document.createElement("canvas").getContext("2d");
     if (!context) return [];

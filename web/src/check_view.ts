@@ -170,8 +170,13 @@ class CheckView {
       this.progress.textContent = shown(done);
       this.pool.run(refined.runs, workerCount(refined.runs.length, begun.runBytes), events);
     };
-    if (this.pool.running) this.pool.cancel();
-    this.pool.run(begun.runs, workerCount(begun.runs.length, begun.runBytes), events);
+    // The Workers fed in a task of their own: the design and its deck were
+    // this one's.
+    setTimeout(() => {
+      if (check !== this.check) return;
+      if (this.pool.running) this.pool.cancel();
+      this.pool.run(begun.runs, workerCount(begun.runs.length, begun.runBytes), events);
+    }, 0);
   }
 
   // The charts on the panel shown: the sweep's so far, and the patterns
