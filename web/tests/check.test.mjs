@@ -24,13 +24,12 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
 import {
   chartPoints,
+  chartsUnderAFinger,
   checkToEnd as runCheck,
   expectedChartPoints,
-  fingerOn,
   kCheckDesign,
   kCheckTimeout,
   readouts,
-  smithDot,
 } from "./steps.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
@@ -275,12 +274,7 @@ test("on a phone (390 x 844, touch): the check to its end, its charts, a finger'
     await small.waitForSelector("body[data-check-ready]");
     await fill(small);
     const rows = readouts(await checkToEnd(small));
-    assert.deepEqual(await chartPoints(small), expectedChartPoints(rows.length));
-    await small.click("#CheckTabSwr");
-    assert.equal(await fingerOn(small, "#CheckTabSwrPanel svg", 0.97, 0.4), rows[rows.length - 1]);
-    await small.click("#CheckTabSmith");
-    const [fx, fy] = await smithDot(small);
-    assert.equal(await fingerOn(small, "#CheckTabSmithPanel svg", fx, fy), rows[0]);
+    await chartsUnderAFinger(small, rows);
     await screenshots(small, "390x844");
   } finally {
     await phone.close();

@@ -13,18 +13,15 @@ import { after, before, describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
 import {
-  chartPoints,
+  chartsUnderAFinger,
   checkToEnd,
   commaExample,
-  expectedChartPoints,
   fillFields,
-  fingerOn,
   kCheckDesign,
   kCheckTimeout,
   readouts,
   root,
   saveBothAsDownloads,
-  smithDot,
   workedExample,
 } from "./steps.mjs";
 
@@ -95,12 +92,7 @@ describe("the page opened from disk in Firefox", { skip: !existsSync(firefox) &&
     const rows = readouts(report);
     assert.ok(rows.length >= 101, `${rows.length} rows`);
     assert.equal(progress, `${rows.length} из ${rows.length} частот`);
-    assert.deepEqual(await chartPoints(page), expectedChartPoints(rows.length));
-    await page.click("#CheckTabSwr");
-    assert.equal(await fingerOn(page, "#CheckTabSwrPanel svg", 0.97, 0.4), rows[rows.length - 1]);
-    await page.click("#CheckTabSmith");
-    const [fx, fy] = await smithDot(page);
-    assert.equal(await fingerOn(page, "#CheckTabSmithPanel svg", fx, fy), rows[0]);
+    await chartsUnderAFinger(page, rows);
     assert.deepEqual(errors, []);
     await page.close();
   });

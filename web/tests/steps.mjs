@@ -289,7 +289,7 @@ export function expectedChartPoints(count) {
 
 // A finger put down on the chart `selector` at the fractions `fx`, `fy` of
 // its width and height (the chart scrolled into view first): the readout.
-export async function fingerOn(page, selector, fx, fy) {
+async function fingerOn(page, selector, fx, fy) {
   const box = await page.evaluate((wanted) => {
     const chart = document.querySelector(wanted);
     chart.scrollIntoView({ block: "center" });
@@ -300,12 +300,18 @@ export async function fingerOn(page, selector, fx, fy) {
   return page.evaluate(() => document.getElementById("CheckPointed").textContent);
 }
 
-// The Smith chart's dot (the band's lowest frequency) where the page draws
-// it, as fractions of the chart's width and height.
-export async function smithDot(page) {
-  return page.evaluate(() => {
+// The checked design's charts, each frequency of `rows` (readouts) on
+// them, and a finger on the SWR chart's right edge and on the Smith chart's
+// dot (the band's lowest frequency): the last and the first row.
+export async function chartsUnderAFinger(page, rows) {
+  assert.deepEqual(await chartPoints(page), expectedChartPoints(rows.length));
+  await page.click("#CheckTabSwr");
+  assert.equal(await fingerOn(page, "#CheckTabSwrPanel svg", 0.97, 0.4), rows[rows.length - 1]);
+  await page.click("#CheckTabSmith");
+  const [fx, fy] = await page.evaluate(() => {
     const chart = document.querySelector("#CheckTabSmithPanel svg").getBoundingClientRect();
     const dot = document.querySelector("#CheckTabSmithPanel circle.lowest").getBoundingClientRect();
     return [(dot.x + dot.width / 2 - chart.x) / chart.width, (dot.y + dot.height / 2 - chart.y) / chart.height];
   });
+  assert.equal(await fingerOn(page, "#CheckTabSmithPanel svg", fx, fy), rows[0]);
 }
