@@ -37,22 +37,33 @@ async function pageCheck() {
   await page.waitForSelector("body[data-check-ready]");
   for (const [k, value] of design.entries()) await page.fill(`#Edit${k}`, value);
   const workers = await page.evaluate(() => {
-    // Every task of the page's thread longer than 50 ms, from here on.
+    // Every task of the page's thread longer than 50 ms, from here on; the
+    // click, the first point shown and the end, timed in the page (the
+    // driver sees a change some 100 to 400 ms late).
     window.kvLongTasks = [];
     new PerformanceObserver((list) => {
       for (const entry of list.getEntries()) window.kvLongTasks.push([entry.startTime, entry.duration]);
     }).observe({ type: "longtask" });
+    window.kvTimes = {};
+    document.getElementById("CheckStart").addEventListener("click", (event) => (window.kvTimes.click = event.timeStamp));
+    const progress = document.getElementById("CheckProgress");
+    new MutationObserver(() => {
+      if (window.kvTimes.first === undefined && /^[1-9]\d* из/.test(progress.textContent))
+        window.kvTimes.first = performance.now();
+    }).observe(progress, { childList: true, characterData: true, subtree: true });
+    new MutationObserver(() => {
+      if (/done|stopped/.test(document.body.dataset.check ?? "") && window.kvTimes.last === undefined)
+        window.kvTimes.last = performance.now();
+    }).observe(document.body, { attributes: true, attributeFilter: ["data-check"] });
     return navigator.hardwareConcurrency;
   });
-  const start = Date.now();
-  const clicked = await page.evaluate(() => performance.now());
   await page.click("#CheckStart");
-  await page.locator("#CheckProgress", { hasText: /^[1-9]\d* из/ }).waitFor({ timeout: 0 });
-  const first = Date.now() - start;
   await page.waitForSelector("body[data-check=done], body[data-check=stopped]", { timeout: 0 });
-  const last = Date.now() - start;
   const state = await page.getAttribute("body", "data-check");
-  const longTasks = (await page.evaluate(() => window.kvLongTasks)).map(([at, ms]) => [at - clicked, ms]);
+  const times = await page.evaluate(() => window.kvTimes);
+  const first = times.first - times.click;
+  const last = times.last - times.click;
+  const longTasks = (await page.evaluate(() => window.kvLongTasks)).map(([at, ms]) => [at - times.click, ms]);
   const report = await page.textContent("#CheckReport");
   await page.close();
   if (state !== "done") throw new Error("the page's check did not end");
