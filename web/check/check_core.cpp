@@ -45,12 +45,11 @@
 //     -> {"ok":true,"report":"…","met":false,"failures":"gain",
 //         "figures":{"gainMean":…,"swrMax":…,"fbMedian":…,"powerMin":…,
 //         "powerMax":…,…},"gainAsked":11.5,"rin":75,
-//         "summary":"forward gain: mean …"} (the report's lines after
-//         its frequency table)
-//   kvc_words()                          once a check has begun
-//     -> {"ok":true,"domain":"Внимание: …" or "","verdict":"Обещание …"}
-//        (nec/verdict_text.h, the check window's words; the verdict null
-//        until kvc_end)
+//         "verdict":"Обещание таблицы не выполнено.\n…"} (the check
+//         window's words, nec/verdict_text.h)
+//   kvc_domain()                         once a check has begun: the warning
+//                                        that the design lies outside the
+//                                        promise's domain, "" inside (text)
 //   kvc_failure_text(stopped, error)     a cancel or a solver's error, as the
 //                                        check window words it (text)
 //   kvc_export(kind)                     once kvc_end: 0 the NEC deck, 1 CSV,
@@ -461,12 +460,8 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_end()
         const kvnec::BandFigures f = kvnec::Summarise(results, c.design.rin);
         const kvnec::Verdict v = kvnec::Judge(f, c.gainAsked);
         const std::string report = kvnec::FormatReport(c.design, c.deck, results, f, c.gainAsked, v, c.separator);
-        // The band's figures and the verdict: the report from its first line
-        // after the frequency table on.
-        const std::size_t table = report.find("\n\n", report.find("   f MHz"));
-        json answer = {{"ok", true}, {"report", report},
-            {"summary", table == std::string::npos ? report : report.substr(table + 2)}, {"met", v.All()},
-            {"failures", v.Failures()}, {"figures", FiguresJson(f)}, {"rin", c.design.rin}};
+        json answer = {{"ok", true}, {"report", report}, {"verdict", kvnec::VerdictText(f, v, c.gainAsked)},
+            {"met", v.All()}, {"failures", v.Failures()}, {"figures", FiguresJson(f)}, {"rin", c.design.rin}};
         answer["gainAsked"] = c.gainAsked ? json(*c.gainAsked) : json(nullptr);
         return Reply(answer);
     } catch (const std::exception& e) {
@@ -474,19 +469,12 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_end()
     }
 }
 
-// ---- The verdict in words, the exports and a measured sweep laid over ----
+// ---- The domain in words, a failure, the exports and a measured sweep ----
 
-EMSCRIPTEN_KEEPALIVE const char* kvc_words()
+EMSCRIPTEN_KEEPALIVE const char* kvc_domain()
 {
-    if (!Current())
-        return Failure("no check has begun");
-    const Check& c = *Current();
-    json answer = {{"ok", true}, {"domain", kvnec::DomainWarning(c.design)}, {"verdict", nullptr}};
-    if (c.Complete()) {
-        const kvnec::BandFigures f = kvnec::Summarise(c.Sweep(), c.design.rin);
-        answer["verdict"] = kvnec::VerdictText(f, kvnec::Judge(f, c.gainAsked), c.gainAsked);
-    }
-    return Reply(answer);
+    Answer() = Current() ? kvnec::DomainWarning(Current()->design) : std::string();
+    return Answer().c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kvc_failure_text(int stopped, const char* error)

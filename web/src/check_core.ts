@@ -12,7 +12,7 @@ interface CheckCoreModule {
   _kvc_add(first: number, pointer: number): number;
   _kvc_refine(): number;
   _kvc_end(): number;
-  _kvc_words(): number;
+  _kvc_domain(): number;
   _kvc_failure_text(stopped: number, pointer: number): number;
   _kvc_export(kind: number): number;
   _kvc_measured_largest(): number;
@@ -107,7 +107,7 @@ export type Ended =
   | {
       ok: true;
       report: string;
-      summary: string;
+      verdict: string; // the check window's words
       met: boolean;
       failures: string;
       figures: BandFigures;
@@ -115,11 +115,6 @@ export type Ended =
       rin: number;
     }
   | { ok: false; error: string };
-
-// The check's words as the check window writes them (nec/verdict_text.h):
-// the domain warning ("" inside the promise's domain) and, once the sweep
-// has ended, the verdict.
-export type Words = { ok: true; domain: string; verdict: string | null } | { ok: false; error: string };
 
 // The exports of a finished check, as kvarnis-nec check's --deck, --csv,
 // --json and --s1p write them.
@@ -193,8 +188,10 @@ export class CheckCore {
     return JSON.parse(this.module.UTF8ToString(this.module._kvc_end())) as Ended;
   }
 
-  words(): Words {
-    return JSON.parse(this.module.UTF8ToString(this.module._kvc_words())) as Words;
+  // The check window's warning that the begun check's design lies outside
+  // the promise's domain; "" inside it.
+  domain(): string {
+    return this.module.UTF8ToString(this.module._kvc_domain());
   }
 
   // A cancel, or the error a run of nec2c ended with, in the check window's words.

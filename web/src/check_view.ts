@@ -117,8 +117,7 @@ class CheckView {
     this.files.rescore();
     if (!begun.ok) return this.stop(begun.error);
     this.begun = begun;
-    const words = this.core.words();
-    this.domain.textContent = words.ok ? words.domain : "";
+    this.domain.textContent = this.core.domain();
     this.domain.hidden = !this.domain.textContent;
     this.verdict.textContent = "Идёт расчёт…";
     let total = begun.frequencies.length;
@@ -244,8 +243,7 @@ class CheckView {
     this.drawSweep();
     this.idle("done");
     this.files.setComplete(true);
-    const words = this.core.words();
-    this.verdict.textContent = words.ok ? (words.verdict ?? "") : words.error;
+    this.verdict.textContent = ended.verdict;
     this.report.textContent = ended.report;
   }
 
