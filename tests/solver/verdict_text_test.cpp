@@ -11,20 +11,19 @@ namespace {
 
 BandFigures Figures()
 {
-    BandFigures f;
-    f.gainMean = 8.134;
-    f.gainMin = 7.5;
-    f.gainMax = 8.9;
-    f.fbMedian = 17.26;
-    f.fbMin = 11.04;
-    f.swrMax = 1.987;
-    f.swrMaxMhz = 168.204;
-    f.swrLimit = 2.5;
-    f.swrShare = 1;
-    f.powerMin = 0.9981;
-    f.powerMax = 1.0123;
-    f.count = 101;
-    return f;
+    return {.gainMean = 8.134,
+        .gainMin = 7.5,
+        .gainMax = 8.9,
+        .fbMedian = 17.26,
+        .fbMin = 11.04,
+        .swrMax = 1.987,
+        .swrMaxMhz = 168.204,
+        .swrLimit = 2.5,
+        .swrShare = 1,
+        .count = 101,
+        .notches = {},
+        .powerMin = 0.9981,
+        .powerMax = 1.0123};
 }
 
 const char* const kHead =

@@ -16,33 +16,21 @@ interface ExportItem {
   file: FileKind;
 }
 
-// The check window's items and the names its dialogs suggest.
-const kExports: ExportItem[] = [
-  {
-    id: "CheckSaveDeck",
-    label: "Сохранить колоду NEC…",
-    kind: ExportKind.Deck,
-    file: { defaultName: "lpda.nec", description: "Колода NEC-2", extension: ".nec" },
-  },
-  {
-    id: "CheckSaveCsv",
-    label: "Сохранить CSV…",
-    kind: ExportKind.Csv,
-    file: { defaultName: "sweep.csv", description: "CSV", extension: ".csv" },
-  },
-  {
-    id: "CheckSaveJson",
-    label: "Сохранить JSON…",
-    kind: ExportKind.Json,
-    file: { defaultName: "sweep.json", description: "JSON", extension: ".json" },
-  },
-  {
-    id: "CheckSaveTouchstone",
-    label: "Сохранить Touchstone…",
-    kind: ExportKind.Touchstone,
-    file: { defaultName: "lpda.s1p", description: "Touchstone", extension: ".s1p" },
-  },
-];
+// The check window's items and the names its dialogs suggest: the button's
+// id, its text, the export, the file's name and its type's description.
+const kExports: ExportItem[] = (
+  [
+    ["CheckSaveDeck", "Сохранить колоду NEC…", ExportKind.Deck, "lpda.nec", "Колода NEC-2"],
+    ["CheckSaveCsv", "Сохранить CSV…", ExportKind.Csv, "sweep.csv", "CSV"],
+    ["CheckSaveJson", "Сохранить JSON…", ExportKind.Json, "sweep.json", "JSON"],
+    ["CheckSaveTouchstone", "Сохранить Touchstone…", ExportKind.Touchstone, "lpda.s1p", "Touchstone"],
+  ] as const
+).map(([id, label, kind, defaultName, description]) => ({
+  id,
+  label,
+  kind,
+  file: { defaultName, description, extension: defaultName.slice(defaultName.lastIndexOf(".")) },
+}));
 
 export class CheckFiles {
   // The measured sweep's rows as last scored, none without one.
