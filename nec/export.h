@@ -80,4 +80,9 @@ inline constexpr std::size_t kLargestTouchstoneBytes = 8u << 20;
 // other than S, and for a file without points.
 MeasuredSweep ParseTouchstoneS1p(const std::string& text);
 
+// The measured points as rows: their impedance from the file's reference,
+// their SWR against `r0` (the design's Rвх once a check has begun), in
+// frequency order.
+std::vector<SweepRow> MeasuredRows(const MeasuredSweep& measured, double r0);
+
 }  // namespace kvnec

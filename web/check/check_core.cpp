@@ -45,8 +45,30 @@
 //     -> {"ok":true,"report":"…","met":false,"failures":"gain",
 //         "figures":{"gainMean":…,"swrMax":…,"fbMedian":…,"powerMin":…,
 //         "powerMax":…,…},"gainAsked":11.5,"rin":75,
-//         "summary":"forward gain: mean …"} (the report's lines after
-//         its frequency table)
+//         "verdict":"Обещание таблицы не выполнено.\n…"} (the check
+//         window's words, nec/verdict_text.h)
+//   kvc_domain()                         once a check has begun: the warning
+//                                        that the design lies outside the
+//                                        promise's domain, "" inside (text)
+//   kvc_failure_text(stopped, error)     a cancel or a solver's error, as the
+//                                        check window words it (text)
+//   kvc_export(kind)                     once kvc_end: 0 the NEC deck, 1 CSV,
+//                                        2 JSON, 3 Touchstone, as kvarnis-nec
+//                                        check --deck, --csv, --json, --s1p
+//     -> {"ok":true,"text":"…"}
+//   kvc_measured_largest()               the largest .s1p read, bytes
+//   kvc_measured(name, text)             a measured .s1p laid over, kept
+//                                        across checks
+//     -> {"ok":true,"message":"Измерение a.s1p: 21 частот"} or
+//        {"ok":false,"error":"Измерение a.s1p не прочитано: …"}
+//   kvc_measured_rows(separator)         its rows scored as the check window
+//                                        scores them (MeasuredRows): against
+//                                        the check's Rвх, before one against
+//                                        the file's reference
+//     -> {"ok":true,"rows":[{"i":0,"mhz":…,"r":…,"x":…,"swr":…,"gre":…,
+//         "gim":…}],"smith":{…}} (gre, gim against that resistance; the
+//         Smith grid as kvc_begin's, its labels with the separator's
+//         character code, for a sweep shown before any check)
 // Answers are UTF-8 JSON, valid until the next call; their numbers travel
 // with 17 digits, so a result read in a Worker is the same double here. The numbers of the
 // report use the separator asked for; those of the JSON are plain numbers
@@ -60,6 +82,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -75,6 +98,7 @@
 #include "nec/printout.h"
 #include "nec/refine.h"
 #include "nec/report.h"
+#include "nec/verdict_text.h"
 
 namespace {
 
@@ -141,6 +165,13 @@ std::optional<Check>& Current()
 {
     static std::optional<Check> check;
     return check;
+}
+
+// A measured sweep laid over the checks, kept across them.
+std::optional<kvnec::MeasuredSweep>& Measured()
+{
+    static std::optional<kvnec::MeasuredSweep> measured;
+    return measured;
 }
 
 std::string& Answer()
@@ -429,17 +460,97 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_end()
         const kvnec::BandFigures f = kvnec::Summarise(results, c.design.rin);
         const kvnec::Verdict v = kvnec::Judge(f, c.gainAsked);
         const std::string report = kvnec::FormatReport(c.design, c.deck, results, f, c.gainAsked, v, c.separator);
-        // The band's figures and the verdict: the report from its first line
-        // after the frequency table on.
-        const std::size_t table = report.find("\n\n", report.find("   f MHz"));
-        json answer = {{"ok", true}, {"report", report},
-            {"summary", table == std::string::npos ? report : report.substr(table + 2)}, {"met", v.All()},
-            {"failures", v.Failures()}, {"figures", FiguresJson(f)}, {"rin", c.design.rin}};
+        json answer = {{"ok", true}, {"report", report}, {"verdict", kvnec::VerdictText(f, v, c.gainAsked)},
+            {"met", v.All()}, {"failures", v.Failures()}, {"figures", FiguresJson(f)}, {"rin", c.design.rin}};
         answer["gainAsked"] = c.gainAsked ? json(*c.gainAsked) : json(nullptr);
         return Reply(answer);
     } catch (const std::exception& e) {
         return Failure(e.what());
     }
+}
+
+// ---- The domain in words, a failure, the exports and a measured sweep ----
+
+EMSCRIPTEN_KEEPALIVE const char* kvc_domain()
+{
+    Answer() = Current() ? kvnec::DomainWarning(Current()->design) : std::string();
+    return Answer().c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kvc_failure_text(int stopped, const char* error)
+{
+    Answer() = kvnec::SweepFailureText(stopped ? kvnec::SweepFailure::Stopped : kvnec::SweepFailure::Solver, error);
+    return Answer().c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kvc_export(int kind)
+{
+    if (!Current() || !Current()->Complete())
+        return Failure("the sweep is not complete");
+    const Check& c = *Current();
+    try {
+        const std::string title = kvnec::FileTitle(c.inputs);
+        const std::vector<kvnec::FrequencyResult> results = c.Sweep();
+        const std::vector<kvnec::SweepRow> rows = kvnec::SweepRows(c.deck, results, c.design.rin);
+        std::string text;
+        switch (kind) {
+        case 0:
+            text = kvnec::WriteDeck(c.design, kvnec::SolverSettings{}, title, kvnec::DeckUse::Viewer).text;
+            break;
+        case 1:
+            text = kvnec::SweepCsv(rows);
+            break;
+        case 2: {
+            const kvnec::BandFigures f = kvnec::Summarise(results, c.design.rin);
+            text = kvnec::SweepJson(c.design, c.inputs, c.gainAsked, rows, f, kvnec::Judge(f, c.gainAsked));
+            break;
+        }
+        case 3:
+            text = kvnec::TouchstoneS1p(rows, c.design.rin, title);
+            break;
+        default:
+            return Failure("no such export");
+        }
+        return Reply({{"ok", true}, {"text", std::move(text)}});
+    } catch (const std::exception& e) {
+        return Failure(e.what());
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE int kvc_measured_largest()
+{
+    return static_cast<int>(kvnec::kLargestTouchstoneBytes);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kvc_measured(const char* name, const char* text)
+{
+    try {
+        const std::string bytes = text;
+        if (bytes.size() > kvnec::kLargestTouchstoneBytes) {
+            throw std::runtime_error("it is larger than the measured sweep can be (" +
+                std::to_string(kvnec::kLargestTouchstoneBytes / 1024) + " KiB)");
+        }
+        kvnec::MeasuredSweep m = kvnec::ParseTouchstoneS1p(bytes);
+        const std::size_t points = m.points.size();
+        Measured() = std::move(m);
+        return Reply({{"ok", true}, {"message", kvnec::MeasuredText(name, points)}});
+    } catch (const std::exception& e) {
+        return Failure(kvnec::MeasuredRefusalText(name, e.what()));
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kvc_measured_rows(int separator)
+{
+    json rows = json::array();
+    if (Measured()) {
+        // Against the design's Rвх once a check has begun, else the file's own.
+        const double r0 = Current() ? Current()->design.rin : Measured()->referenceOhm;
+        int i = 0;
+        for (const kvnec::SweepRow& row : kvnec::MeasuredRows(*Measured(), r0))
+            rows.push_back(RowJson(i++, row, r0));
+    }
+    return Reply({{"ok", true}, {"rows", std::move(rows)},
+        {"smith", SmithJson(kvnec::kPromise.swrLimit, separator == ',' ? ',' : '.')}});
 }
 
 }  // extern "C"

@@ -96,12 +96,8 @@ test("the page's check prints what kvarnis-nec check prints", async () => {
   const rows = report.split("\n").filter((line) => /^\s+\d+\.\d{3}\s/.test(line)).length;
   assert.ok(rows > 101, `${rows} rows: this design's sweep is refined`);
   assert.equal(await page.textContent("#CheckProgress"), `${rows} из ${rows} частот`);
-  // The verdict the page shows is the report's lines after its table.
-  const verdict = await page.textContent("#CheckVerdict");
-  assert.match(verdict, /^forward gain: mean [\d.-]+ dBi/);
-  assert.ok(report.endsWith(verdict));
-  for (const line of ["front-to-back: median", "SWR against 75 ohm: max", "power check (average power gain):"])
-    assert.ok(verdict.includes(line), line);
+  // The verdict in the check window's words (check_files.test.mjs holds them).
+  assert.match(await page.textContent("#CheckVerdict"), /^Обещание таблицы (не )?выполнено\.\n/);
   await checkCharts(report);
 });
 
@@ -243,7 +239,7 @@ test("a check cancelled halfway stops; the next one gives the same report", asyn
   );
   assert.ok(cancelledAt >= 50 && cancelledAt <= 100, String(cancelledAt));
   assert.equal(await page.getAttribute("body", "data-check"), "stopped");
-  assert.equal(await page.textContent("#CheckProgress"), "Проверка отменена");
+  assert.equal(await page.textContent("#CheckProgress"), "Проверка отменена.");
   assert.equal(await page.textContent("#CheckReport"), "");
   assert.ok(await page.locator("#CheckCancel").isDisabled());
   assert.equal(await checkToEnd(), toolReport());
