@@ -255,4 +255,9 @@ std::vector<SweepRow> MeasuredRows(const MeasuredSweep& m, double r0)
     return rows;
 }
 
+double MeasuredReferenceOhm(const MeasuredSweep& measured, std::optional<double> designRin)
+{
+    return designRin ? *designRin : measured.referenceOhm;
+}
+
 }  // namespace kvnec

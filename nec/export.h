@@ -85,4 +85,8 @@ MeasuredSweep ParseTouchstoneS1p(const std::string& text);
 // frequency order.
 std::vector<SweepRow> MeasuredRows(const MeasuredSweep& measured, double r0);
 
+// What a measured sweep is scored against: the design's Rвх once a check has
+// begun (`designRin`), else the file's own reference.
+double MeasuredReferenceOhm(const MeasuredSweep& measured, std::optional<double> designRin);
+
 }  // namespace kvnec

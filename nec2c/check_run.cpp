@@ -70,9 +70,9 @@ void CheckSweep::SetMeasured(MeasuredSweep measured)
 
 double CheckSweep::MeasuredReference() const
 {
-    if (design_)
-        return design_->rin;
-    return measured_ ? measured_->referenceOhm : 0;
+    if (!measured_)
+        return design_ ? design_->rin : 0;
+    return MeasuredReferenceOhm(*measured_, design_ ? std::optional<double>(design_->rin) : std::nullopt);
 }
 
 CheckRunner::~CheckRunner()

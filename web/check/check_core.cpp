@@ -543,8 +543,8 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_measured_rows(int separator)
 {
     json rows = json::array();
     if (Measured()) {
-        // Against the design's Rвх once a check has begun, else the file's own.
-        const double r0 = Current() ? Current()->design.rin : Measured()->referenceOhm;
+        const double r0 = kvnec::MeasuredReferenceOhm(
+            *Measured(), Current() ? std::optional<double>(Current()->design.rin) : std::nullopt);
         int i = 0;
         for (const kvnec::SweepRow& row : kvnec::MeasuredRows(*Measured(), r0))
             rows.push_back(RowJson(i++, row, r0));
