@@ -16,6 +16,7 @@
 #include "plots/antenna_drawing.h"
 #include "plots/antenna_view.h"
 #include "plots/build_sheet_file.h"
+#include "plots/shape_painter.h"
 #include "tests/fixture_table.h"
 #include "tests/test_support.h"
 
@@ -103,7 +104,7 @@ TEST(AntennaDrawing, EveryArmIsDrawnAtItsPlaceInItsTubesColour)
     QImage image(1200, 700, QImage::Format_RGB32);
     image.fill(Qt::white);
     const QRectF target(0, 0, 1200, 700);
-    const DrawingStyle style{.fontPx = 12, .linePx = 2, .dimensions = true};
+    const DrawingStyle style{.fontSize = 12, .lineWidth = 2, .dimensions = true};
     {
         QPainter p(&image);
         DrawAntenna(p, target, g, style);
@@ -133,7 +134,7 @@ TEST(AntennaDrawing, EveryArmIsDrawnAtItsPlaceInItsTubesColour)
             // Three quarters out along the arm: clear of the tubes and the labels.
             const QPointF point = t.map(QPointF(d.positionMm, arm.wire.a.y + 0.75 * (arm.wire.b.y - arm.wire.a.y)));
             const QColor seen = image.pixelColor(point.toPoint());
-            const QColor tube = TubeColour(arm.tube);
+            const QColor tube = ToQColor(TubeColour(arm.tube));
             SCOPED_TRACE("dipole " + std::to_string(d.number) + " tube " + std::to_string(arm.tube));
             EXPECT_NEAR(seen.red(), tube.red(), 40);
             EXPECT_NEAR(seen.blue(), tube.blue(), 40);
