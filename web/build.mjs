@@ -16,6 +16,7 @@ import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import * as esbuild from "esbuild";
 import { checkParts } from "./check/pack.mjs";
+import { sheetParts } from "./check/sheet_pack.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { values: args } = parseArgs({
@@ -55,6 +56,7 @@ const table = readFileSync(args.table).toString("base64");
 const wasm = readFileSync(args.core.replace(/\.js$/, ".wasm")).toString("base64");
 const template = readFileSync(join(here, "index.html"), "utf8");
 const check = await checkParts(args["check-core"], args.nec2c);
+const sheet = await sheetParts();
 
 for (const [name, text] of [["the worker", worker], ["the check core", check.script], ["the script", app], ["the styles", style]]) {
   if (/<\/(script|style)|<!--/i.test(text)) throw new Error(`${name} would end its inline element`);
@@ -81,7 +83,7 @@ const single = fill({
   table,
   wasm,
   worker,
-  check: check.blocks,
+  check: `${check.blocks}\n${sheet.blocks}`,
   scripts: `<script>${check.script}</script>\n<script>${app}</script>`,
 });
 const site = fill({
@@ -90,7 +92,7 @@ const site = fill({
   table,
   wasm,
   worker,
-  check: check.blocks,
+  check: `${check.blocks}\n${sheet.blocks}`,
   scripts: '<script src="kvarnis_check_core.js"></script>\n<script src="kvarnis.js"></script>',
 });
 
@@ -100,4 +102,4 @@ writeFileSync(join(args.out, "site/index.html"), site);
 writeFileSync(join(args.out, "site/kvarnis_check_core.js"), check.script);
 writeFileSync(join(args.out, "site/kvarnis.js"), app);
 writeFileSync(join(args.out, "site/kvarnis.css"), style);
-console.log(`${join(args.out, "kvarnis.html")}: ${Buffer.byteLength(single)} bytes`);
+console.log(`${join(args.out, "kvarnis.html")}: ${Buffer.byteLength(single)} bytes (the sheet's parts: ${JSON.stringify(sheet.sizes)})`);
