@@ -11,9 +11,9 @@ namespace kvnec {
 inline constexpr double kDejaVuAscent = 1901.0 / 2048;
 inline constexpr double kDejaVuDescent = 483.0 / 2048;
 
-// The advance of a UTF-8 text at an em of `size`, without kerning (as Qt
-// and pdf-lib place it): exact for Latin and Cyrillic letters, the digits'
-// width for any other character.
+// The advance of a UTF-8 text at an em of `size`: the sum of its letters'
+// advances, without kerning; exact for Latin and Cyrillic letters, the
+// digits' width for any other character.
 double DejaVuSansWidth(std::string_view text, double size);
 
 }  // namespace kvnec

@@ -14,8 +14,7 @@ import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
-import * as esbuild from "esbuild";
-import { checkParts } from "./check/pack.mjs";
+import { bundled, checkParts } from "./check/pack.mjs";
 import { sheetParts } from "./check/sheet_pack.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -36,18 +35,6 @@ if (!args.core || !args["check-core"] || !args.nec2c || !args.table || !args.out
 execFileSync(process.execPath, [join(here, "node_modules/typescript/bin/tsc"), "-p", join(here, "tsconfig.json")], {
   stdio: "inherit",
 });
-const bundled = async (entry) =>
-  (
-    await esbuild.build({
-      entryPoints: [join(here, entry)],
-      bundle: true,
-      format: "iife",
-      target: "es2020",
-      minify: true,
-      write: false,
-      legalComments: "none",
-    })
-  ).outputFiles[0].text;
 const app = await bundled("src/main.ts");
 const core = readFileSync(args.core, "utf8");
 const worker = `${core}\n${await bundled("src/calc_worker.ts")}`;

@@ -6,13 +6,11 @@
 // Cyrillic and the few signs of its texts). Blocks are base64, so no text
 // of theirs can end the page's elements.
 import { readFileSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { gzipSync } from "node:zlib";
-import * as esbuild from "esbuild";
 import subsetFont from "subset-font";
+import { bundled } from "./pack.mjs";
 
-const here = dirname(fileURLToPath(import.meta.url));
 const kFonts = "/usr/share/fonts/truetype/dejavu";
 
 function letters() {
@@ -27,16 +25,8 @@ function letters() {
 
 // Answers {blocks, sizes}: the data blocks and what each takes in the page.
 export async function sheetParts() {
-  const worker = await esbuild.build({
-    entryPoints: [join(here, "../src/sheet_worker.ts")],
-    bundle: true,
-    format: "iife",
-    target: "es2020",
-    minify: true,
-    write: false,
-    legalComments: "none",
-  });
-  const parts = [["SheetWorkerScript", "application/gzip", gzipSync(worker.outputFiles[0].contents, { level: 9 })]];
+  const worker = await bundled("src/sheet_worker.ts");
+  const parts = [["SheetWorkerScript", "application/gzip", gzipSync(worker, { level: 9 })]];
   for (const [id, file] of [
     ["SheetFontRegular", "DejaVuSans.ttf"],
     ["SheetFontBold", "DejaVuSans-Bold.ttf"],

@@ -99,8 +99,14 @@ export class DrawingView {
       if (steps) this.zoomAt(Math.pow(kZoomStep, steps), this.at(event));
     });
     this.svg.addEventListener("pointerdown", (event) => {
-      this.svg.setPointerCapture?.(event.pointerId);
       this.pointers.set(event.pointerId, this.at(event));
+      // A drag goes on outside the view; a pointer the browser does not
+      // track (one a script made) is followed over the view alone.
+      try {
+        this.svg.setPointerCapture(event.pointerId);
+      } catch {
+        // followed without capture
+      }
     });
     this.svg.addEventListener("pointermove", (event) => this.moved(event));
     for (const end of ["pointerup", "pointercancel"])

@@ -10,15 +10,13 @@
 // 390 x 844.
 //
 // KV_WEB_PAGE: the page built with the tests' design table; KV_WEB_SHOTS:
-// where the screenshots go.
+// where the screenshots and the saved sheet go.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { copyFileSync, rmSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
-import { pathToFileURL } from "node:url";
-import { chromium } from "playwright-core";
+import { openCheckPage } from "./check_page.mjs";
 import { kExample, kExampleResults, kExampleRows, root } from "./steps.mjs";
 
 const pagePath = resolve(root, process.env.KV_WEB_PAGE ?? "build-web/fixture/kvarnis.html");
@@ -31,32 +29,18 @@ const kSheetTimeout = 300_000;
 let folder;
 let browser;
 let page;
-const errors = [];
+let errors = [];
 
 before(async () => {
-  folder = mkdtempSync(join(tmpdir(), "kvarnis-sheet-"));
-  copyFileSync(pagePath, join(folder, "kvarnis.html"));
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
-  });
-  const context = await browser.newContext({ locale: "en-US", viewport: { width: 1280, height: 800 }, acceptDownloads: true });
-  // Headless, the browser's own save dialog cannot be answered: the page
-  // falls back to a download.
-  await context.addInitScript(() => {
-    delete window.showSaveFilePicker;
-  });
-  page = await context.newPage();
-  page.on("console", (message) => {
-    if (message.type() === "error") errors.push(message.text());
-  });
-  page.on("pageerror", (error) => errors.push(String(error)));
-  page.on("request", (request) => {
-    if (!/^(file|data|blob):/.test(request.url())) errors.push(`request beyond the page: ${request.url()}`);
-  });
-  await page.goto(pathToFileURL(join(folder, "kvarnis.html")).href);
-  await page.waitForSelector("body[data-check-ready]");
+  ({ folder, browser, page, errors } = await openCheckPage(pagePath, {
+    prefix: "kvarnis-sheet-",
+    context: { acceptDownloads: true },
+    // Headless, the browser's own save dialog cannot be answered: the page
+    // falls back to a download.
+    init: () => {
+      delete window.showSaveFilePicker;
+    },
+  }));
   for (const [id, value] of Object.entries(kExample)) await page.fill(`#${id}`, value);
 });
 
@@ -98,6 +82,7 @@ test("the build sheet saved from the page: A4, the arms, D, the tolerances, a 10
   assert.equal(download.suggestedFilename(), "build_sheet.pdf");
   const pdf = join(folder, "build_sheet.pdf");
   await download.saveAs(pdf);
+  copyFileSync(pdf, join(shots, "kvarnis-build-sheet.pdf"));
   await page.waitForSelector("body[data-sheet=saved]");
   assert.equal(await page.textContent("#SheetProgress"), "Записан лист сборки build_sheet.pdf");
 
