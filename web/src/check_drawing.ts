@@ -79,8 +79,12 @@ export class DrawingView {
   private pan = { x: 0, y: 0 };
   private readonly pointers = new Map<number, { x: number; y: number }>();
 
-  constructor(private readonly core: SheetCore) {
-    this.element = make("div", { class: "drawing" }, document.createElement("div"));
+  // The view in `parent`, empty until a design is shown.
+  constructor(
+    private readonly core: SheetCore,
+    parent: Element,
+  ) {
+    this.element = make("div", { class: "drawing" }, parent);
     const buttons = make("div", { class: "buttons" }, this.element);
     const button = (id: string, text: string, label: string, act: () => void) =>
       make("button", { id, type: "button", "aria-label": label }, buttons, text).addEventListener("click", act);

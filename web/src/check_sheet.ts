@@ -48,16 +48,19 @@ export class SheetMaker {
   private readonly progress: HTMLElement;
   private pdfSource: Promise<string> | undefined;
 
-  // `inputs`: the six inputs of the design the sheet is of.
+  // The button among `buttons`, its progress line under them; `inputs`:
+  // the six inputs of the design the sheet is of.
   constructor(
     buttons: Element,
-    section: Element,
     private readonly core: SheetCore,
     private readonly pool: CheckPool,
     private readonly inputs: () => string[],
   ) {
     this.button = make("button", { id: "SheetSave", type: "button" }, buttons, "Лист сборки (PDF)…");
-    this.progress = make("p", { id: "SheetProgress", role: "status" }, section);
+    this.progress = document.createElement("p");
+    this.progress.id = "SheetProgress";
+    this.progress.setAttribute("role", "status");
+    buttons.after(this.progress);
     this.button.addEventListener("click", () => this.make());
   }
 

@@ -99,9 +99,8 @@ class CheckView {
     panel("CheckTabPatterns", "Диаграммы направленности", [this.ePlane.element, this.hPlane.element]);
     panel("CheckTabSmith", "Диаграмма Смита", [this.smith.element]);
     const sheetCore = new SheetCore(core);
-    this.drawing = new DrawingView(sheetCore);
-    tabs.add("CheckTabDrawing", "Чертёж", () => this.drawing.draw()).append(this.drawing.element);
-    new SheetMaker(buttons, section, sheetCore, sheetPool, () => this.checkedInputs ?? inputs());
+    this.drawing = new DrawingView(sheetCore, tabs.add("CheckTabDrawing", "Чертёж", () => this.drawing.draw()));
+    new SheetMaker(buttons, sheetCore, sheetPool, () => this.checkedInputs ?? inputs());
     this.start.addEventListener("click", () => this.run());
     this.cancel.addEventListener("click", () => this.stop("Проверка отменена"));
   }

@@ -153,20 +153,22 @@ test("the drawing: the checked design to scale, zoomed and panned", async () => 
   const whole = await view();
   assert.equal(whole.zoom, 1);
 
-  // The wheel zooms about the pointer: the plan point under it stays.
-  const pointer = { x: box.width * 0.7, y: box.height * 0.5 };
-  await page.mouse.move(box.x + pointer.x, box.y + pointer.y);
+  // The wheel zooms about the pointer: the plan point under it stays. The
+  // pointer on whole pixels of the page, as the browser reports a mouse.
+  const at = { x: Math.round(box.x + box.width * 0.7), y: Math.round(box.y + box.height * 0.5) };
+  const pointer = { x: at.x - box.x, y: at.y - box.y };
+  await page.mouse.move(at.x, at.y);
   const under = toPlan(whole.plan, pointer);
   await page.mouse.wheel(0, -300);
   await page.waitForSelector('#Drawing:not([data-zoom="1"])');
   const zoomed = await view();
   assert.ok(zoomed.plan.scale > 1.5 * whole.plan.scale, JSON.stringify(zoomed));
   const kept = fromPlan(zoomed.plan, under);
-  assert.ok(Math.hypot(kept.x - pointer.x, kept.y - pointer.y) < 1, JSON.stringify(kept));
+  assert.ok(Math.hypot(kept.x - pointer.x, kept.y - pointer.y) < 1, JSON.stringify({ kept, pointer }));
 
   // A drag pans by as much as the pointer moved.
   await page.mouse.down();
-  await page.mouse.move(box.x + pointer.x - 60, box.y + pointer.y + 25, { steps: 3 });
+  await page.mouse.move(at.x - 60, at.y + 25, { steps: 3 });
   await page.mouse.up();
   const panned = await view();
   assert.ok(Math.abs(panned.plan.left - zoomed.plan.left + 60) < 1e-6, JSON.stringify(panned));
