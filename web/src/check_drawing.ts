@@ -30,12 +30,13 @@ export function drawShapes(shapes: Shape[], parent: Element): void {
     if (s.kind !== "text") {
       paint.fill = s.kind !== "line" && s.fill ? s.fill.colour : "none";
       if (s.kind !== "line" && s.fill) paint["fill-opacity"] = s.fill.opacity;
-      if (s.stroke) {
-        paint.stroke = s.stroke.colour;
-        paint["stroke-width"] = s.stroke.width;
-        paint["stroke-linecap"] = s.stroke.cap === "flat" ? "butt" : "square";
-        const dashes = kDashes[s.stroke.dash];
-        if (dashes.length) paint["stroke-dasharray"] = dashes.map((d) => d * (s.stroke as { width: number }).width).join(" ");
+      const stroke = s.stroke;
+      if (stroke) {
+        paint.stroke = stroke.colour;
+        paint["stroke-width"] = stroke.width;
+        paint["stroke-linecap"] = stroke.cap === "flat" ? "butt" : "square";
+        const dashes = kDashes[stroke.dash];
+        if (dashes.length) paint["stroke-dasharray"] = dashes.map((d) => d * stroke.width).join(" ");
       }
     }
     switch (s.kind) {
@@ -91,7 +92,8 @@ export class DrawingView {
     button("DrawingZoomIn", "+", "Крупнее", () => this.zoomAt(kZoomStep, this.centre()));
     button("DrawingZoomOut", "−", "Мельче", () => this.zoomAt(1 / kZoomStep, this.centre()));
     button("DrawingWhole", "Весь", "Вся антенна", () => this.showWhole());
-    this.status = make("p", { id: "DrawingStatus" }, this.element, "Чертёж появится после начала проверки.");
+    const waiting = "Чертёж появится после начала проверки.";
+    this.status = make("p", { id: "DrawingStatus" }, this.element, waiting);
     this.svg = document.createElementNS(kNs, "svg");
     this.svg.setAttribute("id", "Drawing");
     this.svg.setAttribute("role", "img");

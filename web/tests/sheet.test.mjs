@@ -98,8 +98,10 @@ test("the build sheet saved from the page: A4, the arms, D, the tolerances, a 10
 
   const text = execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" });
   assert.ok(text.includes("лист сборки ЛПА"), text);
-  for (const [number, arm] of kExampleRows.slice(1)) {
-    const row = new RegExp(`^\\s*${number}\\s+[\\d,]+\\s+${mm(arm)}\\s+${mm(2 * arm)}\\s+[12]\\s+[12]\\s*$`, "m");
+  // The dipoles' table: number, place along the boom, arm, tip to tip and
+  // the tubes of the arms up and down, as the element table gives them.
+  for (const [number, arm, place] of kExampleRows.slice(1)) {
+    const row = new RegExp(`^\\s*${number}\\s+${mm(place)}\\s+${mm(arm)}\\s+${mm(2 * arm)}\\s+[12]\\s+[12]\\s*$`, "m");
     assert.match(text, row, `dipole ${number}`);
     assert.ok(text.includes(`Плечо вибратора ${number}`), `cut list: dipole ${number}`);
   }
@@ -107,7 +109,8 @@ test("the build sheet saved from the page: A4, the arms, D, the tolerances, a 10
   assert.ok(text.includes(`D = ${spacing} мм`), spacing);
   assert.match(text, /Волновое сопротивление линии W: -?\d+,\d\d Ом на 1 мм ошибки/);
   assert.match(text, /На 1 мм удлинения всех плеч \(nec2c, плечи ±3,0 мм\):/);
-  assert.match(text, /нижний край полосы \(КСВ = 2,5\): ([+-]\d+,\d{3} МГц|вне расчёта); верхний край: ([+-]\d+,\d{3} МГц|вне расчёта)/);
+  const edge = "([+-]\\d+,\\d{3} МГц|вне расчёта)";
+  assert.match(text, new RegExp(`нижний край полосы \\(КСВ = 2,5\\): ${edge}; верхний край: ${edge}`));
   assert.match(text, /средний по полосе КУ: [+-]\d+,\d{3} дБ/);
   for (let k = 1; k <= 4; ++k) assert.ok(text.includes(`лист ${k} из 4`), `template page ${k}`);
 
@@ -146,7 +149,8 @@ test("the drawing: the checked design to scale, zoomed and panned", async () => 
   const texts = await page.$$eval("#Drawing text", (t) => t.map((e) => e.textContent));
   for (const label of ["1", "6", "КЗ", "точка питания", `D = ${kExampleResults[4].replace(".", ",")} мм`])
     assert.ok(texts.includes(label), label);
-  assert.ok(texts.includes("L = 840,4 мм") || texts.some((t) => /^L = \d+,\d мм$/.test(t)), texts.join("|"));
+  const length = kExampleRows[kExampleRows.length - 1][2];
+  assert.ok(texts.includes(`L = ${mm(length)} мм`), texts.join("|"));
   // A mouse outside the viewport moves nothing: the drawing scrolled into view first.
   await page.locator("#Drawing").scrollIntoViewIfNeeded();
   const box = await page.locator("#Drawing").boundingBox();
