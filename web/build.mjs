@@ -14,8 +14,8 @@ import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
-import * as esbuild from "esbuild";
-import { checkParts } from "./check/pack.mjs";
+import { bundled, checkParts } from "./check/pack.mjs";
+import { sheetParts } from "./check/sheet_pack.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { values: args } = parseArgs({
@@ -35,18 +35,6 @@ if (!args.core || !args["check-core"] || !args.nec2c || !args.table || !args.out
 execFileSync(process.execPath, [join(here, "node_modules/typescript/bin/tsc"), "-p", join(here, "tsconfig.json")], {
   stdio: "inherit",
 });
-const bundled = async (entry) =>
-  (
-    await esbuild.build({
-      entryPoints: [join(here, entry)],
-      bundle: true,
-      format: "iife",
-      target: "es2020",
-      minify: true,
-      write: false,
-      legalComments: "none",
-    })
-  ).outputFiles[0].text;
 const app = await bundled("src/main.ts");
 const core = readFileSync(args.core, "utf8");
 const worker = `${core}\n${await bundled("src/calc_worker.ts")}`;
@@ -55,6 +43,7 @@ const table = readFileSync(args.table).toString("base64");
 const wasm = readFileSync(args.core.replace(/\.js$/, ".wasm")).toString("base64");
 const template = readFileSync(join(here, "index.html"), "utf8");
 const check = await checkParts(args["check-core"], args.nec2c);
+const sheet = await sheetParts();
 
 for (const [name, text] of [["the worker", worker], ["the check core", check.script], ["the script", app], ["the styles", style]]) {
   if (/<\/(script|style)|<!--/i.test(text)) throw new Error(`${name} would end its inline element`);
@@ -81,7 +70,7 @@ const single = fill({
   table,
   wasm,
   worker,
-  check: check.blocks,
+  check: `${check.blocks}\n${sheet.blocks}`,
   scripts: `<script>${check.script}</script>\n<script>${app}</script>`,
 });
 const site = fill({
@@ -90,7 +79,7 @@ const site = fill({
   table,
   wasm,
   worker,
-  check: check.blocks,
+  check: `${check.blocks}\n${sheet.blocks}`,
   scripts: '<script src="kvarnis_check_core.js"></script>\n<script src="kvarnis.js"></script>',
 });
 
@@ -100,4 +89,4 @@ writeFileSync(join(args.out, "site/index.html"), site);
 writeFileSync(join(args.out, "site/kvarnis_check_core.js"), check.script);
 writeFileSync(join(args.out, "site/kvarnis.js"), app);
 writeFileSync(join(args.out, "site/kvarnis.css"), style);
-console.log(`${join(args.out, "kvarnis.html")}: ${Buffer.byteLength(single)} bytes`);
+console.log(`${join(args.out, "kvarnis.html")}: ${Buffer.byteLength(single)} bytes (the sheet's parts: ${JSON.stringify(sheet.sizes)})`);

@@ -89,6 +89,7 @@
 #include <nlohmann/json.hpp>
 
 #include "calc/number_text.h"
+#include "check_request.h"
 #include "nec/criteria.h"
 #include "nec/deck.h"
 #include "nec/design.h"
@@ -104,9 +105,7 @@ namespace {
 
 using nlohmann::json;
 
-// Where the design table lies for the calculate command: a folder of the
-// core's own file system in memory.
-const char* const kTableDir = "/kvarnis";
+using kvweb::kTableDir;
 
 // Frequencies per nec2c run. A process costs the desktop enough that it runs
 // two at a time; a fresh WebAssembly instance costs a few milliseconds, so
@@ -191,16 +190,6 @@ const char* Failure(const std::string& error)
     return Reply({{"ok", false}, {"error", error}});
 }
 
-// The memory one nec2c instance takes for a deck of `segments`: its n x n
-// interaction matrix of complex numbers (16 bytes each) and a few MB more,
-// as measured natively (nec/deck.h: 6.5 MB at 500 segments, 65.5 MB at
-// 2000), and the 16 MB a WebAssembly instance starts with.
-double RunBytes(int segments)
-{
-    const double n = segments;
-    return 16.0 * n * n + 24.0 * (1 << 20);
-}
-
 json RowJson(int index, const kvnec::SweepRow& row, double rin)
 {
     const std::complex<double> gamma = kvnec::Reflection(row.zin, rin);
@@ -249,23 +238,6 @@ json ResultJson(const kvnec::FrequencyResult& r)
         {"has", {r.hasZin, r.hasForward, r.hasBackward, r.hasAverage}}};
 }
 
-kvnec::FrequencyResult ResultOf(const json& j)
-{
-    kvnec::FrequencyResult r;
-    r.mhz = j.at("mhz").get<double>();
-    r.zin = {j.at("re").get<double>(), j.at("im").get<double>()};
-    r.forwardDbi = j.at("forward").get<double>();
-    r.backwardDbi = j.at("backward").get<double>();
-    r.peakDbi = j.at("peak").get<double>();
-    r.averageGain = j.at("average").get<double>();
-    const json& has = j.at("has");
-    r.hasZin = has.at(0).get<bool>();
-    r.hasForward = has.at(1).get<bool>();
-    r.hasBackward = has.at(2).get<bool>();
-    r.hasAverage = has.at(3).get<bool>();
-    return r;
-}
-
 json FiguresJson(const kvnec::BandFigures& f)
 {
     return {{"gainMean", f.gainMean}, {"gainMin", f.gainMin}, {"gainMax", f.gainMax}, {"fbMedian", f.fbMedian},
@@ -289,15 +261,7 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_begin(const char* request)
     try {
         const json r = json::parse(request);
         Check c;
-        const auto typed = r.at("inputs").get<std::vector<std::string>>();
-        if (typed.size() != 6)
-            return Failure("six inputs expected");
-        c.inputs.radius = typed[0];
-        c.inputs.inputResistance = typed[1];
-        c.inputs.gain = typed[2];
-        c.inputs.lambdaMin = typed[3];
-        c.inputs.lambdaMax = typed[4];
-        c.inputs.tubeDiameter = typed[5];
+        c.inputs = kvweb::InputsOf(r.at("inputs").get<std::vector<std::string>>());
         const std::string separator = r.value("separator", ".");
         c.separator = separator == "," ? ',' : '.';
         c.design = kvnec::MakeDesign(c.inputs, kTableDir);
@@ -311,7 +275,7 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_begin(const char* request)
         for (int first = 0; first < n; first += kRunFrequencies)
             runs.push_back({{"first", first}, {"count", std::min(kRunFrequencies, n - first)}});
         json answer = {{"ok", true}, {"frequencies", c.deck.frequenciesMHz}, {"segments", c.deck.totalSegments},
-            {"runBytes", RunBytes(c.deck.totalSegments)}, {"swrLimit", kvnec::kPromise.swrLimit},
+            {"runBytes", kvweb::RunBytes(c.deck.totalSegments)}, {"swrLimit", kvnec::kPromise.swrLimit},
             {"gainTolerance", kvnec::kPromise.gainTolerance}, {"fbLimit", kvnec::kPromise.fbMedianMin},
             {"swrCeiling", kSwrCeiling}, {"swrShare", kvnec::kPromise.swrShare},
             {"smith", SmithJson(kvnec::kPromise.swrLimit, c.separator)}, {"patternFrequencies", c.patternMhz},
@@ -389,7 +353,7 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_add(int first, const char* read)
         const json answer = json::parse(read);
         std::vector<kvnec::FrequencyResult> results;
         for (const json& r : answer.at("results"))
-            results.push_back(ResultOf(r));
+            results.push_back(kvweb::ResultOf(r));
         json rows = json::array();
         const int even = static_cast<int>(c.results.size());
         if (first >= even) {

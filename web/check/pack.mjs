@@ -11,11 +11,11 @@ import * as esbuild from "esbuild";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
-// checkCore: kvarnis_check_core.js (its .wasm beside it); nec2c: nec2c.js
-// (likewise). Answers {script, blocks}.
-export async function checkParts(checkCore, nec2c) {
-  const worker = await esbuild.build({
-    entryPoints: [join(here, "../src/check_worker.ts")],
+// A script of web/ (`entry`, e.g. "src/main.ts") with what it imports, as
+// the page runs it: one minified function, no comments.
+export async function bundled(entry) {
+  const built = await esbuild.build({
+    entryPoints: [join(here, "..", entry)],
     bundle: true,
     format: "iife",
     target: "es2020",
@@ -23,8 +23,14 @@ export async function checkParts(checkCore, nec2c) {
     write: false,
     legalComments: "none",
   });
+  return built.outputFiles[0].text;
+}
+
+// checkCore: kvarnis_check_core.js (its .wasm beside it); nec2c: nec2c.js
+// (likewise). Answers {script, blocks}.
+export async function checkParts(checkCore, nec2c) {
   const script = readFileSync(checkCore, "utf8");
-  const workerScript = `${readFileSync(nec2c, "utf8")}\n${script}\n${worker.outputFiles[0].text}`;
+  const workerScript = `${readFileSync(nec2c, "utf8")}\n${script}\n${await bundled("src/check_worker.ts")}`;
   const base64 = (bytes) => Buffer.from(bytes).toString("base64");
   const block = (id, type, bytes) => `<script type="${type}" id="${id}">${base64(bytes)}</script>`;
   return {

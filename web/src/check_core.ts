@@ -1,7 +1,7 @@
 // The check's core (web/check/check_core.cpp) as the page calls it: the
 // design's decks out, nec2c's printouts in, the report and figures out.
 
-interface CheckCoreModule {
+export interface CheckCoreModule {
   _malloc(size: number): number;
   _free(pointer: number): void;
   _kvc_set_table(pointer: number, size: number): void;
@@ -134,7 +134,7 @@ export type MeasuredRead = { ok: true; message: string } | { ok: false; error: s
 export type Measured = { ok: true; rows: SweepRow[]; smith: SmithGrid } | { ok: false; error: string };
 
 export class CheckCore {
-  private constructor(private readonly module: CheckCoreModule) {}
+  private constructor(readonly module: CheckCoreModule) {}
 
   // The core from its compiled module; with the design table's bytes on
   // the page (a Worker only reads printouts).
@@ -220,7 +220,9 @@ export class CheckCore {
     return JSON.parse(this.module.UTF8ToString(this.module._kvc_measured_rows(separator.charCodeAt(0)))) as Measured;
   }
 
-  private call(text: string, use: (pointer: number) => number, parse = true): unknown {
+  // `text` handed to a function of the core as a C string; its answer,
+  // parsed as JSON unless `parse` is false.
+  call(text: string, use: (pointer: number) => number, parse = true): unknown {
     const answer = this.withText(text, (pointer) => this.module.UTF8ToString(use(pointer)));
     return parse ? JSON.parse(answer) : answer;
   }

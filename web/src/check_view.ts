@@ -13,6 +13,9 @@ import { CheckPool, workerCount } from "./check_pool";
 import { SweepChart } from "./check_chart";
 import { make } from "./check_dom";
 import { CheckFiles } from "./check_files";
+import { DrawingView } from "./check_drawing";
+import { SheetMaker } from "./check_sheet";
+import { SheetCore } from "./check_sheet_core";
 import { PatternView } from "./check_pattern";
 import { SmithView } from "./check_smith";
 import { written } from "./check_svg";
@@ -30,6 +33,10 @@ function separator(): string {
 }
 
 type Started = Extract<Begun, { ok: true }>;
+
+function inputs(): string[] {
+  return kInputIds.map((id) => (document.getElementById(id) as HTMLInputElement).value);
+}
 
 class CheckView {
   private readonly start: HTMLButtonElement;
@@ -59,10 +66,13 @@ class CheckView {
   private patternsShown = false;
   private gainMean: number | undefined;
   private check = 0; // the running check's number; a late answer of an earlier one is dropped
+  private readonly drawing: DrawingView;
+  private checkedInputs: string[] | undefined;
 
   constructor(
     private readonly core: CheckCore,
     private readonly pool: CheckPool,
+    sheetPool: CheckPool,
   ) {
     const section = make("section", { id: "Check", "aria-labelledby": "CheckTitle" }, document.body);
     make("h2", { id: "CheckTitle" }, section, "Проверка");
@@ -95,14 +105,17 @@ class CheckView {
     panel("CheckTabGain", "Усиление и F/B", [this.gain.element, this.fb.element]);
     panel("CheckTabPatterns", "Диаграммы направленности", [this.ePlane.element, this.hPlane.element]);
     panel("CheckTabSmith", "Диаграмма Смита", [this.smith.element]);
+    const sheetCore = new SheetCore(core);
+    this.drawing = new DrawingView(sheetCore, tabs.add("CheckTabDrawing", "Чертёж", () => this.drawing.draw()));
+    new SheetMaker(buttons, sheetCore, sheetPool, () => this.checkedInputs ?? inputs());
     this.start.addEventListener("click", () => this.run());
     this.cancel.addEventListener("click", () => this.stop(this.core.failureText(true)));
   }
 
   private run(): void {
     const check = ++this.check;
-    const inputs = kInputIds.map((id) => (document.getElementById(id) as HTMLInputElement).value);
-    const begun = this.core.begin(inputs, separator());
+    const typed = inputs();
+    const begun = this.core.begin(typed, separator());
     this.verdict.textContent = "";
     this.report.textContent = "";
     this.pointedText.textContent = "";
@@ -120,6 +133,8 @@ class CheckView {
     this.domain.textContent = this.core.domain();
     this.domain.hidden = !this.domain.textContent;
     this.verdict.textContent = "Идёт расчёт…";
+    this.checkedInputs = typed;
+    this.drawing.show(typed);
     let total = begun.frequencies.length;
     const shown = (done: number) => `${done} из ${total} частот`;
     const draw = () => this.drawSweep();
@@ -274,6 +289,6 @@ export async function startCheckView(): Promise<void> {
   const core = await CheckCore.load(reader, carried("DesignTable"));
   const script = new TextDecoder().decode(carried("CheckWorkerScript"));
   const source = URL.createObjectURL(new Blob([script], { type: "text/javascript" }));
-  new CheckView(core, new CheckPool(source, nec2c, reader));
+  new CheckView(core, new CheckPool(source, nec2c, reader), new CheckPool(source, nec2c, reader));
   document.body.dataset.checkReady = "true";
 }

@@ -13,12 +13,11 @@
 // the screenshot of the checked design goes.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { rmSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { after, before, test } from "node:test";
-import { fileURLToPath, pathToFileURL } from "node:url";
-import { chromium } from "playwright-core";
+import { fileURLToPath } from "node:url";
+import { openCheckPage } from "./check_page.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const pagePath = resolve(root, process.env.KV_WEB_PAGE ?? "build-web/fixture/kvarnis.html");
@@ -35,26 +34,10 @@ const kCheckTimeout = 300_000;
 let folder;
 let browser;
 let page;
-const errors = [];
+let errors = [];
 
 before(async () => {
-  folder = mkdtempSync(join(tmpdir(), "kvarnis-check-"));
-  copyFileSync(pagePath, join(folder, "kvarnis.html"));
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
-  });
-  page = await browser.newPage({ locale: "en-US", viewport: { width: 1280, height: 800 } });
-  page.on("console", (message) => {
-    if (message.type() === "error") errors.push(message.text());
-  });
-  page.on("pageerror", (error) => errors.push(String(error)));
-  page.on("request", (request) => {
-    if (!/^(file|data|blob):/.test(request.url())) errors.push(`request beyond the page: ${request.url()}`);
-  });
-  await page.goto(pathToFileURL(join(folder, "kvarnis.html")).href);
-  await page.waitForSelector("body[data-check-ready]");
+  ({ folder, browser, page, errors } = await openCheckPage(pagePath, { prefix: "kvarnis-check-" }));
   for (const [k, value] of kDesign.entries()) await page.fill(`#Edit${k}`, value);
 });
 
