@@ -29,11 +29,11 @@
 
 #include "check/check_dialogs.h"
 #include "check/smith_chart.h"
-#include "check/verdict_text.h"
 #include "command/command.h"
 #include "nec/design_title.h"
 #include "nec/maa.h"
 #include "nec/text_file.h"
+#include "nec/verdict_text.h"
 #include "nec2c/table_dir.h"
 #include "plots/build_sheet_file.h"
 #include "plots/plots.h"
@@ -107,6 +107,11 @@ private:
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
+}
+
+QString CommaNumber(double value, int decimals)
+{
+    return Q(kvnec::CommaNumber(value, decimals));
 }
 
 // Rows on the Smith chart, against the resistance `r0`.
@@ -344,11 +349,11 @@ bool CheckWindow::OpenMeasured(const QString& path)
         sweep_.SetMeasured(m);
         ShowMeasuredOnSmith();
         statusBar()->showMessage(
-            QStringLiteral("Измерение %1: %2 частот").arg(QFileInfo(path).fileName()).arg(sweep_.Measured().size()));
+            Q(kvnec::MeasuredText(QFileInfo(path).fileName().toStdString(), sweep_.Measured().size())));
         RefreshCharts();
         return true;
     } catch (const std::exception& e) {
-        dialogs_.ErrorBox(this, QStringLiteral("Измерение %1 не прочитано: %2").arg(path, Q(e.what())));
+        dialogs_.ErrorBox(this, Q(kvnec::MeasuredRefusalText(path.toStdString(), e.what())));
         return false;
     }
 }
@@ -397,7 +402,7 @@ void CheckWindow::StartCheck()
     drawing_->SetGeometry(kvnec::MakeBuildSheet(*d).geometry);
     sweep_.Begin(*d, settings_, title_, gainAsked);
     verdict_->setPlainText(QStringLiteral("Идёт расчёт…"));
-    const QString domain = DomainWarning(*d);
+    const QString domain = Q(kvnec::DomainWarning(*d));
     domain_->setText(domain);
     domain_->setVisible(!domain.isEmpty());
     progress_->setRange(0, sweep_.Frequencies());
@@ -487,15 +492,16 @@ void CheckWindow::SweepEnded(unsigned run, const kvnec::SweepOutcome& outcome)
     refresh_->stop();
     progress_->setValue(sweep_.PointsDone());
     if (outcome.failure != kvnec::SweepFailure::None) {
-        ShowMessage(SweepFailureText(outcome.failure, outcome.error), outcome.failure != kvnec::SweepFailure::Stopped);
+        ShowMessage(Q(kvnec::SweepFailureText(outcome.failure, outcome.error)),
+            outcome.failure != kvnec::SweepFailure::Stopped);
         ShowState(outcome.failure == kvnec::SweepFailure::Stopped ? QStringLiteral("Проверка отменена")
                                                                   : QStringLiteral("Проверка не удалась"));
-        verdict_->setPlainText(SweepFailureText(outcome.failure, outcome.error));
+        verdict_->setPlainText(Q(kvnec::SweepFailureText(outcome.failure, outcome.error)));
         RefreshCharts();
         return;
     }
     sweep_.End(outcome);
-    verdict_->setPlainText(VerdictText(sweep_.Figures(), sweep_.VerdictOf(), sweep_.GainAsked()));
+    verdict_->setPlainText(Q(kvnec::VerdictText(sweep_.Figures(), sweep_.VerdictOf(), sweep_.GainAsked())));
     ShowMessage(QStringLiteral("Расчёт закончен за %1 с; идёт расчёт диаграмм направленности…")
                     .arg(CommaNumber(outcome.seconds / std::max(1, kvnec::DefaultJobs()), 1)),
         false);
@@ -508,7 +514,7 @@ void CheckWindow::PatternsArrived(unsigned run, const kvnec::PatternsOutcome& pa
     if (run != run_)
         return;
     if (patterns.stopped || !patterns.error.empty()) {
-        ShowMessage(patterns.stopped ? SweepFailureText(kvnec::SweepFailure::Stopped, {})
+        ShowMessage(patterns.stopped ? Q(kvnec::SweepFailureText(kvnec::SweepFailure::Stopped, {}))
                                      : QStringLiteral("Диаграммы направленности не рассчитаны: ") + Q(patterns.error),
             true);
         ShowState(QStringLiteral("Проверено без диаграмм направленности"));

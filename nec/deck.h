@@ -1,13 +1,18 @@
-// The NEC-2 input deck for a design: the antenna the numbers describe.
+// The NEC-2 input decks: an antenna given by its elements, and a design,
+// which is written as one.
 //
-// Each dipole is a straight centre-fed wire of radius a along Z at X = x_k;
-// neighbouring dipoles are joined at their centre segments by transmission
-// lines (TL cards) of the line impedance, crossed (negative Z0), with their
-// length taken from the distance of the segments; the short at the rear end
-// is a shunt admittance on the line end at dipole 1, and the source is a
-// voltage source at the centre of dipole N. Free space. One RP card covers
-// the whole sphere, so that nec2c prints the average power gain (the power
-// check) and the gains forward (+X) and backward (-X) for every frequency.
+// An element model (ElementModel) is what a published model lists: straight
+// centre-fed wires along Z at X = x_k, one radius for all, segments per
+// element; neighbouring elements joined at their centre segments by
+// transmission lines (TL cards) of one impedance and velocity factor,
+// crossed (negative Z0); a voltage source at the centre of one element;
+// optionally a wire conductivity (LD 5) and a shunt across the line's rear
+// end. Free space. A design is the element model of its dipoles: the
+// segments its settings ask, the line impedance, the rear short as the
+// shunt at dipole 1 and the source at the centre of dipole N. One RP card
+// covers the whole sphere, so that nec2c prints the average power gain (the
+// power check) and the gains forward (+X) and backward (-X) for every
+// frequency.
 //
 // The deck a person takes on to another solver (DeckUse::Viewer) is the same
 // model without the two cards only a batch run wants: PT (keeps nec2c's
@@ -19,7 +24,7 @@
 // design of log-periodic dipole antennas", IRE Int. Conv. Rec., 1961).
 // Card formats: NEC-2 User's Guide (G. J. Burke, A. J. Poggio, "Numerical
 // Electromagnetics Code - Method of Moments", Part III, 1981): GW, GE, PT,
-// TL, EX, FR, RP, EN.
+// LD, TL, EX, FR, RP, EN.
 //
 // Why not the wire model the program saves for MMANA: its two tubes sit at
 // D / d = cosh(W / 120), about 1.1 to 1.4, nearly touching, where a thin-wire
@@ -27,6 +32,7 @@
 // power check drifts to 0.6 or 1.4).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +105,47 @@ bool SegmentsTooShort(const Deck& deck);
 // the limit never reads as the limit itself ("3.9", not "4.0", for 3.96).
 std::string SegmentRadiiText(const Deck& deck, char separator);
 
+// An antenna given by its elements, dipole 1 (the rear) first.
+struct Element {
+    double x = 0;           // position along the boom, m
+    double halfLength = 0;  // m
+    int segments = 0;       // odd: the line and a source sit on the centre segment
+};
+
+struct ElementModel {
+    std::vector<Element> elements;
+    double radius = 0;  // of every wire, m
+    // The line between the centres of neighbouring elements (none for a lone
+    // element): its impedance, and its velocity factor, which makes its
+    // electrical length the distance of the centres over the factor.
+    double lineZ0 = 0;  // ohm
+    double velocityFactor = 1;
+    std::size_t sourceElement = 0;       // index of the element fed at its centre
+    std::optional<double> conductivity;  // of every wire, S/m; lossless without
+    // A shunt conductance across the line's end at elements[0] (a short
+    // behind the rear element); the line's end is open without.
+    std::optional<double> rearShuntSiemens;
+};
+
+// The model's cards up to the frequency cards, titled `title`. A solver's
+// deck adds PT -1 (no currents printed). Throws std::runtime_error for a
+// model that is no antenna (no element, a wire without length or radius, an
+// even or no number of segments, a line without impedance or with a velocity
+// factor outside (0, 1], a source outside the elements, a conductivity that
+// is not positive) and for one of more than kMaxSegments segments.
+Deck WriteElementModel(const ElementModel& model, const std::string& title, DeckUse use = DeckUse::Solver);
+
+// The cards every model is written with, each rule once: a straight wire
+// (GW) from one end to the other, a 1 V source at one segment (EX 0), the
+// end of the geometry in free space and, for a solver's deck, no currents
+// printed (GE 0, PT -1).
+struct WireEnd {
+    double x = 0, y = 0, z = 0;  // m
+};
+std::string WireCard(int tag, int segments, const WireEnd& from, const WireEnd& to, double radius);
+std::string SourceCard(int tag, int segment);
+std::string GeometryEndCards(DeckUse use);
+
 // Segments of a dipole of arm length l when segments of at most `maxSegment`
 // are wanted: odd (so that a centre segment carries the feed), at least 3.
 int SegmentsForDipole(double halfLength, double maxSegment);
@@ -115,6 +162,11 @@ Deck WriteDeck(
 // stored in deck.frequenciesMHz and appended to deck.text.
 void AppendSweepCards(Deck& deck, double lambdaMin, double lambdaMax, const SolverSettings& settings, DeckUse use);
 
+// The frequency and pattern cards of a sweep in equal steps: `count`
+// frequencies from `firstMhz` on, `stepMhz` apart (FR 0), with the pattern
+// card of AppendSweepCards at `patternStepDeg`.
+void AppendStepSweepCards(Deck& deck, double firstMhz, double stepMhz, int count, int patternStepDeg, DeckUse use);
+
 // A design of a single dipole (its first), alone: the same wire, segments,
 // source, sweep and pattern cards as in an antenna's solver deck, and no
 // line. Throws std::runtime_error for any other number of dipoles.
@@ -128,9 +180,11 @@ Deck WriteDipoleDeck(const Design& design, const SolverSettings& settings);
 // expects; that average is not a power check.
 Deck WritePatternDeck(
     const Design& design, const SolverSettings& settings, const std::vector<double>& mhz, int stepDeg);
+// The same cuts of an element model.
+Deck WritePatternDeck(const ElementModel& model, const std::vector<double>& mhz, int stepDeg);
 
 // The deck with its frequency card cut to `count` of its frequencies from
-// index `first` on (same log step).
+// index `first` on (the same step, log or equal).
 std::string DeckForFrequencies(const Deck& deck, int first, int count);
 
 // The deck at the one frequency `mhz` (FR 0 1 0 0 MHZ 0), any frequency

@@ -1,5 +1,6 @@
 #include "nec/export.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -238,6 +239,25 @@ MeasuredSweep ParseTouchstoneS1p(const std::string& text)
     if (sweep.points.empty())
         throw std::runtime_error("the Touchstone file holds no frequency");
     return sweep;
+}
+
+std::vector<SweepRow> MeasuredRows(const MeasuredSweep& m, double r0)
+{
+    std::vector<SweepRow> rows;
+    for (const MeasuredPoint& p : m.points) {
+        SweepRow row;
+        row.mhz = p.mhz;
+        row.zin = ImpedanceOfReflection(p.s11, m.referenceOhm);
+        row.swr = Swr(row.zin, r0);
+        rows.push_back(row);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.mhz < b.mhz; });
+    return rows;
+}
+
+double MeasuredReferenceOhm(const MeasuredSweep& measured, std::optional<double> designRin)
+{
+    return designRin ? *designRin : measured.referenceOhm;
 }
 
 }  // namespace kvnec

@@ -80,4 +80,13 @@ inline constexpr std::size_t kLargestTouchstoneBytes = 8u << 20;
 // other than S, and for a file without points.
 MeasuredSweep ParseTouchstoneS1p(const std::string& text);
 
+// The measured points as rows: their impedance from the file's reference,
+// their SWR against `r0` (the design's Rвх once a check has begun), in
+// frequency order.
+std::vector<SweepRow> MeasuredRows(const MeasuredSweep& measured, double r0);
+
+// What a measured sweep is scored against: the design's Rвх once a check has
+// begun (`designRin`), else the file's own reference.
+double MeasuredReferenceOhm(const MeasuredSweep& measured, std::optional<double> designRin);
+
 }  // namespace kvnec

@@ -270,16 +270,14 @@ Deck WriteMaaDeck(const MaaModel& m, const Design& design, const SolverSettings&
         deck.segments.push_back(n);
         deck.totalSegments += n;
         deck.minSegmentToRadius = std::min(deck.minSegmentToRadius, w.Length() / n / w.radius);
-        deck.text += "GW " + std::to_string(i + 1) + " " + std::to_string(n) + " " + CardNumber(w.x1) + " " +
-            CardNumber(w.y1) + " " + CardNumber(w.z1) + " " + CardNumber(w.x2) + " " + CardNumber(w.y2) + " " +
-            CardNumber(w.z2) + " " + CardNumber(w.radius) + "\n";
+        deck.text += WireCard(static_cast<int>(i + 1), n, {w.x1, w.y1, w.z1}, {w.x2, w.y2, w.z2}, w.radius);
     }
     deck.inPlaneY0 =
         std::all_of(m.wires.begin(), m.wires.end(), [](const MaaWire& w) { return w.y1 == 0 && w.y2 == 0; });
-    deck.text += "GE 0\nPT -1 0 0 0\n";
+    deck.text += GeometryEndCards(DeckUse::Solver);
     const int n = deck.segments[m.sourceWire - 1];
     const int seg = m.sourcePlace == 'c' ? (n + 1) / 2 : m.sourcePlace == 'b' ? 1 : n;
-    deck.text += "EX 0 " + std::to_string(m.sourceWire) + " " + std::to_string(seg) + " 0 1 0\n";
+    deck.text += SourceCard(m.sourceWire, seg);
     AppendSweepCards(deck, design.lambdaMin, design.lambdaMax, settings, DeckUse::Solver);
     return deck;
 }

@@ -46,6 +46,15 @@ struct FrequencyResult {
     bool hasZin = false, hasForward = false, hasBackward = false, hasAverage = false;
 };
 
+// Why a sweep of nec2c runs ended without all its results (the runs are
+// nec2c/evaluate.h's; a front end words it with nec/verdict_text.h).
+enum class SweepFailure {
+    None,
+    Stopped,   // its StopToken
+    NotFound,  // nec2c is not installed
+    Solver,    // nec2c failed or its printout could not be read
+};
+
 // Reads nec2c's printout: a "FREQUENCY :" block per frequency with the
 // antenna input parameters, the radiation pattern and the average power gain.
 // Throws std::runtime_error when a frequency misses one of them.

@@ -1,7 +1,5 @@
 #include "nec2c/check_run.h"
 
-#include <algorithm>
-
 namespace kvnec {
 
 namespace {
@@ -13,20 +11,6 @@ namespace {
 constexpr int kChunkFrequencies = 2;
 
 }  // namespace
-
-std::vector<SweepRow> MeasuredRows(const MeasuredSweep& m, double r0)
-{
-    std::vector<SweepRow> rows;
-    for (const MeasuredPoint& p : m.points) {
-        SweepRow row;
-        row.mhz = p.mhz;
-        row.zin = ImpedanceOfReflection(p.s11, m.referenceOhm);
-        row.swr = Swr(row.zin, r0);
-        rows.push_back(row);
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.mhz < b.mhz; });
-    return rows;
-}
 
 void CheckSweep::Begin(
     const Design& design, const SolverSettings& settings, const std::string& deckTitle, std::optional<double> gainAsked)
@@ -86,9 +70,9 @@ void CheckSweep::SetMeasured(MeasuredSweep measured)
 
 double CheckSweep::MeasuredReference() const
 {
-    if (design_)
-        return design_->rin;
-    return measured_ ? measured_->referenceOhm : 0;
+    if (!measured_)
+        return design_ ? design_->rin : 0;
+    return MeasuredReferenceOhm(*measured_, design_ ? std::optional<double>(design_->rin) : std::nullopt);
 }
 
 CheckRunner::~CheckRunner()

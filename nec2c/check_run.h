@@ -42,10 +42,6 @@
 
 namespace kvnec {
 
-// The measured points as rows: their impedance from the file's reference,
-// their SWR against `r0`, in frequency order.
-std::vector<SweepRow> MeasuredRows(const MeasuredSweep& measured, double r0);
-
 class CheckSweep {
 public:
     // A check of `design` begins: its deck titled `deckTitle`, the last

@@ -29,14 +29,6 @@ struct RunOptions {
     bool refine = false;
 };
 
-// Why a sweep ended without all its results.
-enum class SweepFailure {
-    None,
-    Stopped,   // its StopToken
-    NotFound,  // nec2c is not installed
-    Solver,    // nec2c failed or its printout could not be read
-};
-
 struct SweepOutcome {
     std::vector<FrequencyResult> results;  // in the deck's frequency order
     std::string error;                     // the first failure, if any

@@ -58,7 +58,11 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
 PatternCuts RunPatterns(const Design& design, const SolverSettings& settings, const std::vector<double>& mhz,
     double timeLimitSeconds, int stepDeg, StopToken* stop)
 {
-    const Deck deck = WritePatternDeck(design, settings, mhz, stepDeg);
+    return RunPatternDeck(WritePatternDeck(design, settings, mhz, stepDeg), timeLimitSeconds, stop);
+}
+
+PatternCuts RunPatternDeck(const Deck& deck, double timeLimitSeconds, StopToken* stop)
+{
     std::string dir;
     struct Remove {
         std::string* dir;
@@ -75,6 +79,7 @@ PatternCuts RunPatterns(const Design& design, const SolverSettings& settings, co
     text << out.rdbuf();
     PatternCuts cuts = ParsePatternCuts(text.str());
     // nec2c prints the frequency to five digits; the deck knows it exactly.
+    const std::vector<double>& mhz = deck.frequenciesMHz;
     for (std::size_t i = 0; i < mhz.size() && i < cuts.ePlane.size() && i < cuts.hPlane.size(); ++i) {
         cuts.ePlane[i].mhz = cuts.hPlane[i].mhz = mhz[i];
     }

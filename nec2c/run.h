@@ -40,5 +40,7 @@ std::vector<FrequencyResult> RunNec(const std::string& deck, const std::string& 
 // it at once (RunNec).
 PatternCuts RunPatterns(const Design& design, const SolverSettings& settings, const std::vector<double>& mhz,
     double timeLimitSeconds, int stepDeg = kPatternStepDeg, StopToken* stop = nullptr);
+// The same for a pattern deck written already (WritePatternDeck).
+PatternCuts RunPatternDeck(const Deck& deck, double timeLimitSeconds, StopToken* stop = nullptr);
 
 }  // namespace kvnec

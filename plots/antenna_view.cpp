@@ -58,7 +58,7 @@ QRectF AntennaView::DrawingRect() const
 DrawingStyle AntennaView::Style() const
 {
     DrawingStyle style;
-    style.fontPx = QFontInfo(font()).pixelSize();
+    style.fontSize = QFontInfo(font()).pixelSize();
     return style;
 }
 

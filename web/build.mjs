@@ -18,6 +18,7 @@ import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { bundled } from "./bundle.mjs";
 import { checkParts } from "./check/pack.mjs";
+import { sheetParts } from "./check/sheet_pack.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { values: args } = parseArgs({
@@ -45,6 +46,7 @@ const table = readFileSync(args.table).toString("base64");
 const wasm = readFileSync(args.core.replace(/\.js$/, ".wasm")).toString("base64");
 const template = readFileSync(join(here, "index.html"), "utf8");
 const check = await checkParts(args["check-core"], args.nec2c);
+const sheet = await sheetParts();
 
 for (const [name, text] of [
   ["the worker", worker],
@@ -77,7 +79,7 @@ const single = fill({
   table,
   wasm,
   worker,
-  check: check.blocks,
+  check: `${check.blocks}\n${sheet.blocks}`,
   scripts: `<script id="CheckCoreScript">${check.script}</script>\n<script>${app}</script>`,
 });
 const site = fill({
@@ -87,7 +89,7 @@ const site = fill({
   wasm,
   worker,
   // The check core's script as a file, and as text for the Workers.
-  check: `${check.blocks}\n<script type="text/plain" id="CheckCoreScript">${check.script}</script>`,
+  check: `${check.blocks}\n${sheet.blocks}\n<script type="text/plain" id="CheckCoreScript">${check.script}</script>`,
   scripts: '<script src="kvarnis_check_core.js"></script>\n<script src="kvarnis.js"></script>',
 });
 
@@ -97,4 +99,4 @@ writeFileSync(join(args.out, "site/index.html"), site);
 writeFileSync(join(args.out, "site/kvarnis_check_core.js"), check.script);
 writeFileSync(join(args.out, "site/kvarnis.js"), app);
 writeFileSync(join(args.out, "site/kvarnis.css"), style);
-console.log(`${join(args.out, "kvarnis.html")}: ${Buffer.byteLength(single)} bytes`);
+console.log(`${join(args.out, "kvarnis.html")}: ${Buffer.byteLength(single)} bytes (the sheet's parts: ${JSON.stringify(sheet.sizes)})`);

@@ -23,8 +23,8 @@
 #include "check/check_window.h"
 #include "check/command_line.h"
 #include "check/smith_chart.h"
-#include "check/verdict_text.h"
 #include "nec/design.h"
+#include "nec/verdict_text.h"
 #include "nec2c/table_dir.h"
 #include "output/model_text.h"
 #include "tests/event_wait.h"
@@ -212,8 +212,9 @@ private slots:
         const auto nearest = std::min_element(w.ShownRows().begin(), w.ShownRows().end(),
             [&](const auto& a, const auto& b) { return std::abs(a.mhz - mhz) < std::abs(b.mhz - mhz); });
         const QString shown = w.statusBar()->currentMessage();
-        QVERIFY2(shown.startsWith(CommaNumber(nearest->mhz, 3) + QStringLiteral(" МГц: КСВ ") +
-                     CommaNumber(nearest->swr, 2) + QStringLiteral(", R ")),
+        QVERIFY2(shown.startsWith(QString::fromStdString(kvnec::CommaNumber(nearest->mhz, 3)) +
+                     QStringLiteral(" МГц: КСВ ") + QString::fromStdString(kvnec::CommaNumber(nearest->swr, 2)) +
+                     QStringLiteral(", R ")),
             qPrintable(shown));
         for (const QString& item : {QStringLiteral("Сохранить CSV"), QStringLiteral("Сохранить колоду NEC")})
             QVERIFY(MenuAction(w, item)->isEnabled());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,9 +14,12 @@
 #include <memory>
 
 #include "calc/number_text.h"
+#include "nec/sheet_font.h"
 #include "plots/antenna_drawing.h"
 #include "plots/antenna_view.h"
 #include "plots/build_sheet_file.h"
+#include "plots/plots.h"
+#include "plots/shape_painter.h"
 #include "tests/fixture_table.h"
 #include "tests/test_support.h"
 
@@ -96,6 +100,21 @@ std::string Mm(double value)
 
 }  // namespace
 
+// The layout measures its labels with DejaVu Sans's widths of its own:
+// every letter's is the advance Qt gives the font it draws them with (to
+// Qt's 1/64 of a pixel).
+TEST(AntennaDrawing, TheLayoutMeasuresLettersAsQtDoes)
+{
+    EnsureApplication();
+    const QFontMetricsF metrics(PlotFont(100));
+    for (const auto& [first, last] : {std::pair{U'\x20', U'\x7E'}, std::pair{U'\x400', U'\x45F'}})
+        for (char32_t c = first; c <= last; ++c) {
+            const QString letter = QString::fromUcs4(&c, 1);
+            EXPECT_NEAR(DejaVuSansWidth(letter.toStdString(), 100), metrics.horizontalAdvance(letter), 1.0 / 64)
+                << letter.toStdString();
+        }
+}
+
 TEST(AntennaDrawing, EveryArmIsDrawnAtItsPlaceInItsTubesColour)
 {
     EnsureApplication();
@@ -103,7 +122,7 @@ TEST(AntennaDrawing, EveryArmIsDrawnAtItsPlaceInItsTubesColour)
     QImage image(1200, 700, QImage::Format_RGB32);
     image.fill(Qt::white);
     const QRectF target(0, 0, 1200, 700);
-    const DrawingStyle style{.fontPx = 12, .linePx = 2, .dimensions = true};
+    const DrawingStyle style{.fontSize = 12, .lineWidth = 2, .dimensions = true};
     {
         QPainter p(&image);
         DrawAntenna(p, target, g, style);
@@ -133,7 +152,7 @@ TEST(AntennaDrawing, EveryArmIsDrawnAtItsPlaceInItsTubesColour)
             // Three quarters out along the arm: clear of the tubes and the labels.
             const QPointF point = t.map(QPointF(d.positionMm, arm.wire.a.y + 0.75 * (arm.wire.b.y - arm.wire.a.y)));
             const QColor seen = image.pixelColor(point.toPoint());
-            const QColor tube = TubeColour(arm.tube);
+            const QColor tube = ToQColor(TubeColour(arm.tube));
             SCOPED_TRACE("dipole " + std::to_string(d.number) + " tube " + std::to_string(arm.tube));
             EXPECT_NEAR(seen.red(), tube.red(), 40);
             EXPECT_NEAR(seen.blue(), tube.blue(), 40);

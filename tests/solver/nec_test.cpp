@@ -141,6 +141,91 @@ TEST(Deck, DipolesLineShortAndSourceOfTheWorkedExample)
 
 namespace {
 
+// Three elements fed at the middle one, on a slow line, lossy, open at the rear.
+ElementModel ThreeElements()
+{
+    ElementModel m;
+    m.elements = {{0, 0.5, 21}, {0.25, 0.4, 17}, {0.45, 0.32, 13}};
+    m.radius = 0.005;
+    m.lineZ0 = 75;
+    m.velocityFactor = 0.8;
+    m.sourceElement = 1;
+    m.conductivity = 2.5e7;
+    return m;
+}
+
+}  // namespace
+
+TEST(Deck, AnElementModelIsWrittenAsItsElementsGiveIt)
+{
+    const ElementModel m = ThreeElements();
+    Deck deck = WriteElementModel(m, "three");
+    AppendStepSweepCards(deck, 100, 12.5, 5, 5, DeckUse::Solver);
+    EXPECT_EQ(deck.text,
+        "CM three\n"
+        "CM dipoles: straight wires, centre-fed; line: crossed TL cards, Z0 = 75.000 ohm, velocity factor 0.8\n"
+        "CM source: dipole 2\n"
+        "CM wires of conductivity 25000000 S/m\n"
+        "CE\n"
+        "GW 1 21 0 0 -0.5 0 0 0.5 0.005\n"
+        "GW 2 17 0.25 0 -0.4 0.25 0 0.4 0.005\n"
+        "GW 3 13 0.45 0 -0.32 0.45 0 0.32 0.005\n"
+        "GE 0\n"
+        "PT -1 0 0 0\n"
+        "LD 5 0 0 0 25000000\n"
+        // The electrical lengths: the distances of the centres over 0.8.
+        "TL 1 11 2 9 -75 0.3125 0 0 0 0\n"
+        "TL 2 9 3 7 -75 0.25 0 0 0 0\n"
+        "EX 0 2 9 0 1 0\n"
+        "FR 0 5 0 0 100 12.5\n"
+        "RP 0 19 37 1001 0 0 5 5\n"
+        "EN\n");
+    EXPECT_EQ(deck.segments, (std::vector<int>{21, 17, 13}));
+    EXPECT_EQ(deck.totalSegments, 51);
+    EXPECT_DOUBLE_EQ(deck.minSegmentToRadius, 2 * 0.4 / 17 / 0.005);  // dipole 2
+    EXPECT_EQ(deck.frequenciesMHz, (std::vector<double>{100, 112.5, 125, 137.5, 150}));
+    EXPECT_EQ(deck.referenceOhm, 0);
+    // A run of some of its frequencies keeps the equal step.
+    EXPECT_NE(DeckForFrequencies(deck, 2, 2).find("\nFR 0 2 0 0 125 12.5\n"), std::string::npos);
+}
+
+TEST(Deck, AnElementModelThatIsNoAntennaIsRefused)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(ElementModel&);
+    } cases[] = {
+        {"no element", [](ElementModel& m) { m.elements.clear(); }},
+        {"no radius", [](ElementModel& m) { m.radius = 0; }},
+        {"no length", [](ElementModel& m) { m.elements[1].halfLength = 0; }},
+        {"no place", [](ElementModel& m) { m.elements[1].x = std::nan(""); }},
+        {"even segments", [](ElementModel& m) { m.elements[2].segments = 12; }},
+        {"no segments", [](ElementModel& m) { m.elements[2].segments = 0; }},
+        {"line without impedance", [](ElementModel& m) { m.lineZ0 = 0; }},
+        {"velocity factor above 1", [](ElementModel& m) { m.velocityFactor = 1.1; }},
+        {"no velocity factor", [](ElementModel& m) { m.velocityFactor = 0; }},
+        {"source beyond the elements", [](ElementModel& m) { m.sourceElement = 3; }},
+        {"negative conductivity", [](ElementModel& m) { m.conductivity = -1; }},
+        {"too many segments", [](ElementModel& m) { m.elements[0].segments = static_cast<int>(kMaxSegments) + 1; }},
+    };
+    for (const auto& c : cases) {
+        ElementModel m = ThreeElements();
+        c.spoil(m);
+        EXPECT_THROW(WriteElementModel(m, "bad"), std::runtime_error) << c.what;
+    }
+    // One element needs no line.
+    ElementModel lone = ThreeElements();
+    lone.elements.resize(1);
+    lone.sourceElement = 0;
+    lone.lineZ0 = 0;
+    const Deck deck = WriteElementModel(lone, "lone", DeckUse::Viewer);
+    EXPECT_EQ(deck.text.find("TL "), std::string::npos);
+    EXPECT_EQ(deck.text.find("PT "), std::string::npos);
+    EXPECT_NE(deck.text.find("CM a straight wire, centre-fed\n"), std::string::npos);
+}
+
+namespace {
+
 const char* kTwoFrequencies = R"(
                                --------- FREQUENCY --------
                                 FREQUENCY : 1.4990E+02 MHz

@@ -69,8 +69,9 @@ TEST(Refine, AGapSplitsWhenItsNeighboursDifferBeyondALimit)
     for (const Case& c : cases) {
         const std::vector<double> add = FrequenciesToAdd({c.a, c.b}, 75, 1.01, 0);
         EXPECT_EQ(add.size(), c.splits ? 1u : 0u) << c.what;
-        if (!add.empty())
+        if (!add.empty()) {
             EXPECT_NEAR(add[0], std::sqrt(100.0 * 101), 1e-9) << c.what;
+        }
     }
 }
 
@@ -161,8 +162,9 @@ TEST(Refine, ANarrowResonanceBetweenEvenPointsIsFoundAndCounted)
     // Only the resonance's gaps are split: its flanks reach a few percent.
     EXPECT_LE(added, 30);
     for (const FrequencyResult& r : sweep) {
-        if (std::find(even.begin(), even.end(), r.mhz) == even.end())
+        if (std::find(even.begin(), even.end(), r.mhz) == even.end()) {
             EXPECT_NEAR(r.mhz, f0, 0.05 * f0);
+        }
     }
     EXPECT_TRUE(std::is_sorted(sweep.begin(), sweep.end(), [](const auto& a, const auto& b) { return a.mhz < b.mhz; }));
 

@@ -50,8 +50,30 @@
 //     -> {"ok":true,"report":"…","met":false,"failures":"gain",
 //         "figures":{"gainMean":…,"swrMax":…,"fbMedian":…,"powerMin":…,
 //         "powerMax":…,…},"gainAsked":11.5,"rin":75,
-//         "summary":"forward gain: mean …"} (the report's lines after
-//         its frequency table)
+//         "verdict":"Обещание таблицы не выполнено.\n…"} (the check
+//         window's words, nec/verdict_text.h)
+//   kvc_domain()                         once a check has begun: the warning
+//                                        that the design lies outside the
+//                                        promise's domain, "" inside (text)
+//   kvc_failure_text(stopped, error)     a cancel or a solver's error, as the
+//                                        check window words it (text)
+//   kvc_export(kind)                     once kvc_end: 0 the NEC deck, 1 CSV,
+//                                        2 JSON, 3 Touchstone, as kvarnis-nec
+//                                        check --deck, --csv, --json, --s1p
+//     -> {"ok":true,"text":"…"}
+//   kvc_measured_largest()               the largest .s1p read, bytes
+//   kvc_measured(name, text)             a measured .s1p laid over, kept
+//                                        across checks
+//     -> {"ok":true,"message":"Измерение a.s1p: 21 частот"} or
+//        {"ok":false,"error":"Измерение a.s1p не прочитано: …"}
+//   kvc_measured_rows(separator)         its rows scored as the check window
+//                                        scores them (MeasuredRows): against
+//                                        the check's Rвх, before one against
+//                                        the file's reference
+//     -> {"ok":true,"rows":[{"i":0,"mhz":…,"r":…,"x":…,"swr":…,"gre":…,
+//         "gim":…}],"smith":{…}} (gre, gim against that resistance; the
+//         Smith grid as kvc_begin's, its labels with the separator's
+//         character code, for a sweep shown before any check)
 // Answers are UTF-8 JSON, valid until the next call; their numbers travel
 // with 17 digits, so a result read in a Worker is the same double here. The numbers of the
 // report use the separator asked for; those of the JSON are plain numbers
@@ -66,12 +88,14 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "calc/number_text.h"
+#include "check_request.h"
 #include "nec/chart_values.h"
 #include "nec/criteria.h"
 #include "nec/deck.h"
@@ -83,14 +107,13 @@
 #include "nec/refine.h"
 #include "nec/report.h"
 #include "nec/ring_labels.h"
+#include "nec/verdict_text.h"
 
 namespace {
 
 using nlohmann::json;
 
-// Where the design table lies for the calculate command: a folder of the
-// core's own file system in memory.
-const char* const kTableDir = "/kvarnis";
+using kvweb::kTableDir;
 
 // Frequencies per nec2c run. A process costs the desktop enough that it runs
 // two at a time; a fresh WebAssembly instance costs a few milliseconds, so
@@ -139,6 +162,13 @@ std::optional<Check>& Current()
     return check;
 }
 
+// A measured sweep laid over the checks, kept across them.
+std::optional<kvnec::MeasuredSweep>& Measured()
+{
+    static std::optional<kvnec::MeasuredSweep> measured;
+    return measured;
+}
+
 std::string& Answer()
 {
     static std::string answer;
@@ -154,16 +184,6 @@ const char* Reply(const json& j)
 const char* Failure(const std::string& error)
 {
     return Reply({{"ok", false}, {"error", error}});
-}
-
-// The memory one nec2c instance takes for a deck of `segments`: its n x n
-// interaction matrix of complex numbers (16 bytes each) and a few MB more,
-// as measured natively (nec/deck.h: 6.5 MB at 500 segments, 65.5 MB at
-// 2000), and the 16 MB a WebAssembly instance starts with.
-double RunBytes(int segments)
-{
-    const double n = segments;
-    return 16.0 * n * n + 24.0 * (1 << 20);
 }
 
 json RowJson(int index, const kvnec::SweepRow& row, double rin)
@@ -236,23 +256,6 @@ json ResultJson(const kvnec::FrequencyResult& r)
         {"has", {r.hasZin, r.hasForward, r.hasBackward, r.hasAverage}}};
 }
 
-kvnec::FrequencyResult ResultOf(const json& j)
-{
-    kvnec::FrequencyResult r;
-    r.mhz = j.at("mhz").get<double>();
-    r.zin = {j.at("re").get<double>(), j.at("im").get<double>()};
-    r.forwardDbi = j.at("forward").get<double>();
-    r.backwardDbi = j.at("backward").get<double>();
-    r.peakDbi = j.at("peak").get<double>();
-    r.averageGain = j.at("average").get<double>();
-    const json& has = j.at("has");
-    r.hasZin = has.at(0).get<bool>();
-    r.hasForward = has.at(1).get<bool>();
-    r.hasBackward = has.at(2).get<bool>();
-    r.hasAverage = has.at(3).get<bool>();
-    return r;
-}
-
 json FiguresJson(const kvnec::BandFigures& f)
 {
     return {{"gainMean", f.gainMean}, {"gainMin", f.gainMin}, {"gainMax", f.gainMax}, {"fbMedian", f.fbMedian},
@@ -276,15 +279,7 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_begin(const char* request)
     try {
         const json r = json::parse(request);
         Check c;
-        const auto typed = r.at("inputs").get<std::vector<std::string>>();
-        if (typed.size() != 6)
-            return Failure("six inputs expected");
-        c.inputs.radius = typed[0];
-        c.inputs.inputResistance = typed[1];
-        c.inputs.gain = typed[2];
-        c.inputs.lambdaMin = typed[3];
-        c.inputs.lambdaMax = typed[4];
-        c.inputs.tubeDiameter = typed[5];
+        c.inputs = kvweb::InputsOf(r.at("inputs").get<std::vector<std::string>>());
         const std::string separator = r.value("separator", ".");
         c.separator = separator == "," ? ',' : '.';
         c.design = kvnec::MakeDesign(c.inputs, kTableDir);
@@ -298,7 +293,7 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_begin(const char* request)
         for (int first = 0; first < n; first += kRunFrequencies)
             runs.push_back({{"first", first}, {"count", std::min(kRunFrequencies, n - first)}});
         json answer = {{"ok", true}, {"frequencies", c.deck.frequenciesMHz}, {"segments", c.deck.totalSegments},
-            {"runBytes", RunBytes(c.deck.totalSegments)}, {"swrLimit", kvnec::kPromise.swrLimit},
+            {"runBytes", kvweb::RunBytes(c.deck.totalSegments)}, {"swrLimit", kvnec::kPromise.swrLimit},
             {"gainTolerance", kvnec::kPromise.gainTolerance}, {"fbLimit", kvnec::kPromise.fbMedianMin},
             {"swrCeiling", kvnec::kSwrCeiling}, {"swrShare", kvnec::kPromise.swrShare},
             {"smith", SmithJson(kvnec::kPromise.swrLimit)}, {"patternFrequencies", c.patternMhz},
@@ -379,7 +374,7 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_add(int first, const char* read)
         const json answer = json::parse(read);
         std::vector<kvnec::FrequencyResult> results;
         for (const json& r : answer.at("results"))
-            results.push_back(ResultOf(r));
+            results.push_back(kvweb::ResultOf(r));
         json rows = json::array();
         const int even = static_cast<int>(c.results.size());
         if (first >= even) {
@@ -450,17 +445,97 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_end()
         const kvnec::BandFigures f = kvnec::Summarise(results, c.design.rin);
         const kvnec::Verdict v = kvnec::Judge(f, c.gainAsked);
         const std::string report = kvnec::FormatReport(c.design, c.deck, results, f, c.gainAsked, v, c.separator);
-        // The band's figures and the verdict: the report from its first line
-        // after the frequency table on.
-        const std::size_t table = report.find("\n\n", report.find("   f MHz"));
-        json answer = {{"ok", true}, {"report", report},
-            {"summary", table == std::string::npos ? report : report.substr(table + 2)}, {"met", v.All()},
-            {"failures", v.Failures()}, {"figures", FiguresJson(f)}, {"rin", c.design.rin}};
+        json answer = {{"ok", true}, {"report", report}, {"verdict", kvnec::VerdictText(f, v, c.gainAsked)},
+            {"met", v.All()}, {"failures", v.Failures()}, {"figures", FiguresJson(f)}, {"rin", c.design.rin}};
         answer["gainAsked"] = c.gainAsked ? json(*c.gainAsked) : json(nullptr);
         return Reply(answer);
     } catch (const std::exception& e) {
         return Failure(e.what());
     }
+}
+
+// ---- The domain in words, a failure, the exports and a measured sweep ----
+
+EMSCRIPTEN_KEEPALIVE const char* kvc_domain()
+{
+    Answer() = Current() ? kvnec::DomainWarning(Current()->design) : std::string();
+    return Answer().c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kvc_failure_text(int stopped, const char* error)
+{
+    Answer() = kvnec::SweepFailureText(stopped ? kvnec::SweepFailure::Stopped : kvnec::SweepFailure::Solver, error);
+    return Answer().c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kvc_export(int kind)
+{
+    if (!Current() || !Current()->Complete())
+        return Failure("the sweep is not complete");
+    const Check& c = *Current();
+    try {
+        const std::string title = kvnec::FileTitle(c.inputs);
+        const std::vector<kvnec::FrequencyResult> results = c.Sweep();
+        const std::vector<kvnec::SweepRow> rows = kvnec::SweepRows(c.deck, results, c.design.rin);
+        std::string text;
+        switch (kind) {
+        case 0:
+            text = kvnec::WriteDeck(c.design, kvnec::SolverSettings{}, title, kvnec::DeckUse::Viewer).text;
+            break;
+        case 1:
+            text = kvnec::SweepCsv(rows);
+            break;
+        case 2: {
+            const kvnec::BandFigures f = kvnec::Summarise(results, c.design.rin);
+            text = kvnec::SweepJson(c.design, c.inputs, c.gainAsked, rows, f, kvnec::Judge(f, c.gainAsked));
+            break;
+        }
+        case 3:
+            text = kvnec::TouchstoneS1p(rows, c.design.rin, title);
+            break;
+        default:
+            return Failure("no such export");
+        }
+        return Reply({{"ok", true}, {"text", std::move(text)}});
+    } catch (const std::exception& e) {
+        return Failure(e.what());
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE int kvc_measured_largest()
+{
+    return static_cast<int>(kvnec::kLargestTouchstoneBytes);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kvc_measured(const char* name, const char* text)
+{
+    try {
+        const std::string bytes = text;
+        if (bytes.size() > kvnec::kLargestTouchstoneBytes) {
+            throw std::runtime_error("it is larger than the measured sweep can be (" +
+                std::to_string(kvnec::kLargestTouchstoneBytes / 1024) + " KiB)");
+        }
+        kvnec::MeasuredSweep m = kvnec::ParseTouchstoneS1p(bytes);
+        const std::size_t points = m.points.size();
+        Measured() = std::move(m);
+        return Reply({{"ok", true}, {"message", kvnec::MeasuredText(name, points)}});
+    } catch (const std::exception& e) {
+        return Failure(kvnec::MeasuredRefusalText(name, e.what()));
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kvc_measured_rows(int separator)
+{
+    json rows = json::array();
+    if (Measured()) {
+        const double r0 = kvnec::MeasuredReferenceOhm(
+            *Measured(), Current() ? std::optional<double>(Current()->design.rin) : std::nullopt);
+        int i = 0;
+        for (const kvnec::SweepRow& row : kvnec::MeasuredRows(*Measured(), r0))
+            rows.push_back(RowJson(i++, row, r0));
+    }
+    return Reply({{"ok", true}, {"rows", std::move(rows)},
+        {"smith", SmithJson(kvnec::kPromise.swrLimit, separator == ',' ? ',' : '.')}});
 }
 
 }  // extern "C"

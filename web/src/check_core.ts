@@ -1,7 +1,7 @@
 // The check's core (web/check/check_core.cpp) as the page calls it: the
 // design's decks out, nec2c's printouts in, the report and figures out.
 
-interface CheckCoreModule {
+export interface CheckCoreModule {
   _malloc(size: number): number;
   _free(pointer: number): void;
   _kvc_set_table(pointer: number, size: number): void;
@@ -12,6 +12,12 @@ interface CheckCoreModule {
   _kvc_add(first: number, pointer: number): number;
   _kvc_refine(): number;
   _kvc_end(): number;
+  _kvc_domain(): number;
+  _kvc_failure_text(stopped: number, pointer: number): number;
+  _kvc_export(kind: number): number;
+  _kvc_measured_largest(): number;
+  _kvc_measured(name: number, text: number): number;
+  _kvc_measured_rows(separator: number): number;
   HEAPU8: Uint8Array;
   UTF8ToString(pointer: number): string;
   stringToUTF8(text: string, pointer: number, maxBytes: number): void;
@@ -111,7 +117,7 @@ export type Ended =
   | {
       ok: true;
       report: string;
-      summary: string;
+      verdict: string; // the check window's words
       met: boolean;
       failures: string;
       figures: BandFigures;
@@ -120,8 +126,25 @@ export type Ended =
     }
   | { ok: false; error: string };
 
+// The exports of a finished check, as kvarnis-nec check's --deck, --csv,
+// --json and --s1p write them.
+export enum ExportKind {
+  Deck = 0,
+  Csv = 1,
+  Json = 2,
+  Touchstone = 3,
+}
+
+export type Exported = { ok: true; text: string } | { ok: false; error: string };
+
+export type MeasuredRead = { ok: true; message: string } | { ok: false; error: string };
+
+// A measured sweep's rows (mhz, r, x, swr, gre, gim) scored as the check
+// window scores them, and the Smith grid to show them on before a check.
+export type Measured = { ok: true; rows: SweepRow[]; smith: SmithGrid } | { ok: false; error: string };
+
 export class CheckCore {
-  private constructor(private readonly module: CheckCoreModule) {}
+  private constructor(readonly module: CheckCoreModule) {}
 
   // The core from its compiled module; with the design table's bytes on
   // the page (a Worker only reads printouts).
@@ -179,12 +202,46 @@ export class CheckCore {
     return JSON.parse(this.module.UTF8ToString(this.module._kvc_end())) as Ended;
   }
 
-  private call(text: string, use: (pointer: number) => number, parse = true): unknown {
+  // The check window's warning that the begun check's design lies outside
+  // the promise's domain; "" inside it.
+  domain(): string {
+    return this.module.UTF8ToString(this.module._kvc_domain());
+  }
+
+  // A cancel, or the error a run of nec2c ended with, in the check window's words.
+  failureText(stopped: boolean, error = ""): string {
+    return this.call(error, (p) => this.module._kvc_failure_text(stopped ? 1 : 0, p), false) as string;
+  }
+
+  exported(kind: ExportKind): Exported {
+    return JSON.parse(this.module.UTF8ToString(this.module._kvc_export(kind))) as Exported;
+  }
+
+  // The largest measured file read, bytes.
+  measuredLargest(): number {
+    return this.module._kvc_measured_largest();
+  }
+
+  // A measured .s1p (the file's `name` and its text) laid over the checks.
+  readMeasured(name: string, text: string): MeasuredRead {
+    const answer = this.withText(name, (n) =>
+      this.withText(text, (t) => this.module.UTF8ToString(this.module._kvc_measured(n, t))),
+    );
+    return JSON.parse(answer) as MeasuredRead;
+  }
+
+  measured(separator: string): Measured {
+    return JSON.parse(this.module.UTF8ToString(this.module._kvc_measured_rows(separator.charCodeAt(0)))) as Measured;
+  }
+
+  // `text` handed to a function of the core as a C string; its answer,
+  // parsed as JSON unless `parse` is false.
+  call(text: string, use: (pointer: number) => number, parse = true): unknown {
     const answer = this.withText(text, (pointer) => this.module.UTF8ToString(use(pointer)));
     return parse ? JSON.parse(answer) : answer;
   }
 
-  // `use` of `text` in the core's memory, freed afterwards.
+  // `text` in the core's memory, as a C string, while `use` runs.
   private withText<T>(text: string, use: (pointer: number) => T): T {
     const size = this.module.lengthBytesUTF8(text) + 1;
     const pointer = this.module._malloc(size);

@@ -1,10 +1,10 @@
 // The check's Workers: nec2c on every hardware thread the browser reports,
 // at most one per run and no more than the memory allows, fed from one
-// queue. The Workers are started before a check needs them (starting one
-// holds the page's thread some 10 ms) and kept from one round of runs to
-// the next and from one check to the next. Cancel ends every Worker at once
-// (terminate), so a run stops mid-frequency; fresh ones are started in a
-// task of their own afterwards.
+// queue. The Workers are kept from one round of runs to the next and from
+// one check to the next, and the check's are started before it needs them
+// (starting one holds the page's thread some 10 ms). Cancel ends every
+// Worker at once (terminate), so a run stops mid-frequency; the check's
+// fresh ones are started in a task of their own afterwards.
 import type { CheckRun } from "./check_core";
 
 // What a Worker is handed for a run: its deck, and for the pattern run the
@@ -52,14 +52,16 @@ export class CheckPool {
 
   // `source`: the Worker's script (nec2c's, the check core's, then
   // check_worker's) as a blob: URL; `nec2c`: compiled once, instantiated
-  // afresh for every run; `reader`: the check core, compiled once. A Worker
-  // per hardware thread is started at once.
+  // afresh for every run; `reader`: the check core, compiled once. With
+  // `ready`, a Worker per hardware thread is started at once, else with the
+  // first runs.
   constructor(
     private readonly source: string,
     private readonly nec2c: WebAssembly.Module,
     private readonly reader: WebAssembly.Module,
+    private readonly ready: boolean,
   ) {
-    this.start(threads());
+    if (ready) this.start(threads());
   }
 
   get running(): boolean {
@@ -80,8 +82,8 @@ export class CheckPool {
     this.workers = [];
     this.queue = [];
     this.events = undefined;
-    // The next check's Workers, started once this task has ended.
-    setTimeout(() => this.start(threads()), 0);
+    // The next runs' Workers, started once this task has ended.
+    if (this.ready) setTimeout(() => this.start(threads()), 0);
   }
 
   // Workers started up to `count`.

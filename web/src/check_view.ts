@@ -1,15 +1,21 @@
 // The page's "Проверка": the design of the six inputs as they stand checked
-// by nec2c in the page's Workers, as `kvarnis-nec check` checks it; the
+// by nec2c in the page's Workers, as `kvarnis-nec check` checks it, when the
+// person asks (a link fills the fields, it starts no check); the
 // progress ("12 из 101 частот"), a cancel, and in tabs as on the desktop
-// the verdict with the band's figures, SWR and impedance, gain and F/B
+// the verdict in the check window's words, SWR and impedance, gain and F/B
 // against frequency with the promise's limits, the E- and H-plane
 // patterns and the Smith chart, the sweep's charts growing as its
 // frequencies arrive. The values under the pointer or a finger are written
-// beside the charts.
+// beside the charts. A measured sweep is laid over them, and a finished
+// check's exports are saved (check_files.ts).
 import { CheckCore, kPatternRun, type Begun, type CheckRun, type Patterns, type SweepRow } from "./check_core";
 import { CheckPool, workerCount } from "./check_pool";
 import { SweepChart } from "./check_chart";
 import { make } from "./check_dom";
+import { CheckFiles } from "./check_files";
+import { DrawingView } from "./check_drawing";
+import { SheetMaker } from "./check_sheet";
+import { SheetCore } from "./check_sheet_core";
 import { PatternView } from "./check_pattern";
 import { SmithView } from "./check_smith";
 import { written } from "./check_svg";
@@ -28,14 +34,20 @@ function separator(): string {
 
 type Started = Extract<Begun, { ok: true }>;
 
+function inputs(): string[] {
+  return kInputIds.map((id) => (document.getElementById(id) as HTMLInputElement).value);
+}
+
 class CheckView {
   private readonly start: HTMLButtonElement;
   private readonly cancel: HTMLButtonElement;
   private readonly progress: HTMLElement;
   private readonly verdict: HTMLElement;
+  private readonly domain: HTMLElement;
+  private readonly files: CheckFiles;
   private readonly report: HTMLElement;
   private readonly pointedText: HTMLElement;
-  private readonly pointed = (mhz: number) => this.showPointed(mhz);
+  private readonly pointed = (mhz: number, measured = false) => this.showPointed(mhz, measured);
   private readonly swr = new SweepChart("КСВ", separator, this.pointed);
   private readonly impedance = new SweepChart("Входное сопротивление, Ом", separator, this.pointed);
   private readonly gain = new SweepChart("Усиление вперёд (свободное пространство), дБи", separator, this.pointed);
@@ -54,13 +66,16 @@ class CheckView {
   private patternsShown = false;
   private patterns: Extract<Patterns, { ok: true }> | undefined;
   private patternsSeparator = ""; // the separator the pattern charts were drawn with; none: not drawn
-  private lastPointed: number | undefined;
+  private lastPointed: { mhz: number; measured: boolean } | undefined;
   private gainMean: number | undefined;
   private check = 0; // the running check's number; a late answer of an earlier one is dropped
+  private readonly drawing: DrawingView;
+  private checkedInputs: string[] | undefined;
 
   constructor(
     private readonly core: CheckCore,
     private readonly pool: CheckPool,
+    sheetPool: CheckPool,
   ) {
     const section = make("section", { id: "Check", "aria-labelledby": "CheckTitle" }, document.body);
     make("h2", { id: "CheckTitle" }, section, "Проверка");
@@ -76,10 +91,12 @@ class CheckView {
     const buttons = make("div", { class: "buttons" }, section);
     this.start = make("button", { id: "CheckStart", type: "button" }, buttons, "Проверить");
     this.cancel = make("button", { id: "CheckCancel", type: "button", disabled: "" }, buttons, "Отменить");
+    this.files = new CheckFiles(core, section, separator, () => this.drawSweep());
     this.progress = make("p", { id: "CheckProgress", role: "status" }, section);
     this.pointedText = make("p", { id: "CheckPointed", "aria-live": "polite" }, section);
     const tabs = new Tabs(section);
     const verdictPanel = tabs.add("CheckTabVerdict", "Вывод");
+    this.domain = make("p", { id: "CheckDomain", hidden: "" }, verdictPanel);
     this.verdict = make("pre", { id: "CheckVerdict" }, verdictPanel);
     const details = make("details", {}, verdictPanel);
     make("summary", {}, details, "Все частоты");
@@ -91,20 +108,23 @@ class CheckView {
     panel("CheckTabGain", "Усиление и F/B", [this.gain.element, this.fb.element]);
     panel("CheckTabPatterns", "Диаграммы направленности", [this.ePlane.element, this.hPlane.element]);
     panel("CheckTabSmith", "Диаграмма Смита", [this.smith.element]);
+    const sheetCore = new SheetCore(core);
+    this.drawing = new DrawingView(sheetCore, tabs.add("CheckTabDrawing", "Чертёж", () => this.drawing.draw()));
+    new SheetMaker(buttons, sheetCore, sheetPool, () => this.checkedInputs ?? inputs());
     this.start.addEventListener("click", () => this.run());
-    this.cancel.addEventListener("click", () => this.stop("Проверка отменена"));
+    this.cancel.addEventListener("click", () => this.stop(this.core.failureText(true)));
     // Another separator: the charts in sight and the readout written anew
     // with it, the others when their tabs open.
     document.getElementById("Separator")?.addEventListener("change", () => {
       this.drawShown();
-      if (this.lastPointed !== undefined) this.showPointed(this.lastPointed);
+      if (this.lastPointed) this.showPointed(this.lastPointed.mhz, this.lastPointed.measured);
     });
   }
 
   private run(): void {
     const check = ++this.check;
-    const inputs = kInputIds.map((id) => (document.getElementById(id) as HTMLInputElement).value);
-    const begun = this.core.begin(inputs, separator());
+    const typed = inputs();
+    const begun = this.core.begin(typed, separator());
     this.verdict.textContent = "";
     this.report.textContent = "";
     this.pointedText.textContent = "";
@@ -116,8 +136,16 @@ class CheckView {
     this.ePlane.element.replaceChildren();
     this.hPlane.element.replaceChildren();
     this.begun = undefined;
+    this.domain.hidden = true;
+    this.files.setComplete(false);
+    this.files.rescore();
     if (!begun.ok) return this.stop(begun.error);
     this.begun = begun;
+    this.domain.textContent = this.core.domain();
+    this.domain.hidden = !this.domain.textContent;
+    this.verdict.textContent = "Идёт расчёт…";
+    this.checkedInputs = typed;
+    this.drawing.show(typed);
     let total = begun.frequencies.length;
     const shown = (done: number) => `${done} из ${total} частот`;
     const draw = () => this.drawSweep();
@@ -158,7 +186,7 @@ class CheckView {
         }
         if (ended()) refineOrFinish();
       },
-      failed: (error: string) => this.stop(error),
+      failed: (error: string) => this.stop(this.core.failureText(false, error)),
     };
     // Once every run so far has arrived: the frequencies added where
     // neighbours differ, as the desktop's check adds them, until none.
@@ -200,22 +228,33 @@ class CheckView {
   // on the panel shown.
   private drawSweep(): void {
     const b = this.begun;
-    if (!b) return;
     const shown = (chart: { element: Element }) => !chart.element.closest("[hidden]");
+    const measured = this.files.rows;
+    if (!b) {
+      // A measured sweep alone, against its file's reference, as the desktop shows it.
+      if (this.files.grid && shown(this.smith)) this.smith.draw([], this.files.grid, measured);
+      return;
+    }
     const band: [number, number] = [b.frequencies[0], b.frequencies[b.frequencies.length - 1]];
     const n = (v: number, digits: number) => written(v, digits, separator());
     const line = (y: (r: SweepRow) => number) => this.rows.map((r) => ({ x: r.mhz, y: y(r) }));
     const peak = Math.max(...this.rows.map((r) => r.swr));
     const swrName = peak > b.swrCeiling ? `КСВ (пик ${n(peak, 1)} выше шкалы)` : "КСВ";
     if (shown(this.swr))
-      this.swr.draw([{ name: swrName, kind: "simulated", points: line((r) => Math.min(r.swr, b.swrCeiling)) }], ...band, [
-        { name: `предел КСВ ${n(b.swrLimit, 1)} на ${n(b.swrShare * 100, 0)} % полосы`, value: b.swrLimit },
-      ]);
+      this.swr.draw(
+        [
+          { name: swrName, kind: "simulated", points: line((r) => Math.min(r.swr, b.swrCeiling)) },
+          ...this.files.swrSeries(band, b.swrCeiling),
+        ],
+        ...band,
+        [{ name: `предел КСВ ${n(b.swrLimit, 1)} на ${n(b.swrShare * 100, 0)} % полосы`, value: b.swrLimit }],
+      );
     if (shown(this.impedance))
       this.impedance.draw(
         [
           { name: "Rвх, Ом", kind: "resistance", points: line((r) => r.r) },
           { name: "Xвх, Ом", kind: "reactance", points: line((r) => r.x) },
+          ...this.files.impedanceSeries(band),
         ],
         ...band,
       );
@@ -234,19 +273,22 @@ class CheckView {
       this.fb.draw([{ name: "F/B, дБ", kind: "simulated", points: line((r) => r.fb) }], ...band, [
         { name: `предел F/B ${n(b.fbLimit, 1)} дБ (медиана)`, value: b.fbLimit, kind: "fb" },
       ]);
-    if (shown(this.smith)) this.smith.draw(this.rows, b.smith);
+    if (shown(this.smith)) this.smith.draw(this.rows, b.smith, measured);
   }
 
-  // The nearest row to `mhz`, written as the desktop's status line.
-  private showPointed(mhz: number): void {
-    if (!this.rows.length) return;
-    this.lastPointed = mhz;
-    let r = this.rows[0];
-    for (const row of this.rows) if (Math.abs(row.mhz - mhz) < Math.abs(r.mhz - mhz)) r = row;
+  // The nearest row to `mhz`, of the sweep or the measured one, written as
+  // the desktop's status line.
+  private showPointed(mhz: number, measured: boolean): void {
+    const rows = measured ? this.files.rows : this.rows;
+    if (!rows.length) return;
+    this.lastPointed = { mhz, measured };
+    let r = rows[0];
+    for (const row of rows) if (Math.abs(row.mhz - mhz) < Math.abs(r.mhz - mhz)) r = row;
     const n = (v: number, digits: number) => written(v, digits, separator());
     this.pointedText.textContent =
-      `${n(r.mhz, 3)} МГц: КСВ ${n(Math.min(r.swr, 999.99), 2)}, R ${n(r.r, 1)} Ом, X ${n(r.x, 1)} Ом, ` +
-      `усиление ${n(r.gain, 2)} дБи, F/B ${n(r.fb, 1)} дБ`;
+      `${measured ? "измерение, " : ""}${n(r.mhz, 3)} МГц: КСВ ${n(Math.min(r.swr, 999.99), 2)}, ` +
+      `R ${n(r.r, 1)} Ом, X ${n(r.x, 1)} Ом` +
+      (measured ? "" : `, усиление ${n(r.gain, 2)} дБи, F/B ${n(r.fb, 1)} дБ`);
   }
 
   private finish(): void {
@@ -255,7 +297,8 @@ class CheckView {
     this.gainMean = ended.figures.gainMean;
     this.drawSweep();
     this.idle("done");
-    this.verdict.textContent = ended.summary;
+    this.files.setComplete(true);
+    this.verdict.textContent = ended.verdict;
     this.report.textContent = ended.report;
   }
 
@@ -264,6 +307,7 @@ class CheckView {
     this.pool.cancel();
     this.idle("stopped");
     this.progress.textContent = text;
+    this.verdict.textContent = text;
   }
 
   // The check's state on the page's body, for its tests: data-check is
@@ -289,6 +333,7 @@ export async function startCheckView(): Promise<void> {
   const text = (id: string) => document.getElementById(id)?.textContent ?? "";
   const script = ["Nec2cScript", "CheckCoreScript", "CheckWorkerScript"].map(text).join("\n");
   const source = URL.createObjectURL(new Blob([script], { type: "text/javascript" }));
-  new CheckView(core, new CheckPool(source, nec2c, reader));
+  // The check's Workers ready before it starts; the sheet's arms' with its first sweep.
+  new CheckView(core, new CheckPool(source, nec2c, reader, true), new CheckPool(source, nec2c, reader, false));
   document.body.dataset.checkReady = "true";
 }

@@ -16,12 +16,11 @@
 // the screenshot of the checked design goes.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { rmSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { chromium } from "playwright-core";
+import { openCheckPage } from "./check_page.mjs";
 import {
   chartPoints,
   chartsUnderAFinger,
@@ -43,26 +42,10 @@ const kDesign = Object.values(kCheckDesign);
 let folder;
 let browser;
 let page;
-const errors = [];
+let errors = [];
 
 before(async () => {
-  folder = mkdtempSync(join(tmpdir(), "kvarnis-check-"));
-  copyFileSync(pagePath, join(folder, "kvarnis.html"));
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
-  });
-  page = await browser.newPage({ locale: "en-US", viewport: { width: 1280, height: 800 } });
-  page.on("console", (message) => {
-    if (message.type() === "error") errors.push(message.text());
-  });
-  page.on("pageerror", (error) => errors.push(String(error)));
-  page.on("request", (request) => {
-    if (!/^(file|data|blob):/.test(request.url())) errors.push(`request beyond the page: ${request.url()}`);
-  });
-  await page.goto(pathToFileURL(join(folder, "kvarnis.html")).href);
-  await page.waitForSelector("body[data-check-ready]");
+  ({ folder, browser, page, errors } = await openCheckPage(pagePath, { prefix: "kvarnis-check-" }));
   await fill(page);
 });
 
@@ -106,12 +89,8 @@ test("the page's check prints what kvarnis-nec check prints", { timeout: 2 * kCh
   const rows = report.split("\n").filter((line) => /^\s+\d+\.\d{3}\s/.test(line)).length;
   assert.ok(rows > 101, `${rows} rows: this design's sweep is refined`);
   assert.equal(await page.textContent("#CheckProgress"), `${rows} из ${rows} частот`);
-  // The verdict the page shows is the report's lines after its table.
-  const verdict = await page.textContent("#CheckVerdict");
-  assert.match(verdict, /^forward gain: mean [\d.-]+ dBi/);
-  assert.ok(report.endsWith(verdict));
-  for (const line of ["front-to-back: median", "SWR against 75 ohm: max", "power check (average power gain):"])
-    assert.ok(verdict.includes(line), line);
+  // The verdict in the check window's words (check_files.test.mjs holds them).
+  assert.match(await page.textContent("#CheckVerdict"), /^Обещание таблицы (не )?выполнено\.\n/);
   await checkCharts(report);
 });
 
@@ -304,7 +283,7 @@ test("a check cancelled halfway stops; the next one gives the same report", { ti
   );
   assert.ok(cancelledAt >= 50 && cancelledAt <= 100, String(cancelledAt));
   assert.equal(await page.getAttribute("body", "data-check"), "stopped");
-  assert.equal(await page.textContent("#CheckProgress"), "Проверка отменена");
+  assert.equal(await page.textContent("#CheckProgress"), "Проверка отменена.");
   assert.equal(await page.textContent("#CheckReport"), "");
   assert.ok(await page.locator("#CheckCancel").isDisabled());
   assert.equal(await checkToEnd(), toolReport());
