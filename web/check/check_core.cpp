@@ -66,14 +66,14 @@
 //                                        across checks
 //     -> {"ok":true,"message":"Измерение a.s1p: 21 частот"} or
 //        {"ok":false,"error":"Измерение a.s1p не прочитано: …"}
-//   kvc_measured_rows(separator)         its rows scored as the check window
+//   kvc_measured_rows()                  its rows scored as the check window
 //                                        scores them (MeasuredRows): against
 //                                        the check's Rвх, before one against
 //                                        the file's reference
 //     -> {"ok":true,"rows":[{"i":0,"mhz":…,"r":…,"x":…,"swr":…,"gre":…,
 //         "gim":…}],"smith":{…}} (gre, gim against that resistance; the
-//         Smith grid as kvc_begin's, its labels with the separator's
-//         character code, for a sweep shown before any check)
+//         Smith grid as kvc_begin's, for a sweep shown before any
+//         check)
 // Answers are UTF-8 JSON, valid until the next call; their numbers travel
 // with 17 digits, so a result read in a Worker is the same double here. The numbers of the
 // report use the separator asked for; those of the JSON are plain numbers
@@ -524,7 +524,7 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_measured(const char* name, const char* text
     }
 }
 
-EMSCRIPTEN_KEEPALIVE const char* kvc_measured_rows(int separator)
+EMSCRIPTEN_KEEPALIVE const char* kvc_measured_rows()
 {
     json rows = json::array();
     if (Measured()) {
@@ -534,8 +534,7 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_measured_rows(int separator)
         for (const kvnec::SweepRow& row : kvnec::MeasuredRows(*Measured(), r0))
             rows.push_back(RowJson(i++, row, r0));
     }
-    return Reply({{"ok", true}, {"rows", std::move(rows)},
-        {"smith", SmithJson(kvnec::kPromise.swrLimit, separator == ',' ? ',' : '.')}});
+    return Reply({{"ok", true}, {"rows", std::move(rows)}, {"smith", SmithJson(kvnec::kPromise.swrLimit)}});
 }
 
 }  // extern "C"

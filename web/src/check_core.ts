@@ -17,7 +17,7 @@ export interface CheckCoreModule {
   _kvc_export(kind: number): number;
   _kvc_measured_largest(): number;
   _kvc_measured(name: number, text: number): number;
-  _kvc_measured_rows(separator: number): number;
+  _kvc_measured_rows(): number;
   HEAPU8: Uint8Array;
   UTF8ToString(pointer: number): string;
   stringToUTF8(text: string, pointer: number, maxBytes: number): void;
@@ -230,8 +230,8 @@ export class CheckCore {
     return JSON.parse(answer) as MeasuredRead;
   }
 
-  measured(separator: string): Measured {
-    return JSON.parse(this.module.UTF8ToString(this.module._kvc_measured_rows(separator.charCodeAt(0)))) as Measured;
+  measured(): Measured {
+    return JSON.parse(this.module.UTF8ToString(this.module._kvc_measured_rows())) as Measured;
   }
 
   // `text` handed to a function of the core as a C string; its answer,

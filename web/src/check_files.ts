@@ -45,7 +45,6 @@ export class CheckFiles {
   constructor(
     private readonly core: CheckCore,
     parent: Element,
-    private readonly separator: () => string,
     private readonly changed: () => void,
   ) {
     const buttons = make("div", { id: "CheckFiles", class: "buttons" }, parent);
@@ -73,7 +72,7 @@ export class CheckFiles {
   // The measured rows scored anew: against the design's Rвх once a check
   // has begun.
   rescore(): void {
-    const measured = this.core.measured(this.separator());
+    const measured = this.core.measured();
     if (!measured.ok) return;
     this.rows = measured.rows;
     this.grid = measured.smith;

@@ -91,7 +91,7 @@ class CheckView {
     const buttons = make("div", { class: "buttons" }, section);
     this.start = make("button", { id: "CheckStart", type: "button" }, buttons, "Проверить");
     this.cancel = make("button", { id: "CheckCancel", type: "button", disabled: "" }, buttons, "Отменить");
-    this.files = new CheckFiles(core, section, separator, () => this.drawSweep());
+    this.files = new CheckFiles(core, section, () => this.drawSweep());
     this.progress = make("p", { id: "CheckProgress", role: "status" }, section);
     this.pointedText = make("p", { id: "CheckPointed", "aria-live": "polite" }, section);
     const tabs = new Tabs(section);
