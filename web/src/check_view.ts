@@ -145,7 +145,6 @@ class CheckView {
     this.domain.hidden = !this.domain.textContent;
     this.verdict.textContent = "Идёт расчёт…";
     this.checkedInputs = typed;
-    this.drawing.show(typed);
     let total = begun.frequencies.length;
     const shown = (done: number) => `${done} из ${total} частот`;
     const draw = () => this.drawSweep();
@@ -198,10 +197,11 @@ class CheckView {
       this.progress.textContent = shown(done);
       this.pool.run(refined.runs, workerCount(refined.runs.length, begun.runBytes), events);
     };
-    // The Workers fed in a task of their own: the design and its deck were
-    // this one's.
+    // The drawing made and the Workers fed in a task of their own: the
+    // design and its deck were this one's.
     setTimeout(() => {
       if (check !== this.check) return;
+      this.drawing.show(typed);
       if (this.pool.running) this.pool.cancel();
       this.pool.run(begun.runs, workerCount(begun.runs.length, begun.runBytes), events);
     }, 0);
