@@ -110,7 +110,7 @@ int Fdtd(const FdtdOptions& o)
     const Inputs in = InputsOf(o.inputs);
     const TableDir table(o.table);
     const Design design = MakeDesign(in, table.dir);
-    fdtd::Model model = fdtd::DesignModel(design, o.mesh, o.roundTrips);
+    fdtd::Model model = fdtd::DesignModel(design, o.mesh, o.roundTrips, o.space);
     const SolverSettings settings;
     const Deck deck = WriteDeck(design, settings, "Kvarnis LPDA");
     std::vector<double> farMhz;
@@ -210,6 +210,7 @@ Command AddFdtd(CLI::App& tool, FdtdOptions& o)
     AddDesignInputs(*c, o.inputs, "dB");
     AddTableOption(*c, o.table);
     AddGapCellsOption(*c, o.mesh.gapCells);
+    AddOpenSpaceOptions(*c, o.space);
     c->add_option("--far-field-every", o.farFieldEvery,
          "the far field at every N-th of the sweep's frequencies, both band ends included (default " +
              std::to_string(o.farFieldEvery) + ")")

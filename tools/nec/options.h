@@ -81,6 +81,7 @@ struct FdtdLineOptions {
     double portOhm = 50;
     double loadOhm = 50;
     fdtd::MeshRule mesh;
+    fdtd::OpenSpace space;
     double tolerancePercent = 5;
     int threads = 2;
     double timeLimitSeconds = 1800;
@@ -91,6 +92,7 @@ struct FdtdLineOptions {
 // fdtd-dipole: one wire dipole, openEMS against nec2c.
 struct FdtdDipoleOptions {
     fdtd::WireDipole dipole;
+    fdtd::OpenSpace space;
     double resonanceTolerancePercent = 2;
     double resistanceTolerancePercent = 5;
     double gainToleranceDb = 0.1;
@@ -106,6 +108,7 @@ struct FdtdOptions {
     std::vector<std::string> inputs;  // as typed, "," or "."
     std::string table;
     fdtd::MeshRule mesh;
+    fdtd::OpenSpace space;
     int farFieldEvery = 4;  // the far field at every so many of the sweep's frequencies
     int roundTrips = fdtd::kRadiatorRoundTrips;
     int threads = 2;
