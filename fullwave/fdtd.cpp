@@ -536,8 +536,10 @@ Model DipoleModel(const WireDipole& dipole, const Band& band, const MeshRule& ru
     const double l = dipole.halfLengthMm, a = dipole.radiusMm;
     const double fine = dipole.thinWire ? a / dipole.thinWireRadiusPerCell : 2 * a / dipole.cellsAcross;
     const double gap = dipole.thinWire ? fine : dipole.gapCells * fine;
+    const double tip = dipole.thinWire ? l - dipole.thinWireTipCells * fine : l;
     if (!(a > 0) || !(l > 4 * a) || !(dipole.portOhm > 0) || dipole.gapCells < 1 || dipole.cellsAcross < 2 ||
-        !(dipole.thinWireRadiusPerCell > 0) || !(gap < l) || !(band.lowMhz > 0) || !(band.highMhz > band.lowMhz)) {
+        !(dipole.thinWireRadiusPerCell > 0) || !(dipole.thinWireTipCells >= 0) || !(gap < tip) || !(band.lowMhz > 0) ||
+        !(band.highMhz > band.lowMhz)) {
         throw std::invalid_argument(
             "a dipole needs a radius, arms longer than four radii and its gap, a port and a band");
     }
@@ -550,9 +552,9 @@ Model DipoleModel(const WireDipole& dipole, const Band& band, const MeshRule& ru
         // Square cells of `fine` around the wire and along it, as the
         // equivalent radius was calibrated with; the port's middle line
         // halves the gap's cell.
-        m.thinWires = {{{0, -l, 0}, {0, -gap / 2, 0}}, {{0, gap / 2, 0}, {0, l, 0}}};
+        m.thinWires = {{{0, -tip, 0}, {0, -gap / 2, 0}}, {{0, gap / 2, 0}, {0, tip, 0}}};
         axes[0] = {{{-fine, fine, fine}}, 0, 0};
-        axes[1] = {{{-l, l, fine}, {-gap / 2, gap / 2, fine}}, -l, l};
+        axes[1] = {{{-tip, tip, fine}, {-gap / 2, gap / 2, fine}}, -tip, tip};
     } else {
         m.metal = {{{0, -l, 0}, {0, -gap / 2, 0}, a}, {{0, gap / 2, 0}, {0, l, 0}, a}};
         // The tips get the wire's fine cells too: the end of the metal sets

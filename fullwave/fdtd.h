@@ -136,10 +136,16 @@ Pulse LinePulse(const Band& band);
 // steps.
 Pulse RadiatorPulse(const Band& band);
 
-// A ThinWire's equivalent radius over the side of the square cells around
-// it, calibrated on a lone dipole against nec2c's resonance of the real
-// wire (docs/full-wave.md).
-inline constexpr double kThinWireRadiusPerCell = 0.2;
+// A ThinWire in the field, calibrated on a lone dipole (l 250 mm) at cells
+// of 10 to 30 mm against nec2c's resonance of round wires
+// (docs/full-wave.md): a round wire of kThinWireRadiusPerCell of the side
+// of the square cells around it (the published values lie between 0.14 and
+// 0.23), and longer than drawn by kThinWireTipCells of a cell at each free
+// end (the field at the last node reaches past it). The four runs fit both
+// within 0.16 MHz; with the radius 0.2 the tip's share is 0.43 and the fit
+// twice as loose.
+inline constexpr double kThinWireRadiusPerCell = 0.25;
+inline constexpr double kThinWireTipCells = 0.36;
 
 enum class Boundary { Mur, Pml };
 inline constexpr int kPmlCells = 8;
@@ -253,8 +259,9 @@ Model DesignModel(
 // over the wire's cross-section it moved the resonance by 0.06 %.
 //
 // Or the wire as a ThinWire on cells of radiusMm / thinWireRadiusPerCell
-// around and along it, the feed gap one such cell: far fewer and larger
-// cells than the wire resolved (cellsAcross is then not used).
+// around and along it, each arm drawn thinWireTipCells of a cell short of
+// l, the feed gap one such cell: far fewer and larger cells than the wire
+// resolved (cellsAcross is then not used).
 struct WireDipole {
     double halfLengthMm = 250;  // l, centre to tip
     double radiusMm = 3;        // a
@@ -263,6 +270,7 @@ struct WireDipole {
     int cellsAcross = 8;  // fine cells across the wire's diameter
     bool thinWire = false;
     double thinWireRadiusPerCell = kThinWireRadiusPerCell;
+    double thinWireTipCells = kThinWireTipCells;
 };
 
 // From 0.6 to 1.4 times the frequency at which the dipole is half a

@@ -468,17 +468,22 @@ TEST(FdtdModel, OpenSpaceSetsTheBoundaryAndTheClearanceOfEveryKind)
 
 TEST(FdtdModel, ThinWireDipoleIsTwoLinesOfEdgesOnSquareCellsOfItsEquivalentRadius)
 {
-    for (const double perCell : {0.14, kThinWireRadiusPerCell, 0.23}) {
-        SCOPED_TRACE(perCell);
+    struct Case {
+        double perCell, tipCells;
+    };
+    for (const Case c : {Case{0.14, 0}, Case{kThinWireRadiusPerCell, kThinWireTipCells}, Case{0.3, 0.5}}) {
+        SCOPED_TRACE(testing::Message() << c.perCell << " " << c.tipCells);
         WireDipole d;
         d.thinWire = true;
-        d.thinWireRadiusPerCell = perCell;
+        d.thinWireRadiusPerCell = c.perCell;
+        d.thinWireTipCells = c.tipCells;
         const Model model = DipoleModel(d, DipoleBand(d));
         const WrittenModel w = ReadWritten(WriteXml(model));
-        const double cell = d.radiusMm / perCell, l = d.halfLengthMm;
+        const double cell = d.radiusMm / c.perCell, l = d.halfLengthMm - c.tipCells * cell;
         constexpr double kWritten = 1e-6;  // the file's ten digits
         // No resolved wire: two conductors of no thickness on the axis x = z
-        // = 0, on lines, from the gap of one cell to the tips.
+        // = 0, on lines, from the gap of one cell to the tips, drawn short
+        // by the share of a cell they reach past them.
         EXPECT_TRUE(w.cylinders.empty());
         ASSERT_EQ(w.thinWires.size(), 2u);
         for (const auto& [a, b] : w.thinWires) {
@@ -519,6 +524,9 @@ TEST(FdtdModel, ThinWireDipoleIsTwoLinesOfEdgesOnSquareCellsOfItsEquivalentRadiu
     WireDipole bad;
     bad.thinWire = true;
     bad.thinWireRadiusPerCell = 0;
+    EXPECT_THROW(DipoleModel(bad, DipoleBand(bad)), std::invalid_argument);
+    bad.thinWireRadiusPerCell = kThinWireRadiusPerCell;
+    bad.thinWireTipCells = -0.1;
     EXPECT_THROW(DipoleModel(bad, DipoleBand(bad)), std::invalid_argument);
 }
 

@@ -192,6 +192,11 @@ Command AddFdtdDipole(CLI::App& tool, FdtdDipoleOptions& o)
              kv::ShortestText(o.dipole.thinWireRadiusPerCell) + ")")
         ->type_name("R")
         ->transform(Positive());
+    c->add_option("--thin-wire-tip-cells", o.dipole.thinWireTipCells,
+         "how much of a cell a thin conductor reaches past its drawn end, the arm drawn that much short (default " +
+             kv::ShortestText(o.dipole.thinWireTipCells) + ")")
+        ->type_name("C")
+        ->check(CLI::NonNegativeNumber);
     AddOpenSpaceOptions(*c, o.space);
     AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds);
     c->add_option("--write-only", o.writeOnly, "write the openEMS model and the nec2c deck into DIR and run nothing")
