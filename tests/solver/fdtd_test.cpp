@@ -645,7 +645,10 @@ namespace {
 // openEMS does. Scratch folders go under a folder of the test's own.
 class StandInOpenEms {
 public:
-    StandInOpenEms(const Signal& u, const Signal& i)
+    // `awaitAbort`: after its first step line it waits for the file ABORT
+    // (at most a minute) and fails without it, as a run that would never
+    // have ended by itself.
+    StandInOpenEms(const Signal& u, const Signal& i, bool awaitAbort = false)
         : root_(dir_.path()),
           oldPath_(std::getenv("PATH"))
     {
@@ -660,8 +663,12 @@ public:
             f << "#!/bin/sh\ntest -f model.xml || exit 3\ncp '" << (root_ / "port_ut1").string() << "' '"
               << (root_ / "port_it1").string() << "' .\n"
               << "case \"$*\" in *--disable-dumps*) ;; *) grep -q DumpBox model.xml && touch nf2ff_zp_H.h5 ;; esac\n"
-              << "echo '[@        5s] Timestep:          411 || Speed: 22.7 MC/s'\n"
-              << "echo 'Time for 800 iterations with 1000.00 cells : 0.10 sec'\n";
+              << "echo '[@        5s] Timestep:          411 || Speed: 22.7 MC/s'\n";
+            if (awaitAbort) {
+                f << "n=0; while [ ! -f ABORT ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n"
+                  << "test -f ABORT || exit 4\n";
+            }
+            f << "echo 'Time for 800 iterations with 1000.00 cells : 0.10 sec'\n";
         }
         fs::permissions(root_ / "bin" / "openEMS", fs::perms::owner_all);
         // nf2ff puts the result the test left beside the probes, if any.
@@ -717,6 +724,41 @@ TEST(FdtdRun, ReadsThePortAndLeavesNoFolder)
     }
     EXPECT_EQ(r.figures.stepsRun, 800);
     EXPECT_TRUE(fs::is_empty(openEms.Scratch()));
+}
+
+TEST(FdtdRun, EndAtDecayEndsOpenEmsThroughItsAbortFile)
+{
+    const Signal u = Ringing(1, 40, 0);
+    const StandInOpenEms openEms(u, Ringing(1, 40, 0, 1.0 / 50, 0.025), true);
+    FdtdRunOptions o;
+    o.endAtDecay = true;
+    std::string kept;
+    o.keepDir = &kept;
+    const FdtdResult r = RunOpenEms(SmallModel(), {300}, o);
+    EXPECT_TRUE(fs::exists(fs::path(kept) / "ABORT"));
+    ASSERT_EQ(r.points.size(), 1u);
+    EXPECT_NEAR(r.points[0].z.real(), 50, 0.01);
+    fs::remove_all(kept);
+}
+
+TEST(FdtdProbe, APortHasRungDownOnceThePulseHasPassedAndBothSignalsDiedDown)
+{
+    struct Case {
+        Signal u, i;
+        double settleNs;
+        bool rungDown;
+    };
+    const Case cases[] = {
+        {Ringing(1, 40, 0), Ringing(1, 40, 0, 0.02), 10, true},
+        {Ringing(1, 40, 0.3), Ringing(1, 40, 0, 0.02), 10, true},  // a static charge left is no ringing
+        {Ringing(1, 40, 0), Ringing(1, 40, 0, 0.02), 45, false},   // the record not yet past the pulse
+        {Ringing(30, 40, 0), Ringing(1, 40, 0, 0.02), 10, false},  // the voltage still rings
+        {Ringing(1, 40, 0), Ringing(30, 40, 0, 0.02), 10, false},  // the current still rings
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PortRungDown(c.u, c.i, c.settleNs), c.rungDown) << c.settleNs;
+    // Ended there, the decay check passes with room to spare.
+    EXPECT_LE(TailToPeak(Ringing(1, 40, 0)), kEndAtDecay);
 }
 
 TEST(FdtdRun, SignalsStillRingingAreRefusedAndTheFolderGoes)

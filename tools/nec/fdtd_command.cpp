@@ -143,6 +143,7 @@ int Fdtd(const FdtdOptions& o)
     fdtd::FdtdRunOptions run;
     run.threads = o.threads;
     run.timeLimitSeconds = o.timeLimitSeconds;
+    run.endAtDecay = o.endAtDecay;
     std::string kept;
     if (o.keep)
         run.keepDir = &kept;
@@ -221,7 +222,7 @@ Command AddFdtd(CLI::App& tool, FdtdOptions& o)
              std::to_string(o.roundTrips) + "; more when the port had not died down)")
         ->type_name("N")
         ->transform(WholeNumber(1));
-    AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds);
+    AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds, o.endAtDecay);
     c->add_option("--results", o.results, "append the run's figures to FILE as soon as it ends")->type_name("FILE");
     c->add_option(
          "--write-only", o.writeOnly, "write the openEMS model, nf2ff's file and nec2c's deck into DIR and run nothing")

@@ -93,6 +93,7 @@ int FdtdDipole(const FdtdDipoleOptions& o)
     fdtd::FdtdRunOptions run;
     run.threads = o.threads;
     run.timeLimitSeconds = o.timeLimitSeconds;
+    run.endAtDecay = o.endAtDecay;
     if (o.keep)
         run.keepDir = &keptFdtd;
     run.progress = TerminalProgress();
@@ -198,7 +199,7 @@ Command AddFdtdDipole(CLI::App& tool, FdtdDipoleOptions& o)
         ->type_name("C")
         ->check(CLI::NonNegativeNumber);
     AddOpenSpaceOptions(*c, o.space);
-    AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds);
+    AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds, o.endAtDecay);
     c->add_option("--write-only", o.writeOnly, "write the openEMS model and the nec2c deck into DIR and run nothing")
         ->type_name("DIR");
     c->add_flag("--keep", o.keep, "keep both runs' files in folders under /tmp");

@@ -51,6 +51,7 @@ int FdtdLine(const FdtdLineOptions& o)
         fdtd::FdtdRunOptions run;
         run.threads = o.threads;
         run.timeLimitSeconds = o.timeLimitSeconds;
+        run.endAtDecay = o.endAtDecay;
         run.progress = TerminalProgress();
         std::string kept;
         if (o.keep)
@@ -99,7 +100,7 @@ Command AddFdtdLine(CLI::App& tool, FdtdLineOptions& o)
          "how far Z0 may be off the formula, % (default " + kv::ShortestText(o.tolerancePercent) + ")")
         ->type_name("PERCENT")
         ->transform(Positive());
-    AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds);
+    AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds, o.endAtDecay);
     c->add_option("--write-only", o.writeOnly, "write the openEMS models into DIR and run nothing")->type_name("DIR");
     c->add_flag("--keep", o.keep, "keep each run's model, log and probes in a folder under /tmp");
     return {c, [&o] { return FdtdLine(o); }};

@@ -84,6 +84,7 @@ struct FdtdLineOptions {
     fdtd::OpenSpace space;
     double tolerancePercent = 5;
     int threads = 2;
+    bool endAtDecay = false;
     double timeLimitSeconds = 1800;
     std::filesystem::path writeOnly;  // empty: run openEMS
     bool keep = false;
@@ -97,6 +98,7 @@ struct FdtdDipoleOptions {
     double resistanceTolerancePercent = 5;
     double gainToleranceDb = 0.1;
     int threads = 2;
+    bool endAtDecay = false;
     double timeLimitSeconds = 1800;
     std::filesystem::path writeOnly;  // empty: run both solvers
     bool keep = false;
@@ -112,6 +114,7 @@ struct FdtdOptions {
     int farFieldEvery = 4;  // the far field at every so many of the sweep's frequencies
     int roundTrips = fdtd::kRadiatorRoundTrips;
     int threads = 2;
+    bool endAtDecay = false;
     double timeLimitSeconds = 5400;
     std::filesystem::path results;    // appended to when the run ends; empty: none
     std::filesystem::path writeOnly;  // empty: run both solvers
@@ -138,8 +141,9 @@ Command AddFdtdDipole(CLI::App& tool, FdtdDipoleOptions& o);
 
 // --gap-cells: the mesh cells across the gap between the tubes (fdtd,
 
-// --threads and --time-limit: how openEMS runs (fdtd-line, fdtd-dipole, fdtd).
-void AddOpenEmsOptions(CLI::App& command, int& threads, double& timeLimitSeconds);
+// --threads, --time-limit and --end-at-decay: how openEMS runs (fdtd-line,
+// fdtd-dipole, fdtd).
+void AddOpenEmsOptions(CLI::App& command, int& threads, double& timeLimitSeconds, bool& endAtDecay);
 
 // openEMS's step as it reports it, shown on a terminal only (a log file
 // gets the result lines alone): empty when standard error is no terminal.
