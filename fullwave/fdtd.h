@@ -31,7 +31,10 @@
 // of the longest wavelength: with MUR there a lone dipole's resonance moved
 // by 1.3 % when the clearance was doubled, and its power check wandered
 // from 0.91 to 1.3 over the band; with the layer it stayed within 0.96 to
-// 0.98.
+// 0.98. MUR half a wavelength out kept a dipole's resonance within 0.3 % of
+// the layer's, but not its resistance (3 to 4 % low) nor its power check
+// (0.93 to 1.04), and a wavelength out cost more than the layer
+// (docs/full-wave.md). OpenSpace sets either, for such measurements.
 #pragma once
 
 #include <array>
