@@ -220,6 +220,17 @@ void CentrePort(const Lumped& port, double cell, std::array<AxisPlan, 3>& axes)
         axes[i].regions.push_back({middle[i], middle[i], cell});
 }
 
+// The model's boundary and clearance: its kind's own unless `space` says
+// otherwise.
+void PlaceBoundary(Model& m, const OpenSpace& space, Boundary own, double ownClearanceMm)
+{
+    if (space.clearanceWavelengths < 0)
+        throw std::invalid_argument("a model's clearance cannot be negative");
+    m.boundary = space.boundary.value_or(own);
+    m.clearanceMm =
+        space.clearanceWavelengths > 0 ? space.clearanceWavelengths * WavelengthMm(m.band.lowMhz) : ownClearanceMm;
+}
+
 void CheckRule(const MeshRule& rule)
 {
     if (rule.gapCells < 1 || !(rule.growth > 1) || rule.growth > kMeshGrowthLimit || rule.cellsPerWavelength < 1)
@@ -332,6 +343,10 @@ std::string WriteXml(const Model& m)
         x << "<Cylinder Priority=\"10\" Radius=\"" << Num(c.radius) << "\">" << PointXml("P1", c.a)
           << PointXml("P2", c.b) << "</Cylinder>\n";
     }
+    // A box of no thickness in two directions: openEMS holds the field at
+    // zero on the mesh edges along it.
+    for (const ThinWire& w : m.thinWires)
+        x << BoxXml(w.a, w.b, 10) << "\n";
     x << "</Primitives></Metal>\n";
     // The port as openEMS's own lumped port lays it out: the resistor and the
     // excitation on the same edges, the voltage along the middle of the
@@ -419,7 +434,7 @@ Band TubePairBand(const TubePair& pair)
     return {quarterWaveMhz / 20, 3 * quarterWaveMhz};
 }
 
-Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule)
+Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule, const OpenSpace& space)
 {
     CheckRule(rule);
     if (!(pair.tubeMm > 0) || !(pair.spacingMm > pair.tubeMm) || !(pair.lengthMm > 0) || !(pair.portOhm > 0) ||
@@ -444,13 +459,13 @@ Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule
     axes[2] = {{{-gap / 2, gap / 2, fine}, {-r, -r, fine}, {r, r, fine}}, -r, r};
     CentrePort(m.port, fine, axes);
     const double largest = WavelengthMm(band.highMhz) / rule.cellsPerWavelength;
-    m.clearanceMm = std::max(WavelengthMm(band.highMhz) / 4, 5 * pair.spacingMm);
+    PlaceBoundary(m, space, Boundary::Mur, std::max(WavelengthMm(band.highMhz) / 4, 5 * pair.spacingMm));
     m.lines = Mesh(axes, m.clearanceMm, largest, rule, m.boundary);
     m.timesteps = Timesteps(m, pair.lengthMm, kRoundTrips);
     return m;
 }
 
-Model DesignModel(const Design& design, const MeshRule& rule, int roundTrips)
+Model DesignModel(const Design& design, const MeshRule& rule, int roundTrips, const OpenSpace& space)
 {
     if (roundTrips < 1)
         throw std::invalid_argument("a design's run needs at least one round trip after the pulse");
@@ -502,8 +517,7 @@ Model DesignModel(const Design& design, const MeshRule& rule, int roundTrips)
     axes[0].regions.push_back({g.lengthMm, g.lengthMm, fine});
     CentrePort(m.port, fine, axes);
     const double largest = lambdaMinMm / rule.cellsPerWavelength;
-    m.clearanceMm = design.lambdaMax * kMmPerM / 4;
-    m.boundary = Boundary::Pml;
+    PlaceBoundary(m, space, Boundary::Pml, design.lambdaMax * kMmPerM / 4);
     m.endEnergy = kNoStaticEnergy;
     m.lines = Mesh(axes, m.clearanceMm, largest, rule, m.boundary);
     m.timesteps = Timesteps(m, std::max(g.lengthMm, 2 * reach), roundTrips);
@@ -516,32 +530,42 @@ Band DipoleBand(const WireDipole& dipole)
     return {0.6 * halfWaveMhz, 1.4 * halfWaveMhz};
 }
 
-Model DipoleModel(const WireDipole& dipole, const Band& band, const MeshRule& rule)
+Model DipoleModel(const WireDipole& dipole, const Band& band, const MeshRule& rule, const OpenSpace& space)
 {
     CheckRule(rule);
     const double l = dipole.halfLengthMm, a = dipole.radiusMm;
+    const double fine = dipole.thinWire ? a / dipole.thinWireRadiusPerCell : 2 * a / dipole.cellsAcross;
+    const double gap = dipole.thinWire ? fine : dipole.gapCells * fine;
+    const double tip = dipole.thinWire ? l - dipole.thinWireTipCells * fine : l;
     if (!(a > 0) || !(l > 4 * a) || !(dipole.portOhm > 0) || dipole.gapCells < 1 || dipole.cellsAcross < 2 ||
-        dipole.gapCells * 2 * a / dipole.cellsAcross >= l || !(band.lowMhz > 0) || !(band.highMhz > band.lowMhz)) {
+        !(dipole.thinWireRadiusPerCell > 0) || !(dipole.thinWireTipCells >= 0) || !(gap < tip) || !(band.lowMhz > 0) ||
+        !(band.highMhz > band.lowMhz)) {
         throw std::invalid_argument(
             "a dipole needs a radius, arms longer than four radii and its gap, a port and a band");
     }
     Model m;
     m.band = band;
     m.pulse = RadiatorPulse(band);
-    const double fine = 2 * a / dipole.cellsAcross;
-    const double gap = dipole.gapCells * fine;
-    m.metal = {{{0, -l, 0}, {0, -gap / 2, 0}, a}, {{0, gap / 2, 0}, {0, l, 0}, a}};
     m.port = {{0, -gap / 2, 0}, {0, gap / 2, 0}, dipole.portOhm};
-    // The tips get the wire's fine cells too: the end of the metal sets the
-    // resonance, and with a sixtieth of the shortest wavelength there (12 mm
-    // on the default dipole) openEMS put it 1.3 % lower still.
     std::array<AxisPlan, 3> axes;
-    axes[0] = {{{-a, a, fine}}, -a, a};
-    axes[1] = {{{-gap / 2, gap / 2, fine}, {-l, -l, fine}, {l, l, fine}}, -l, l};
+    if (dipole.thinWire) {
+        // Square cells of `fine` around the wire and along it, as the
+        // equivalent radius was calibrated with; the port's middle line
+        // halves the gap's cell.
+        m.thinWires = {{{0, -tip, 0}, {0, -gap / 2, 0}}, {{0, gap / 2, 0}, {0, tip, 0}}};
+        axes[0] = {{{-fine, fine, fine}}, 0, 0};
+        axes[1] = {{{-tip, tip, fine}, {-gap / 2, gap / 2, fine}}, -tip, tip};
+    } else {
+        m.metal = {{{0, -l, 0}, {0, -gap / 2, 0}, a}, {{0, gap / 2, 0}, {0, l, 0}, a}};
+        // The tips get the wire's fine cells too: the end of the metal sets
+        // the resonance, and with a sixtieth of the shortest wavelength there
+        // (12 mm on the default dipole) openEMS put it 1.3 % lower still.
+        axes[0] = {{{-a, a, fine}}, -a, a};
+        axes[1] = {{{-gap / 2, gap / 2, fine}, {-l, -l, fine}, {l, l, fine}}, -l, l};
+    }
     axes[2] = axes[0];
     CentrePort(m.port, fine, axes);
-    m.clearanceMm = WavelengthMm(band.lowMhz) / 4;
-    m.boundary = Boundary::Pml;
+    PlaceBoundary(m, space, Boundary::Pml, WavelengthMm(band.lowMhz) / 4);
     m.endEnergy = kNoStaticEnergy;
     m.lines = Mesh(axes, m.clearanceMm, WavelengthMm(band.highMhz) / rule.cellsPerWavelength, rule, m.boundary);
     m.timesteps = Timesteps(m, 2 * l, kRadiatorRoundTrips);

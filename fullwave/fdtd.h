@@ -31,7 +31,10 @@
 // of the longest wavelength: with MUR there a lone dipole's resonance moved
 // by 1.3 % when the clearance was doubled, and its power check wandered
 // from 0.91 to 1.3 over the band; with the layer it stayed within 0.96 to
-// 0.98.
+// 0.98. MUR half a wavelength out kept a dipole's resonance within 0.3 % of
+// the layer's, but not its resistance (3 to 4 % low) nor its power check
+// (0.93 to 1.04), and a wavelength out cost more than the layer
+// (docs/full-wave.md). OpenSpace sets either, for such measurements.
 #pragma once
 
 #include <array>
@@ -73,6 +76,13 @@ struct Point {
 struct Cylinder {
     Point a, b;  // the ends of its axis
     double radius = 0;
+};
+
+// A conductor with no thickness: the mesh's edges from a to b, a line of
+// the mesh, held at zero field. In the field it behaves as a round wire of
+// a radius that is a share of the cells around it (kThinWireRadiusPerCell).
+struct ThinWire {
+    Point a, b;
 };
 
 // A lumped element along y from a to b (a.y < b.y), a line of the mesh's
@@ -129,11 +139,33 @@ Pulse LinePulse(const Band& band);
 // steps.
 Pulse RadiatorPulse(const Band& band);
 
+// A ThinWire in the field, calibrated on a lone dipole (l 250 mm) at cells
+// of 10 to 30 mm against nec2c's resonance of round wires
+// (docs/full-wave.md): a round wire of kThinWireRadiusPerCell of the side
+// of the square cells around it (the published values lie between 0.14 and
+// 0.23), and longer than drawn by kThinWireTipCells of a cell at each free
+// end (the field at the last node reaches past it). The four runs fit both
+// within 0.16 MHz; with the radius 0.2 the tip's share is 0.43 and the fit
+// twice as loose.
+inline constexpr double kThinWireRadiusPerCell = 0.25;
+inline constexpr double kThinWireTipCells = 0.36;
+
 enum class Boundary { Mur, Pml };
 inline constexpr int kPmlCells = 8;
 
+// Where a model's space ends, when not where its kind puts it: the boundary,
+// and the clearance from the structure to it (the layer's inner face) in
+// wavelengths at the band's lowest frequency. A line, a dipole and an
+// antenna each have their own (above); the ladder's runs measure the others
+// against them (docs/full-wave.md).
+struct OpenSpace {
+    std::optional<Boundary> boundary;
+    double clearanceWavelengths = 0;  // 0: the model's own
+};
+
 struct Model {
     std::vector<Cylinder> metal;
+    std::vector<ThinWire> thinWires;
     Lumped port;
     std::vector<Lumped> loads;
     std::array<std::vector<double>, 3> lines;  // x, y, z, mm
@@ -210,7 +242,7 @@ inline constexpr int kRoundTrips = 8;
 // round trips): DesignModel takes the count.
 inline constexpr int kRadiatorRoundTrips = 12;
 
-Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule = {});
+Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule = {}, const OpenSpace& space = {});
 
 // A design as it is built: the two tubes along x from dipole 1 (x = 0, the
 // rear short) to dipole N (the feed), at y = -D/2 (tube 2) and +D/2 (tube
@@ -220,25 +252,34 @@ Model TubePairModel(const TubePair& pair, const Band& band, const MeshRule& rule
 // at dipole N; the design's band; `roundTrips` along the longer of the
 // boom and a dipole after the pulse. Throws std::invalid_argument for fewer
 // than one round trip.
-Model DesignModel(const Design& design, const MeshRule& rule = {}, int roundTrips = kRadiatorRoundTrips);
+Model DesignModel(
+    const Design& design, const MeshRule& rule = {}, int roundTrips = kRadiatorRoundTrips, const OpenSpace& space = {});
 
 // One straight dipole of round wire along y, from -l to +l, fed at its
 // centre by the port across a gap of a few fine cells: the element the NEC-2
 // deck is made of, where openEMS and nec2c should agree. The fine cell is
 // the diameter over cellsAcross. The port lies on the wire's axis: spread
 // over the wire's cross-section it moved the resonance by 0.06 %.
+//
+// Or the wire as a ThinWire on cells of radiusMm / thinWireRadiusPerCell
+// around and along it, each arm drawn thinWireTipCells of a cell short of
+// l, the feed gap one such cell: far fewer and larger cells than the wire
+// resolved (cellsAcross is then not used).
 struct WireDipole {
     double halfLengthMm = 250;  // l, centre to tip
     double radiusMm = 3;        // a
     double portOhm = 50;
     int gapCells = 2;     // the feed gap's length in fine cells
     int cellsAcross = 8;  // fine cells across the wire's diameter
+    bool thinWire = false;
+    double thinWireRadiusPerCell = kThinWireRadiusPerCell;
+    double thinWireTipCells = kThinWireTipCells;
 };
 
 // From 0.6 to 1.4 times the frequency at which the dipole is half a
 // wavelength long: its first resonance and the reactance on both sides.
 Band DipoleBand(const WireDipole& dipole);
 
-Model DipoleModel(const WireDipole& dipole, const Band& band, const MeshRule& rule = {});
+Model DipoleModel(const WireDipole& dipole, const Band& band, const MeshRule& rule = {}, const OpenSpace& space = {});
 
 }  // namespace kvnec::fdtd

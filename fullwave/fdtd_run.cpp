@@ -63,6 +63,21 @@ Signal ReadProbeFile(const std::string& dir, const std::string& name)
     return ReadProbe(r.bytes, name);
 }
 
+// The probe as far as openEMS has written it: whole lines only, nothing
+// while it holds fewer than two samples.
+std::optional<Signal> ReadProbeSoFar(const std::string& dir, const std::string& name)
+{
+    const kv::BoundedRead r = kv::ReadRegularFile(dir + "/" + name, kLargestProbe);
+    const std::size_t end = r.bytes.rfind('\n');
+    if (r.error != 0 || end == std::string::npos)
+        return std::nullopt;
+    try {
+        return ReadProbe(r.bytes.substr(0, end + 1), name);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
 // openEMS's frequency-domain field dumps are 2 * sum v e^(-j w t) dt, twice
 // Spectrum; the port's accepted power, 1/2 Re(U I*), is taken at the same
 // scale so that the two powers compare.
@@ -180,6 +195,12 @@ double TailToPeak(const Signal& s)
     return peak > 0 ? swing / peak : 0;
 }
 
+bool PortRungDown(const Signal& u, const Signal& i, double settleNs)
+{
+    const auto settled = [settleNs](const Signal& s) { return s.t.size() >= 2 && s.t.back() * 1e9 > settleNs; };
+    return settled(u) && settled(i) && TailToPeak(u) <= kEndAtDecay && TailToPeak(i) <= kEndAtDecay;
+}
+
 std::complex<double> Spectrum(const Signal& s, double hz)
 {
     const double dt = s.t[1] - s.t[0];
@@ -221,12 +242,21 @@ FdtdResult RunOpenEms(const Model& model, const std::vector<double>& mhz, const 
     run.niceness = o.niceness;
     run.stop = o.stop;
     long long lastStep = -1;
-    if (o.progress) {
+    bool aborted = false;
+    const double settleNs = 2 * PulseLengthNs(model.pulse);
+    if (o.progress || o.endAtDecay) {
         run.watch = [&] {
             const long long step = LastTimestep(LogTail(logPath, 2000));
             if (step >= 0 && step != lastStep) {
                 lastStep = step;
-                o.progress(step, model.timesteps);
+                if (o.progress)
+                    o.progress(step, model.timesteps);
+                if (o.endAtDecay && !aborted) {
+                    const auto u = ReadProbeSoFar(dir, "port_ut1");
+                    const auto i = ReadProbeSoFar(dir, "port_it1");
+                    if (u && i && PortRungDown(*u, *i, settleNs))
+                        aborted = static_cast<bool>(std::ofstream(dir + "/ABORT"));
+                }
             }
         };
     }

@@ -34,6 +34,14 @@ double TailToPeak(const Signal& s);
 // a part in a thousand.
 inline constexpr double kDecayLimit = 1e-3;
 
+// Whether a run may end where the port's record now ends, before its step
+// count: the record reaches past settleNs (the pulse has passed) and both
+// the voltage and the current have died down (TailToPeak) to kEndAtDecay,
+// half the decay limit, so that the samples still to come before openEMS
+// stops cannot put them back above it.
+inline constexpr double kEndAtDecay = kDecayLimit / 2;
+bool PortRungDown(const Signal& u, const Signal& i, double settleNs);
+
 // The spectrum of a signal at `hz`: the sum of v e^(-j 2 pi f t) dt over its
 // samples, with each sample's own time (the current is sampled half a step
 // after the voltage).
@@ -91,6 +99,11 @@ struct FdtdRunOptions {
     StopToken* stop = nullptr;
     // openEMS's time step as it reports it, and the model's step count.
     std::function<void(long long step, long long total)> progress;
+    // Ends openEMS once the port has rung down (PortRungDown, read from its
+    // probe files as openEMS writes them, twice the pulse's length settling)
+    // through the file ABORT openEMS looks for, which ends a run as its step
+    // count would: the field dumps are written. The step count stays the cap.
+    bool endAtDecay = false;
 };
 
 // `count` frequencies evenly spaced over the band, both ends included.

@@ -52,6 +52,7 @@ struct WrittenModel {
         double radius;
     };
     std::vector<Cyl> cylinders;
+    std::vector<std::array<Point, 2>> thinWires;  // the metal's boxes
     // Every box of the lumped elements, the excitation and the probes, by
     // the name of its property.
     std::vector<std::pair<std::string, std::array<Point, 2>>> boxes;
@@ -80,6 +81,9 @@ WrittenModel ReadWritten(const std::string& xml)
     const std::regex cyl(R"re(<Cylinder Priority="10" Radius="([^"]*)">(<P1[^>]*>)(<P2[^>]*>))re");
     for (auto it = std::sregex_iterator(xml.begin(), xml.end(), cyl); it != std::sregex_iterator(); ++it)
         w.cylinders.push_back({ReadPoint((*it)[2].str()), ReadPoint((*it)[3].str()), kv::ReadDecimal((*it)[1].str())});
+    const std::regex wire(R"re(<Box Priority="10">(<P1[^>]*>)(<P2[^>]*>))re");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), wire); it != std::sregex_iterator(); ++it)
+        w.thinWires.push_back({ReadPoint((*it)[1].str()), ReadPoint((*it)[2].str())});
     const std::regex box(R"re(Name="([^"]*)"[^>]*><Primitives><Box Priority="\d+">(<P1[^>]*>)(<P2[^>]*>))re");
     for (auto it = std::sregex_iterator(xml.begin(), xml.end(), box); it != std::sregex_iterator(); ++it)
         w.boxes.push_back({(*it)[1].str(), {ReadPoint((*it)[2].str()), ReadPoint((*it)[3].str())}});
@@ -410,6 +414,122 @@ TEST(FdtdModel, DipoleFileHasTwoArmsAndThePortInTheirGap)
     EXPECT_THROW(DipoleModel({250, 3, 50, 0}, DipoleBand({})), std::invalid_argument);
 }
 
+TEST(FdtdModel, OpenSpaceSetsTheBoundaryAndTheClearanceOfEveryKind)
+{
+    kvtest::TempDir dir;
+    kvtest::WriteBytes(dir / "datebase.txt", kvtest::FixtureTableBytes());
+    const Design design = MakeDesign({"5", "75", "8", "1", "2", "12"}, dir.path());
+    const TubePair pair;
+    const WireDipole dipole;
+    struct Case {
+        OpenSpace space;
+        const char* card;             // every side's
+        double clearanceWavelengths;  // 0: the kind's own
+    };
+    const Case cases[] = {
+        {{}, nullptr, 0},  // each kind's own
+        {{Boundary::Mur, 0}, "MUR", 0},
+        {{Boundary::Pml, 0}, "PML_8", 0},
+        {{Boundary::Mur, 0.5}, "MUR", 0.5},
+        {{std::nullopt, 1}, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        const Model own[] = {
+            TubePairModel(pair, TubePairBand(pair)), DipoleModel(dipole, DipoleBand(dipole)), DesignModel(design)};
+        const Model spaced[] = {TubePairModel(pair, TubePairBand(pair), {}, c.space),
+            DipoleModel(dipole, DipoleBand(dipole), {}, c.space),
+            DesignModel(design, {}, kRadiatorRoundTrips, c.space)};
+        for (int kind = 0; kind < 3; ++kind) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << c.clearanceWavelengths << " wavelengths");
+            const Model& m = spaced[kind];
+            const Boundary boundary = c.space.boundary.value_or(own[kind].boundary);
+            EXPECT_EQ(m.boundary, boundary);
+            const std::string card = c.card ? c.card : (boundary == Boundary::Pml ? "PML_8" : "MUR");
+            std::string cards = "<BoundaryCond";
+            for (const char* side : {"xmin", "xmax", "ymin", "ymax", "zmin", "zmax"})
+                cards += std::string(" ") + side + "=\"" + card + "\"";
+            EXPECT_NE(WriteXml(m).find(cards + "/>"), std::string::npos);
+            const double longestMm = kSpeedOfLight / m.band.lowMhz * 1000;
+            EXPECT_NEAR(m.clearanceMm,
+                c.clearanceWavelengths > 0 ? c.clearanceWavelengths * longestMm : own[kind].clearanceMm,
+                1e-9 * longestMm);
+            // The clearance is clear of the layer: the layer's cells lie
+            // outside it, on every side of every axis.
+            const std::size_t layer = boundary == Boundary::Pml ? kPmlCells : 0;
+            for (const auto& axis : m.lines) {
+                ASSERT_GT(axis.size(), 2 * layer + 1);
+                EXPECT_GE(axis[axis.size() - 1 - layer] - axis[layer], 2 * m.clearanceMm - 1e-9);
+                EXPECT_LE(Figures(axis).ratio, kMeshGrowthLimit + 1e-9);
+            }
+        }
+    }
+    EXPECT_THROW(DipoleModel(dipole, DipoleBand(dipole), {}, {Boundary::Mur, -1}), std::invalid_argument);
+}
+
+TEST(FdtdModel, ThinWireDipoleIsTwoLinesOfEdgesOnSquareCellsOfItsEquivalentRadius)
+{
+    struct Case {
+        double perCell, tipCells;
+    };
+    for (const Case c : {Case{0.14, 0}, Case{kThinWireRadiusPerCell, kThinWireTipCells}, Case{0.3, 0.5}}) {
+        SCOPED_TRACE(testing::Message() << c.perCell << " " << c.tipCells);
+        WireDipole d;
+        d.thinWire = true;
+        d.thinWireRadiusPerCell = c.perCell;
+        d.thinWireTipCells = c.tipCells;
+        const Model model = DipoleModel(d, DipoleBand(d));
+        const WrittenModel w = ReadWritten(WriteXml(model));
+        const double cell = d.radiusMm / c.perCell, l = d.halfLengthMm - c.tipCells * cell;
+        constexpr double kWritten = 1e-6;  // the file's ten digits
+        // No resolved wire: two conductors of no thickness on the axis x = z
+        // = 0, on lines, from the gap of one cell to the tips, drawn short
+        // by the share of a cell they reach past them.
+        EXPECT_TRUE(w.cylinders.empty());
+        ASSERT_EQ(w.thinWires.size(), 2u);
+        for (const auto& [a, b] : w.thinWires) {
+            EXPECT_DOUBLE_EQ(a.x, 0);
+            EXPECT_DOUBLE_EQ(b.x, 0);
+            EXPECT_DOUBLE_EQ(a.z, 0);
+            EXPECT_DOUBLE_EQ(b.z, 0);
+            EXPECT_NEAR(std::min(std::fabs(a.y), std::fabs(b.y)), cell / 2, kWritten);
+            EXPECT_NEAR(std::max(std::fabs(a.y), std::fabs(b.y)), l, kWritten);
+            EXPECT_GT(a.y * b.y, 0);
+            EXPECT_TRUE(OnLine(w.lines[1], a.y) && OnLine(w.lines[1], b.y));
+        }
+        EXPECT_TRUE(OnLine(w.lines[0], 0));
+        EXPECT_TRUE(OnLine(w.lines[2], 0));
+        const auto port = BoxOf(w, "port_resist_1");
+        EXPECT_NEAR(port[1].y - port[0].y, cell, kWritten);
+        // Square cells of the calibrated size on both sides of the wire
+        // and along it; the port's middle line halves the gap's.
+        for (int axis : {0, 2}) {
+            const auto& lines = w.lines[axis];
+            for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+                if (std::fabs(lines[i]) < kWritten) {
+                    EXPECT_NEAR(lines[i + 1] - lines[i], cell, kWritten);
+                    EXPECT_NEAR(lines[i] - lines[i - 1], cell, kWritten);
+                }
+            }
+        }
+        for (std::size_t i = 1; i < w.lines[1].size(); ++i) {
+            if (w.lines[1][i - 1] >= -l - kWritten && w.lines[1][i] <= l + kWritten) {
+                const double along = w.lines[1][i] - w.lines[1][i - 1];
+                EXPECT_LE(along, cell + kWritten);
+                EXPECT_GE(along, cell / 2 - kWritten);
+            }
+        }
+        // Far fewer cells than the wire resolved.
+        EXPECT_LT(CellCount(model), CellCount(DipoleModel({}, DipoleBand({}))) / 2);
+    }
+    WireDipole bad;
+    bad.thinWire = true;
+    bad.thinWireRadiusPerCell = 0;
+    EXPECT_THROW(DipoleModel(bad, DipoleBand(bad)), std::invalid_argument);
+    bad.thinWireRadiusPerCell = kThinWireRadiusPerCell;
+    bad.thinWireTipCells = -0.1;
+    EXPECT_THROW(DipoleModel(bad, DipoleBand(bad)), std::invalid_argument);
+}
+
 TEST(FdtdProbe, ReadsOpenEmsProbesAndRefusesOtherText)
 {
     const Signal s = ReadProbe("% time-domain voltage\n% t/s\tvoltage\n0\t-0\n1.5e-10\t-3.1e-07\n", "port_ut1");
@@ -525,7 +645,10 @@ namespace {
 // openEMS does. Scratch folders go under a folder of the test's own.
 class StandInOpenEms {
 public:
-    StandInOpenEms(const Signal& u, const Signal& i)
+    // `awaitAbort`: after its first step line it waits for the file ABORT
+    // (at most a minute) and fails without it, as a run that would never
+    // have ended by itself.
+    StandInOpenEms(const Signal& u, const Signal& i, bool awaitAbort = false)
         : root_(dir_.path()),
           oldPath_(std::getenv("PATH"))
     {
@@ -540,8 +663,12 @@ public:
             f << "#!/bin/sh\ntest -f model.xml || exit 3\ncp '" << (root_ / "port_ut1").string() << "' '"
               << (root_ / "port_it1").string() << "' .\n"
               << "case \"$*\" in *--disable-dumps*) ;; *) grep -q DumpBox model.xml && touch nf2ff_zp_H.h5 ;; esac\n"
-              << "echo '[@        5s] Timestep:          411 || Speed: 22.7 MC/s'\n"
-              << "echo 'Time for 800 iterations with 1000.00 cells : 0.10 sec'\n";
+              << "echo '[@        5s] Timestep:          411 || Speed: 22.7 MC/s'\n";
+            if (awaitAbort) {
+                f << "n=0; while [ ! -f ABORT ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n"
+                  << "test -f ABORT || exit 4\n";
+            }
+            f << "echo 'Time for 800 iterations with 1000.00 cells : 0.10 sec'\n";
         }
         fs::permissions(root_ / "bin" / "openEMS", fs::perms::owner_all);
         // nf2ff puts the result the test left beside the probes, if any.
@@ -597,6 +724,41 @@ TEST(FdtdRun, ReadsThePortAndLeavesNoFolder)
     }
     EXPECT_EQ(r.figures.stepsRun, 800);
     EXPECT_TRUE(fs::is_empty(openEms.Scratch()));
+}
+
+TEST(FdtdRun, EndAtDecayEndsOpenEmsThroughItsAbortFile)
+{
+    const Signal u = Ringing(1, 40, 0);
+    const StandInOpenEms openEms(u, Ringing(1, 40, 0, 1.0 / 50, 0.025), true);
+    FdtdRunOptions o;
+    o.endAtDecay = true;
+    std::string kept;
+    o.keepDir = &kept;
+    const FdtdResult r = RunOpenEms(SmallModel(), {300}, o);
+    EXPECT_TRUE(fs::exists(fs::path(kept) / "ABORT"));
+    ASSERT_EQ(r.points.size(), 1u);
+    EXPECT_NEAR(r.points[0].z.real(), 50, 0.01);
+    fs::remove_all(kept);
+}
+
+TEST(FdtdProbe, APortHasRungDownOnceThePulseHasPassedAndBothSignalsDiedDown)
+{
+    struct Case {
+        Signal u, i;
+        double settleNs;
+        bool rungDown;
+    };
+    const Case cases[] = {
+        {Ringing(1, 40, 0), Ringing(1, 40, 0, 0.02), 10, true},
+        {Ringing(1, 40, 0.3), Ringing(1, 40, 0, 0.02), 10, true},  // a static charge left is no ringing
+        {Ringing(1, 40, 0), Ringing(1, 40, 0, 0.02), 45, false},   // the record not yet past the pulse
+        {Ringing(30, 40, 0), Ringing(1, 40, 0, 0.02), 10, false},  // the voltage still rings
+        {Ringing(1, 40, 0), Ringing(30, 40, 0, 0.02), 10, false},  // the current still rings
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PortRungDown(c.u, c.i, c.settleNs), c.rungDown) << c.settleNs;
+    // Ended there, the decay check passes with room to spare.
+    EXPECT_LE(TailToPeak(Ringing(1, 40, 0)), kEndAtDecay);
 }
 
 TEST(FdtdRun, SignalsStillRingingAreRefusedAndTheFolderGoes)

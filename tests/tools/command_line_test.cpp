@@ -97,6 +97,7 @@ TEST(CommandLine, EveryCommandHasHelp)
         {"maa", {"FILE", "--freqs", "--jobs", "thin-wire"}},
         {"calibrate", {"--raw", "--taus", "--keys", "--residual"}},
         {"verify", {"--table", "--full", "--jobs", "--time-limit"}},
+        {"fdtd-dipole", {"--thin-wire", "--boundary", "--clearance", "--end-at-decay"}},
     };
     for (const Case& c : cases) {
         const ToolRun r = RunTool(c.command + (c.command.empty() ? "" : " ") + "--help");
@@ -365,17 +366,20 @@ std::string ManEntry(const std::string& page, const std::string& command, const 
     return entry;
 }
 
-// The help's line of `option`.
+// The help's entry of `option`: its line, and the lines below it that CLI11
+// indents to the descriptions' column when the option's name is long.
 std::string HelpLine(const std::string& help, const std::string& option)
 {
     std::istringstream in(help);
-    std::string line;
+    std::string line, entry;
     while (std::getline(in, line)) {
         const std::size_t at = line.find_first_not_of(' ');
-        if (at != std::string::npos && line.compare(at, option.size() + 1, option + " ") == 0)
-            return line;
+        if (!entry.empty() && (at == std::string::npos || at <= 2))
+            break;
+        if (!entry.empty() || (at != std::string::npos && line.compare(at, option.size() + 1, option + " ") == 0))
+            entry += line + "\n";
     }
-    return "";
+    return entry;
 }
 
 }  // namespace
@@ -402,6 +406,8 @@ TEST(CommandLine, TheManPageNamesTheDefaultsTheCodeUses)
         {"fdtd-line", "--threads"},
         {"fdtd-dipole", "--gap-cells"},
         {"fdtd-dipole", "--cells-across"},
+        {"fdtd-dipole", "--thin-wire-radius-per-cell"},
+        {"fdtd-dipole", "--thin-wire-tip-cells"},
         {"fdtd", "--far-field-every"},
         {"fdtd", "--round-trips"},
         {"fdtd", "--time-limit"},

@@ -110,7 +110,7 @@ int Fdtd(const FdtdOptions& o)
     const Inputs in = InputsOf(o.inputs);
     const TableDir table(o.table);
     const Design design = MakeDesign(in, table.dir);
-    fdtd::Model model = fdtd::DesignModel(design, o.mesh, o.roundTrips);
+    fdtd::Model model = fdtd::DesignModel(design, o.mesh, o.roundTrips, o.space);
     const SolverSettings settings;
     const Deck deck = WriteDeck(design, settings, "Kvarnis LPDA");
     std::vector<double> farMhz;
@@ -143,6 +143,7 @@ int Fdtd(const FdtdOptions& o)
     fdtd::FdtdRunOptions run;
     run.threads = o.threads;
     run.timeLimitSeconds = o.timeLimitSeconds;
+    run.endAtDecay = o.endAtDecay;
     std::string kept;
     if (o.keep)
         run.keepDir = &kept;
@@ -210,6 +211,7 @@ Command AddFdtd(CLI::App& tool, FdtdOptions& o)
     AddDesignInputs(*c, o.inputs, "dB");
     AddTableOption(*c, o.table);
     AddGapCellsOption(*c, o.mesh.gapCells);
+    AddOpenSpaceOptions(*c, o.space);
     c->add_option("--far-field-every", o.farFieldEvery,
          "the far field at every N-th of the sweep's frequencies, both band ends included (default " +
              std::to_string(o.farFieldEvery) + ")")
@@ -220,7 +222,7 @@ Command AddFdtd(CLI::App& tool, FdtdOptions& o)
              std::to_string(o.roundTrips) + "; more when the port had not died down)")
         ->type_name("N")
         ->transform(WholeNumber(1));
-    AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds);
+    AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds, o.endAtDecay);
     c->add_option("--results", o.results, "append the run's figures to FILE as soon as it ends")->type_name("FILE");
     c->add_option(
          "--write-only", o.writeOnly, "write the openEMS model, nf2ff's file and nec2c's deck into DIR and run nothing")

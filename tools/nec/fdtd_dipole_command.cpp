@@ -58,7 +58,7 @@ int FdtdDipole(const FdtdDipoleOptions& o)
     const auto impedance = [separator](std::complex<double> z) { return ImpedanceColumns(z, separator); };
     const fdtd::WireDipole& d = o.dipole;
     const fdtd::Band band = fdtd::DipoleBand(d);
-    fdtd::Model model = fdtd::DipoleModel(d, band);
+    fdtd::Model model = fdtd::DipoleModel(d, band, {}, o.space);
     SolverSettings settings;
     const Deck deck = WriteDipoleDeck(OneDipole(d, band), settings);
     // The far field at every tenth of the sweep's frequencies, the rows the
@@ -70,11 +70,13 @@ int FdtdDipole(const FdtdDipoleOptions& o)
     fdtd::AddFarField(model, farMhz);
     const double segment = 2 * d.halfLengthMm / deck.totalSegments;
     std::cout << "dipole: l " << fixed(d.halfLengthMm, 1) << " mm, a " << fixed(d.radiusMm, 2) << " mm, gap "
-              << fixed(d.gapCells * 2 * d.radiusMm / d.cellsAcross, 2) << " mm, " << fixed(band.lowMhz, 1) << " .. "
+              << fixed(model.port.b.y - model.port.a.y, 2) << " mm, " << fixed(band.lowMhz, 1) << " .. "
               << fixed(band.highMhz, 1) << " MHz\n"
               << "  nec2c: " << deck.totalSegments << " segments of " << fixed(segment, 1) << " mm ("
               << fixed(segment / d.radiusMm, 1) << " radii), " << deck.frequenciesMHz.size() << " frequencies\n"
-              << "  openEMS: " << fdtd::CellCount(model) << " cells, at most " << model.timesteps << " steps\n";
+              << "  openEMS: " << fdtd::CellCount(model) << " cells, at most " << model.timesteps << " steps, "
+              << (model.boundary == fdtd::Boundary::Pml ? "matched layer" : "MUR") << " " << fixed(model.clearanceMm, 0)
+              << " mm out" << (d.thinWire ? ", the wire thin" : "") << "\n";
     if (!o.writeOnly.empty()) {
         std::filesystem::create_directories(o.writeOnly);
         const std::string xml = (o.writeOnly / "dipole.xml").string();
@@ -91,6 +93,7 @@ int FdtdDipole(const FdtdDipoleOptions& o)
     fdtd::FdtdRunOptions run;
     run.threads = o.threads;
     run.timeLimitSeconds = o.timeLimitSeconds;
+    run.endAtDecay = o.endAtDecay;
     if (o.keep)
         run.keepDir = &keptFdtd;
     run.progress = TerminalProgress();
@@ -182,7 +185,21 @@ Command AddFdtdDipole(CLI::App& tool, FdtdDipoleOptions& o)
          "mesh cells across the wire's diameter (default " + std::to_string(o.dipole.cellsAcross) + ")")
         ->type_name("N")
         ->transform(WholeNumber(2));
-    AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds);
+    c->add_flag("--thin-wire", o.dipole.thinWire,
+        "openEMS gets the wire as a conductor of no thickness on cells of a / R (--thin-wire-radius-per-cell), "
+        "not resolved");
+    c->add_option("--thin-wire-radius-per-cell", o.dipole.thinWireRadiusPerCell,
+         "R, a thin conductor's equivalent radius over its cell (default " +
+             kv::ShortestText(o.dipole.thinWireRadiusPerCell) + ")")
+        ->type_name("R")
+        ->transform(Positive());
+    c->add_option("--thin-wire-tip-cells", o.dipole.thinWireTipCells,
+         "how much of a cell a thin conductor reaches past its drawn end, the arm drawn that much short (default " +
+             kv::ShortestText(o.dipole.thinWireTipCells) + ")")
+        ->type_name("C")
+        ->check(CLI::NonNegativeNumber);
+    AddOpenSpaceOptions(*c, o.space);
+    AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds, o.endAtDecay);
     c->add_option("--write-only", o.writeOnly, "write the openEMS model and the nec2c deck into DIR and run nothing")
         ->type_name("DIR");
     c->add_flag("--keep", o.keep, "keep both runs' files in folders under /tmp");

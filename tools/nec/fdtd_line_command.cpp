@@ -35,7 +35,7 @@ int FdtdLine(const FdtdLineOptions& o)
         pair.portOhm = o.portOhm;
         pair.loadOhm = o.loadOhm;
         const fdtd::Band band = fdtd::TubePairBand(pair);
-        const fdtd::Model model = fdtd::TubePairModel(pair, band, o.mesh);
+        const fdtd::Model model = fdtd::TubePairModel(pair, band, o.mesh, o.space);
         const double formula = kv::formulas::LineImpedance(pair.spacingMm, pair.tubeMm);
         std::cout << "D/d " << fixed(ratio, 3) << ": tubes d " << fixed(pair.tubeMm, 1) << " mm at D "
                   << fixed(pair.spacingMm, 2) << " mm, " << fixed(pair.lengthMm, 0) << " mm long; "
@@ -51,6 +51,7 @@ int FdtdLine(const FdtdLineOptions& o)
         fdtd::FdtdRunOptions run;
         run.threads = o.threads;
         run.timeLimitSeconds = o.timeLimitSeconds;
+        run.endAtDecay = o.endAtDecay;
         run.progress = TerminalProgress();
         std::string kept;
         if (o.keep)
@@ -94,11 +95,12 @@ Command AddFdtdLine(CLI::App& tool, FdtdLineOptions& o)
         ->type_name("OHM")
         ->transform(Positive());
     AddGapCellsOption(*c, o.mesh.gapCells);
+    AddOpenSpaceOptions(*c, o.space);
     c->add_option("--tolerance", o.tolerancePercent,
          "how far Z0 may be off the formula, % (default " + kv::ShortestText(o.tolerancePercent) + ")")
         ->type_name("PERCENT")
         ->transform(Positive());
-    AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds);
+    AddOpenEmsOptions(*c, o.threads, o.timeLimitSeconds, o.endAtDecay);
     c->add_option("--write-only", o.writeOnly, "write the openEMS models into DIR and run nothing")->type_name("DIR");
     c->add_flag("--keep", o.keep, "keep each run's model, log and probes in a folder under /tmp");
     return {c, [&o] { return FdtdLine(o); }};

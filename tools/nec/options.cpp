@@ -76,8 +76,11 @@ void AddTableOption(CLI::App& command, std::string& table)
         ->type_name("FILE");
 }
 
-void AddOpenEmsOptions(CLI::App& command, int& threads, double& timeLimitSeconds)
+void AddOpenEmsOptions(CLI::App& command, int& threads, double& timeLimitSeconds, bool& endAtDecay)
 {
+    command.add_flag("--end-at-decay", endAtDecay,
+        "end openEMS once the port's signals have died down to half the decay check's limit, not at the step "
+        "count");
     command.add_option("--threads", threads, "openEMS threads (default " + std::to_string(threads) + ")")
         ->type_name("N")
         ->transform(WholeNumber(1));

@@ -81,8 +81,10 @@ struct FdtdLineOptions {
     double portOhm = 50;
     double loadOhm = 50;
     fdtd::MeshRule mesh;
+    fdtd::OpenSpace space;
     double tolerancePercent = 5;
     int threads = 2;
+    bool endAtDecay = false;
     double timeLimitSeconds = 1800;
     std::filesystem::path writeOnly;  // empty: run openEMS
     bool keep = false;
@@ -91,10 +93,12 @@ struct FdtdLineOptions {
 // fdtd-dipole: one wire dipole, openEMS against nec2c.
 struct FdtdDipoleOptions {
     fdtd::WireDipole dipole;
+    fdtd::OpenSpace space;
     double resonanceTolerancePercent = 2;
     double resistanceTolerancePercent = 5;
     double gainToleranceDb = 0.1;
     int threads = 2;
+    bool endAtDecay = false;
     double timeLimitSeconds = 1800;
     std::filesystem::path writeOnly;  // empty: run both solvers
     bool keep = false;
@@ -106,9 +110,11 @@ struct FdtdOptions {
     std::vector<std::string> inputs;  // as typed, "," or "."
     std::string table;
     fdtd::MeshRule mesh;
+    fdtd::OpenSpace space;
     int farFieldEvery = 4;  // the far field at every so many of the sweep's frequencies
     int roundTrips = fdtd::kRadiatorRoundTrips;
     int threads = 2;
+    bool endAtDecay = false;
     double timeLimitSeconds = 5400;
     std::filesystem::path results;    // appended to when the run ends; empty: none
     std::filesystem::path writeOnly;  // empty: run both solvers
@@ -135,8 +141,9 @@ Command AddFdtdDipole(CLI::App& tool, FdtdDipoleOptions& o);
 
 // --gap-cells: the mesh cells across the gap between the tubes (fdtd,
 
-// --threads and --time-limit: how openEMS runs (fdtd-line, fdtd-dipole, fdtd).
-void AddOpenEmsOptions(CLI::App& command, int& threads, double& timeLimitSeconds);
+// --threads, --time-limit and --end-at-decay: how openEMS runs (fdtd-line,
+// fdtd-dipole, fdtd).
+void AddOpenEmsOptions(CLI::App& command, int& threads, double& timeLimitSeconds, bool& endAtDecay);
 
 // openEMS's step as it reports it, shown on a terminal only (a log file
 // gets the result lines alone): empty when standard error is no terminal.

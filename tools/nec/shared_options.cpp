@@ -29,6 +29,26 @@ void AddGapCellsOption(CLI::App& command, int& gapCells)
         ->transform(WholeNumber(1));
 }
 
+void AddOpenSpaceOptions(CLI::App& command, fdtd::OpenSpace& space)
+{
+    command
+        .add_option_function<std::string>(
+            "--boundary",
+            [&space](const std::string& kind) {
+                space.boundary = kind == "mur" ? fdtd::Boundary::Mur : fdtd::Boundary::Pml;
+            },
+            "mur (MUR's first-order absorbing boundary) or pml (a matched layer of " + std::to_string(fdtd::kPmlCells) +
+                " cells); default: the line MUR, a dipole or an antenna pml")
+        ->type_name("KIND")
+        ->check(CLI::IsMember({"mur", "pml"}));
+    command
+        .add_option("--clearance", space.clearanceWavelengths,
+            "from the structure to the boundary, in wavelengths at the band's lowest frequency (default: "
+            "the model's own)")
+        ->type_name("WAVELENGTHS")
+        ->transform(Positive());
+}
+
 std::vector<std::size_t> EveryNth(std::size_t count, std::size_t every)
 {
     std::vector<std::size_t> picked;

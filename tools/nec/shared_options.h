@@ -1,6 +1,7 @@
 // What two or more of kvarnis-nec's commands declare alike, declared once:
 // the six window inputs (check, fdtd), --gap-cells of the tube pair (fdtd,
-// fdtd-line), and the every-N-th frequency a command reports on.
+// fdtd-line), the boundary and clearance of openEMS's models (fdtd,
+// fdtd-line, fdtd-dipole), and the every-N-th frequency a command reports on.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fullwave/fdtd.h"
 #include "nec/design.h"
 
 namespace kvnec::cli {
@@ -22,6 +24,10 @@ Inputs InputsOf(const std::vector<std::string>& typed);
 
 // --gap-cells: mesh cells across the clear gap between the tubes, at least 1.
 void AddGapCellsOption(CLI::App& command, int& gapCells);
+
+// --boundary mur|pml and --clearance WAVELENGTHS: where the model's space
+// ends, when not where its kind puts it.
+void AddOpenSpaceOptions(CLI::App& command, fdtd::OpenSpace& space);
 
 // The indices 0, every, 2 every, ... below count: the frequencies of a sweep
 // that a command reports on.  EveryNth(10, 4) -> {0, 4, 8}; EveryNth(9, 4) ->
