@@ -28,10 +28,10 @@ function carried(id: string): Uint8Array {
   return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
 }
 
-// `task` in a task of its own when the page is idle (soon after, where
-// the browser does not tell).
+// `task` in a task of its own when the page is idle, within half a second
+// (soon after, where the browser does not tell).
 function idle(task: () => void): void {
-  if ("requestIdleCallback" in window) requestIdleCallback(task, { timeout: 2000 });
+  if ("requestIdleCallback" in window) requestIdleCallback(task, { timeout: 500 });
   else setTimeout(task, 0);
 }
 
@@ -231,7 +231,7 @@ class CheckView {
   // a task each: the core's functions compiled at their first call (the
   // README's example: any design the table gives will do), the font of the
   // rings' labels measured, the drawing's functions compiled. No result
-  // changes.
+  // changes. Then data-check-warm on the page's body, for its benchmark.
   warm(): void {
     const design = ["1.4", "75", "11.5", "1", "2", "8"];
     const steps = [
@@ -243,7 +243,10 @@ class CheckView {
     ];
     const next = () => {
       const step = steps.shift();
-      if (!step) return;
+      if (!step) {
+        document.body.dataset.checkWarm = "true";
+        return;
+      }
       step();
       idle(next);
     };
