@@ -6,9 +6,9 @@
 // longest task on the page's thread while checking (and when each task over
 // 50 ms began, from the click: near 0 the check's start, the design and its
 // deck; near the last point its end, the report), the tool's time, and the
-// ratio, and the longest task of any length in the check's first 2 s (a
-// Chromium trace: the click's, the design's and deck's, the Workers' feed,
-// the drawing); then the medians.
+// ratio, and from a Chromium trace of the check's first 2 s the click's
+// task and the longest of any length (the click's, the design's and deck's,
+// the Workers' feed, the drawing, the first points'); then the medians.
 //   node web/bench/check_bench.mjs [build-web/kvarnis.html] [build/bin/kvarnis-nec] [ROUNDS]
 import { execFileSync } from "node:child_process";
 import { loadavg } from "node:os";
@@ -85,14 +85,14 @@ async function pageCheck() {
   const report = await page.textContent("#CheckReport");
   await page.close();
   if (state !== "done") throw new Error("the page's check did not end");
-  return { first, last, longTasks, early: longestEarlyTask(traced), report, workers };
+  return { first, last, longTasks, early: earlyTasks(traced), report, workers };
 }
 
-// The longest task of the page's thread in the traced time from the click:
-// [ms from the click, ms].
-function longestEarlyTask(events) {
+// The tasks of the page's thread in the traced time from the click: the
+// click's own, ms, and the longest, [ms from the click, ms].
+function earlyTasks(events) {
   const click = events.find((e) => e.name === "EventDispatch" && e.args?.data?.type === "click");
-  if (!click) return [0, 0];
+  if (!click) return { click: 0, longest: [0, 0] };
   const tasks = events.filter(
     (e) =>
       e.name === "ThreadControllerImpl::RunTask" &&
@@ -102,7 +102,8 @@ function longestEarlyTask(events) {
       e.ts <= click.ts + kTracedMs * 1000,
   );
   const longest = tasks.reduce((a, b) => (b.dur > a.dur ? b : a), { ts: click.ts, dur: 0 });
-  return [(longest.ts - click.ts) / 1000, longest.dur / 1000];
+  const own = tasks.find((e) => e.ts <= click.ts && click.ts <= e.ts + e.dur);
+  return { click: (own?.dur ?? 0) / 1000, longest: [(longest.ts - click.ts) / 1000, longest.dur / 1000] };
 }
 
 // kvarnis-nec check with `jobs` jobs: ms and its report.
@@ -125,6 +126,7 @@ const ratios = [];
 const firsts = [];
 const longest = [];
 const earliest = [];
+const clicks = [];
 for (let round = 1; round <= rounds; ++round) {
   const load = loadavg()[0].toFixed(1);
   const p = await pageCheck();
@@ -136,9 +138,11 @@ for (let round = 1; round <= rounds; ++round) {
       `kvarnis-nec check --jobs ${p.workers}: ${s(n.ms)} s; ratio ${(p.last / n.ms).toFixed(2)}; ` +
       `the same report: ${n.report === p.report ? "yes" : "NO"}; ` +
       `tasks over 50 ms: ${p.longTasks.length}${when ? ` (${when})` : ""}; ` +
-      `longest task in the first ${s(kTracedMs)} s (traced): ${p.early[1].toFixed(0)} ms at ${s(p.early[0])} s`,
+      `traced: the click's task ${p.early.click.toFixed(0)} ms, the longest in the first ${s(kTracedMs)} s ` +
+      `${p.early.longest[1].toFixed(0)} ms at ${s(p.early.longest[0])} s`,
   );
-  earliest.push(p.early[1]);
+  clicks.push(p.early.click);
+  earliest.push(p.early.longest[1]);
   ratios.push(p.last / n.ms);
   firsts.push(p.first);
   longest.push(most);
@@ -147,5 +151,6 @@ await browser.close();
 console.log(
   `median of ${rounds}: ratio page / native ${median(ratios).toFixed(2)} (last point); ` +
     `first point ${s(median(firsts))} s; longest task ${median(longest).toFixed(0)} ms; ` +
-    `longest in the first ${s(kTracedMs)} s ${median(earliest).toFixed(0)} ms`,
+    `the click's task ${median(clicks).toFixed(0)} ms; the longest in the first ${s(kTracedMs)} s ` +
+    `${median(earliest).toFixed(0)} ms`,
 );
