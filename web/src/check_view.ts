@@ -116,9 +116,9 @@ class CheckView {
     panel("CheckTabGain", "Усиление и F/B", [this.gain.element, this.fb.element]);
     panel("CheckTabPatterns", "Диаграммы направленности", [this.ePlane.element, this.hPlane.element]);
     panel("CheckTabSmith", "Диаграмма Смита", [this.smith.element]);
-    const sheetCore = (this.sheetCore = new SheetCore(core));
-    this.drawing = new DrawingView(sheetCore, tabs.add("CheckTabDrawing", "Чертёж", () => this.drawing.draw()));
-    new SheetMaker(buttons, sheetCore, sheetPool, () => this.checkedInputs ?? inputs());
+    this.sheetCore = new SheetCore(core);
+    this.drawing = new DrawingView(this.sheetCore, tabs.add("CheckTabDrawing", "Чертёж", () => this.drawing.draw()));
+    new SheetMaker(buttons, this.sheetCore, sheetPool, () => this.checkedInputs ?? inputs());
     this.start.addEventListener("click", () => this.run());
     this.cancel.addEventListener("click", () => this.stop(this.core.failureText(true)));
     // Another separator: the charts in sight and the readout written anew
