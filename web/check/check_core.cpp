@@ -19,6 +19,11 @@
 //        or {"ok":false,"error":"…"} (the calculation's own message)
 //     The run of first -1 is the pattern cuts' (the desktop's three
 //     frequencies, every 2 degrees), queued first so that it ends early.
+//   kvc_warm(request)                    kvc_begin's request: the functions a
+//                                        check calls here run once, their
+//                                        results forgotten (in idle time,
+//                                        before the first check); the answer
+//                                        kvc_begin would give
 //   kvc_deck(first, count)               a run's deck, "CM …" (text)
 //   kvc_read(printout)                   a run's printout read (in a Worker,
 //                                        with no check begun there)
@@ -90,6 +95,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -263,6 +269,72 @@ json FiguresJson(const kvnec::BandFigures& f)
         {"swrLimit", f.swrLimit}, {"powerMin", f.powerMin}, {"powerMax", f.powerMax}, {"count", f.count}};
 }
 
+// A check begun from a request of kvc_begin, and kvc_begin's answer.
+std::pair<Check, json> Begin(const char* request)
+{
+    const json r = json::parse(request);
+    Check c;
+    c.inputs = kvweb::InputsOf(r.at("inputs").get<std::vector<std::string>>());
+    const std::string separator = r.value("separator", ".");
+    c.separator = separator == "," ? ',' : '.';
+    c.design = kvnec::MakeDesign(c.inputs, kTableDir);
+    c.deck = kvnec::WriteDeck(c.design, kvnec::SolverSettings{}, kvnec::FileTitle(c.inputs));
+    c.gainAsked = kvnec::GainAsked(c.inputs);
+    const int n = static_cast<int>(c.deck.frequenciesMHz.size());
+    c.results.assign(static_cast<std::size_t>(n), std::nullopt);
+    c.patternMhz = kvnec::PatternFrequencies(c.design);
+    json runs = json::array();
+    runs.push_back({{"first", kPatternRun}, {"count", c.patternMhz.size()}});
+    for (int first = 0; first < n; first += kRunFrequencies)
+        runs.push_back({{"first", first}, {"count", std::min(kRunFrequencies, n - first)}});
+    json answer = {{"ok", true}, {"frequencies", c.deck.frequenciesMHz}, {"segments", c.deck.totalSegments},
+        {"runBytes", kvweb::RunBytes(c.deck.totalSegments)}, {"swrLimit", kvnec::kPromise.swrLimit},
+        {"gainTolerance", kvnec::kPromise.gainTolerance}, {"fbLimit", kvnec::kPromise.fbMedianMin},
+        {"swrCeiling", kvnec::kSwrCeiling}, {"swrShare", kvnec::kPromise.swrShare},
+        {"smith", SmithJson(kvnec::kPromise.swrLimit)}, {"patternFrequencies", c.patternMhz},
+        {"patternFloor", kvnec::kPatternFloorDb}, {"patternRings", kvnec::PatternRingsDb()}, {"runs", std::move(runs)}};
+    answer["gainAsked"] = c.gainAsked ? json(*c.gainAsked) : json(nullptr);
+    return {std::move(c), std::move(answer)};
+}
+
+// kvc_read's answer of a run added to check `c`: kvc_add's answer.
+json Add(Check& c, int first, const json& read)
+{
+    const auto failure = [](const std::string& error) { return json{{"ok", false}, {"error", error}}; };
+    std::vector<kvnec::FrequencyResult> results;
+    for (const json& r : read.at("results"))
+        results.push_back(kvweb::ResultOf(r));
+    json rows = json::array();
+    const int even = static_cast<int>(c.results.size());
+    if (first >= even) {
+        const std::size_t k = static_cast<std::size_t>(first - even);
+        if (k >= c.added.size() || results.size() != 1)
+            return failure("nec2c answered " + std::to_string(results.size()) + " frequencies for one");
+        results[0].mhz = c.added[k];
+        if (!c.addedResults[k])
+            ++c.addedDone;
+        c.addedResults[k] = results[0];
+        kvnec::Deck one;
+        one.frequenciesMHz = {c.added[k]};
+        rows.push_back(RowJson(first, kvnec::SweepRows(one, {results[0]}, c.design.rin).at(0), c.design.rin));
+        return {{"ok", true}, {"done", c.done + c.addedDone}, {"rows", std::move(rows)}};
+    }
+    for (std::size_t k = 0; k < results.size(); ++k) {
+        const std::size_t at = static_cast<std::size_t>(first) + k;
+        if (at >= c.results.size())
+            break;
+        if (!c.results[at])
+            ++c.done;
+        results[k].mhz = c.deck.frequenciesMHz[at];
+        c.results[at] = results[k];
+        kvnec::Deck one;
+        one.frequenciesMHz = {c.deck.frequenciesMHz[at]};
+        rows.push_back(
+            RowJson(static_cast<int>(at), kvnec::SweepRows(one, {results[k]}, c.design.rin).at(0), c.design.rin));
+    }
+    return {{"ok", true}, {"done", c.done + c.addedDone}, {"rows", std::move(rows)}};
+}
+
 }  // namespace
 
 extern "C" {
@@ -277,34 +349,38 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_begin(const char* request)
 {
     Current().reset();
     try {
-        const json r = json::parse(request);
-        Check c;
-        c.inputs = kvweb::InputsOf(r.at("inputs").get<std::vector<std::string>>());
-        const std::string separator = r.value("separator", ".");
-        c.separator = separator == "," ? ',' : '.';
-        c.design = kvnec::MakeDesign(c.inputs, kTableDir);
-        c.deck = kvnec::WriteDeck(c.design, kvnec::SolverSettings{}, kvnec::FileTitle(c.inputs));
-        c.gainAsked = kvnec::GainAsked(c.inputs);
-        const int n = static_cast<int>(c.deck.frequenciesMHz.size());
-        c.results.assign(static_cast<std::size_t>(n), std::nullopt);
-        c.patternMhz = kvnec::PatternFrequencies(c.design);
-        json runs = json::array();
-        runs.push_back({{"first", kPatternRun}, {"count", c.patternMhz.size()}});
-        for (int first = 0; first < n; first += kRunFrequencies)
-            runs.push_back({{"first", first}, {"count", std::min(kRunFrequencies, n - first)}});
-        json answer = {{"ok", true}, {"frequencies", c.deck.frequenciesMHz}, {"segments", c.deck.totalSegments},
-            {"runBytes", kvweb::RunBytes(c.deck.totalSegments)}, {"swrLimit", kvnec::kPromise.swrLimit},
-            {"gainTolerance", kvnec::kPromise.gainTolerance}, {"fbLimit", kvnec::kPromise.fbMedianMin},
-            {"swrCeiling", kvnec::kSwrCeiling}, {"swrShare", kvnec::kPromise.swrShare},
-            {"smith", SmithJson(kvnec::kPromise.swrLimit)}, {"patternFrequencies", c.patternMhz},
-            {"patternFloor", kvnec::kPatternFloorDb}, {"patternRings", kvnec::PatternRingsDb()},
-            {"runs", std::move(runs)}};
-        answer["gainAsked"] = c.gainAsked ? json(*c.gainAsked) : json(nullptr);
-        Current() = std::move(c);
+        auto [check, answer] = Begin(request);
+        Current() = std::move(check);
         return Reply(answer);
     } catch (const std::exception& e) {
         return Failure(e.what());
     }
+}
+
+// A check of `request` begun, its first run's deck and the pattern run's
+// written and a result of its first frequency added, all forgotten: the
+// functions a check calls on the page's thread, compiled by the browser
+// (its baseline tier compiles a function at its first call) before the
+// person's first check. No state of the core changes, nor the answer of
+// another function; the answer is kvc_begin's for that request.
+EMSCRIPTEN_KEEPALIVE const char* kvc_warm(const char* request)
+{
+    static std::string warmed;
+    try {
+        auto [check, answer] = Begin(request);
+        warmed = answer.dump(-1, ' ', false, json::error_handler_t::replace);
+        kvnec::DeckForFrequencies(check.deck, 0, 1);
+        kvnec::WritePatternDeck(check.design, kvnec::SolverSettings{}, check.patternMhz, kvnec::kPatternStepDeg);
+        kvnec::FrequencyResult r;
+        r.mhz = check.deck.frequenciesMHz.at(0);
+        r.zin = {check.design.rin, 0};
+        r.hasZin = r.hasForward = r.hasBackward = r.hasAverage = true;
+        const json read = {{"ok", true}, {"results", json::array({ResultJson(r)})}};
+        Add(check, 0, json::parse(read.dump()));
+    } catch (const std::exception& e) {
+        warmed = json{{"ok", false}, {"error", e.what()}}.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+    return warmed.c_str();
 }
 
 // The deck of one run, as text (not JSON): written when a Worker needs it,
@@ -369,41 +445,8 @@ EMSCRIPTEN_KEEPALIVE const char* kvc_add(int first, const char* read)
 {
     if (!Current())
         return Failure("no check has begun");
-    Check& c = *Current();
     try {
-        const json answer = json::parse(read);
-        std::vector<kvnec::FrequencyResult> results;
-        for (const json& r : answer.at("results"))
-            results.push_back(kvweb::ResultOf(r));
-        json rows = json::array();
-        const int even = static_cast<int>(c.results.size());
-        if (first >= even) {
-            const std::size_t k = static_cast<std::size_t>(first - even);
-            if (k >= c.added.size() || results.size() != 1)
-                return Failure("nec2c answered " + std::to_string(results.size()) + " frequencies for one");
-            results[0].mhz = c.added[k];
-            if (!c.addedResults[k])
-                ++c.addedDone;
-            c.addedResults[k] = results[0];
-            kvnec::Deck one;
-            one.frequenciesMHz = {c.added[k]};
-            rows.push_back(RowJson(first, kvnec::SweepRows(one, {results[0]}, c.design.rin).at(0), c.design.rin));
-            return Reply({{"ok", true}, {"done", c.done + c.addedDone}, {"rows", std::move(rows)}});
-        }
-        for (std::size_t k = 0; k < results.size(); ++k) {
-            const std::size_t at = static_cast<std::size_t>(first) + k;
-            if (at >= c.results.size())
-                break;
-            if (!c.results[at])
-                ++c.done;
-            results[k].mhz = c.deck.frequenciesMHz[at];
-            c.results[at] = results[k];
-            kvnec::Deck one;
-            one.frequenciesMHz = {c.deck.frequenciesMHz[at]};
-            rows.push_back(
-                RowJson(static_cast<int>(at), kvnec::SweepRows(one, {results[k]}, c.design.rin).at(0), c.design.rin));
-        }
-        return Reply({{"ok", true}, {"done", c.done + c.addedDone}, {"rows", std::move(rows)}});
+        return Reply(Add(*Current(), first, json::parse(read)));
     } catch (const std::exception& e) {
         return Failure(e.what());
     }

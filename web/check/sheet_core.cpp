@@ -5,6 +5,9 @@
 //
 //   kvs_drawing_begin({"inputs":[…6]})  the design the drawing shows
 //     -> {"ok":true,"dipoles":6,"lengthMm":840} or {"ok":false,"error":"…"}
+//   kvs_drawing_warm({"inputs":[…6]})   the same design laid out and forgotten
+//                                        (in idle time: the browser compiles
+//                                        a function at its first call)
 //   kvs_drawing(x, y, width, height, fontSize, lineWidth)
 //     -> {"ok":true,"shapes":[…],"plan":{"scale":…,"left":…,"middle":…}}
 //        the drawing placed in that target (the page's pixels)
@@ -176,6 +179,17 @@ EMSCRIPTEN_KEEPALIVE const char* kvs_drawing_begin(const char* request)
         return Reply({{"ok", true}, {"dipoles", Drawn()->dipoles.size()}, {"lengthMm", Drawn()->lengthMm}});
     } catch (const std::exception& e) {
         return Failure(e.what());
+    }
+}
+
+// The drawing's design of `request` laid out and forgotten: its functions
+// compiled by the browser before the first check shows a drawing.
+EMSCRIPTEN_KEEPALIVE void kvs_drawing_warm(const char* request)
+{
+    try {
+        kvnec::MakeBuildSheet(DesignOf(request));
+    } catch (const std::exception&) {
+        // A design the table does not give warms only the functions it reached.
     }
 }
 

@@ -6,6 +6,7 @@ export interface CheckCoreModule {
   _free(pointer: number): void;
   _kvc_set_table(pointer: number, size: number): void;
   _kvc_begin(pointer: number): number;
+  _kvc_warm(pointer: number): number;
   _kvc_deck(first: number, count: number): number;
   _kvc_read(pointer: number): number;
   _kvc_read_patterns(printout: number, sizes: number): number;
@@ -170,6 +171,14 @@ export class CheckCore {
     return this.call(JSON.stringify({ inputs, separator }), (p) => this.module._kvc_begin(p)) as Begun;
   }
 
+  // A check of `inputs` begun, its first decks written and a result added,
+  // all forgotten: the browser compiles the core's functions at their first
+  // call, so that is paid here, in idle time, not in the person's first
+  // check. The answer begin() would give.
+  warm(inputs: string[]): Begun {
+    return this.call(JSON.stringify({ inputs }), (p) => this.module._kvc_warm(p)) as Begun;
+  }
+
   deck(run: CheckRun): string {
     return this.module.UTF8ToString(this.module._kvc_deck(run.first, run.count));
   }
@@ -242,7 +251,7 @@ export class CheckCore {
   }
 
   // `text` in the core's memory, as a C string, while `use` runs.
-  private withText<T>(text: string, use: (pointer: number) => T): T {
+  withText<T>(text: string, use: (pointer: number) => T): T {
     const size = this.module.lengthBytesUTF8(text) + 1;
     const pointer = this.module._malloc(size);
     if (pointer === 0) throw new Error("Out of memory.");

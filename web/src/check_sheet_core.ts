@@ -5,6 +5,7 @@ import type { CheckCore, CheckCoreModule, CheckRun } from "./check_core";
 
 interface SheetCoreModule extends CheckCoreModule {
   _kvs_drawing_begin(pointer: number): number;
+  _kvs_drawing_warm(pointer: number): void;
   _kvs_drawing(x: number, y: number, width: number, height: number, fontSize: number, lineWidth: number): number;
   _kvs_sheet_begin(pointer: number): number;
   _kvs_sheet_deck(first: number, count: number): number;
@@ -73,6 +74,12 @@ export class SheetCore {
     return this.core.call(JSON.stringify({ inputs }), (p) => this.module._kvs_drawing_begin(p)) as
       | { ok: true; dipoles: number; lengthMm: number }
       | Failed;
+  }
+
+  // The drawing of `inputs` laid out and forgotten: the core's functions
+  // compiled before the first check shows one.
+  warmDrawing(inputs: string[]): void {
+    this.core.withText(JSON.stringify({ inputs }), (p) => this.module._kvs_drawing_warm(p));
   }
 
   // The drawing placed in the target (x, y, width, height), labels of

@@ -28,6 +28,13 @@ function carried(id: string): Uint8Array {
   return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
 }
 
+// `task` in a task of its own when the page is idle, within half a second
+// (soon after, where the browser does not tell).
+function idle(task: () => void): void {
+  if ("requestIdleCallback" in window) requestIdleCallback(task, { timeout: 500 });
+  else setTimeout(task, 0);
+}
+
 function separator(): string {
   return (document.getElementById("Separator") as HTMLSelectElement | null)?.value ?? ".";
 }
@@ -71,6 +78,7 @@ class CheckView {
   private check = 0; // the running check's number; a late answer of an earlier one is dropped
   private readonly drawing: DrawingView;
   private checkedInputs: string[] | undefined;
+  private readonly sheetCore: SheetCore;
 
   constructor(
     private readonly core: CheckCore,
@@ -108,9 +116,9 @@ class CheckView {
     panel("CheckTabGain", "Усиление и F/B", [this.gain.element, this.fb.element]);
     panel("CheckTabPatterns", "Диаграммы направленности", [this.ePlane.element, this.hPlane.element]);
     panel("CheckTabSmith", "Диаграмма Смита", [this.smith.element]);
-    const sheetCore = new SheetCore(core);
-    this.drawing = new DrawingView(sheetCore, tabs.add("CheckTabDrawing", "Чертёж", () => this.drawing.draw()));
-    new SheetMaker(buttons, sheetCore, sheetPool, () => this.checkedInputs ?? inputs());
+    this.sheetCore = new SheetCore(core);
+    this.drawing = new DrawingView(this.sheetCore, tabs.add("CheckTabDrawing", "Чертёж", () => this.drawing.draw()));
+    new SheetMaker(buttons, this.sheetCore, sheetPool, () => this.checkedInputs ?? inputs());
     this.start.addEventListener("click", () => this.run());
     this.cancel.addEventListener("click", () => this.stop(this.core.failureText(true)));
     // Another separator: the charts in sight and the readout written anew
@@ -121,13 +129,16 @@ class CheckView {
     });
   }
 
+  // The click only clears the last check and shows this one running; the
+  // design and its deck, the Workers fed and the drawing follow in tasks of
+  // their own (`later`), so that no task holds the page long.
   private run(): void {
     const check = ++this.check;
     const typed = inputs();
-    const begun = this.core.begin(typed, separator());
-    this.verdict.textContent = "";
+    this.verdict.textContent = "Идёт расчёт…";
     this.report.textContent = "";
     this.pointedText.textContent = "";
+    this.progress.textContent = "";
     this.rows = [];
     this.patternsShown = false;
     this.patterns = undefined;
@@ -138,21 +149,32 @@ class CheckView {
     this.begun = undefined;
     this.domain.hidden = true;
     this.files.setComplete(false);
+    this.start.disabled = true;
+    this.cancel.disabled = false;
+    document.body.dataset.check = "running";
+    this.later(check, () => this.begin(check, typed));
+  }
+
+  // `step` in a task of its own, unless check `check` has ended by then.
+  private later(check: number, step: () => void): void {
+    setTimeout(() => {
+      if (check === this.check) step();
+    }, 0);
+  }
+
+  private begin(check: number, typed: string[]): void {
+    const begun = this.core.begin(typed, separator());
     this.files.rescore();
     if (!begun.ok) return this.stop(begun.error);
     this.begun = begun;
     this.domain.textContent = this.core.domain();
     this.domain.hidden = !this.domain.textContent;
-    this.verdict.textContent = "Идёт расчёт…";
     this.checkedInputs = typed;
     let total = begun.frequencies.length;
     const shown = (done: number) => `${done} из ${total} частот`;
     const draw = () => this.drawSweep();
     draw();
     this.progress.textContent = shown(0);
-    this.start.disabled = true;
-    this.cancel.disabled = false;
-    document.body.dataset.check = "running";
     let done = 0;
     const ended = () => done === total && this.patternsShown;
     const events = {
@@ -197,14 +219,38 @@ class CheckView {
       this.progress.textContent = shown(done);
       this.pool.run(refined.runs, workerCount(refined.runs.length, begun.runBytes), events);
     };
-    // The drawing made and the Workers fed in a task of their own: the
-    // design and its deck were this one's.
-    setTimeout(() => {
-      if (check !== this.check) return;
-      this.drawing.show(typed);
+    // The Workers fed, then the drawing made.
+    this.later(check, () => {
       if (this.pool.running) this.pool.cancel();
       this.pool.run(begun.runs, workerCount(begun.runs.length, begun.runBytes), events);
-    }, 0);
+      this.later(check, () => this.drawing.show(typed));
+    });
+  }
+
+  // What a check's first tasks would pay once, paid when the page is idle,
+  // a task each: the core's functions compiled at their first call (the
+  // README's example: any design the table gives will do), the font of the
+  // rings' labels measured, the drawing's functions compiled. No result
+  // changes. Then data-check-warm on the page's body, for its benchmark.
+  warm(): void {
+    const design = ["1.4", "75", "11.5", "1", "2", "8"];
+    const steps = [
+      () => {
+        const begun = this.core.warm(design);
+        if (begun.ok) steps.push(() => this.ePlane.ringLabelSizes(begun.patternRings));
+      },
+      () => this.sheetCore.warmDrawing(design),
+    ];
+    const next = () => {
+      const step = steps.shift();
+      if (!step) {
+        document.body.dataset.checkWarm = "true";
+        return;
+      }
+      step();
+      idle(next);
+    };
+    idle(next);
   }
 
   // The charts on the panel shown: the sweep's so far, and the patterns
@@ -334,6 +380,11 @@ export async function startCheckView(): Promise<void> {
   const script = ["Nec2cScript", "CheckCoreScript", "CheckWorkerScript"].map(text).join("\n");
   const source = URL.createObjectURL(new Blob([script], { type: "text/javascript" }));
   // The check's Workers ready before it starts; the sheet's arms' with its first sweep.
-  new CheckView(core, new CheckPool(source, nec2c, reader, true), new CheckPool(source, nec2c, reader, false));
+  const view = new CheckView(
+    core,
+    new CheckPool(source, nec2c, reader, true),
+    new CheckPool(source, nec2c, reader, false),
+  );
   document.body.dataset.checkReady = "true";
+  view.warm();
 }

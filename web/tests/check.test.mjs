@@ -2,14 +2,14 @@
 // nec2c in the page's Workers gives the same report as `kvarnis-nec check`
 // of the same design, to every printed digit (every frequency's row, the
 // band-mean gain, the largest SWR, the median F/B, the power check and the
-// verdict); a check cancelled halfway stops, and the next one gives the
-// same report again. The checked design's charts: every frequency on the
-// sweep's charts and the Smith chart, its SWR limit's circle, the pattern
-// cuts and their rings' values off the cuts, the values under a mouse and
-// under a finger, every chart written anew with another separator; a
-// screenshot of each tab at 1280 x 800. On a phone (390 x 844, touch) the
-// check runs to its end, draws its charts and answers a finger; a
-// screenshot of each tab there.
+// verdict); a check cancelled at its click (before its design is made) or
+// halfway stops, and the next one gives the same report again. The checked
+// design's charts: every frequency on the sweep's charts and the Smith
+// chart, its SWR limit's circle, the pattern cuts and their rings' values
+// off the cuts, the values under a mouse and under a finger, every chart
+// written anew with another separator; a screenshot of each tab at 1280 x
+// 800. On a phone (390 x 844, touch) the check runs to its end, draws its
+// charts and answers a finger; a screenshot of each tab there.
 //
 // KV_WEB_PAGE: the page built with the tests' design table; KV_NEC_TOOL:
 // kvarnis-nec of the main build (build/bin/kvarnis-nec); KV_WEB_SHOTS: where
@@ -260,7 +260,25 @@ test("on a phone (390 x 844, touch): the check to its end, its charts, a finger'
   }
 });
 
-test("a check cancelled halfway stops; the next one gives the same report", { timeout: 2 * kCheckTimeout }, async () => {
+test("a check cancelled at its click or halfway stops; the next one gives the same report", { timeout: 2 * kCheckTimeout }, async () => {
+  // The click only shows the check running: its design and deck come in a
+  // task of their own (they would write the count of its frequencies), so a
+  // cancel in the same task stops it before they are made, and they never
+  // are.
+  const atClick = await page.evaluate(async () => {
+    const text = (id) => document.getElementById(id).textContent;
+    document.getElementById("CheckStart").click();
+    const clicked = { state: document.body.dataset.check, progress: text("CheckProgress"), verdict: text("CheckVerdict") };
+    document.getElementById("CheckCancel").click();
+    // Two tasks later, where the design and the Workers' feed would have been.
+    await new Promise((resolve) => setTimeout(() => setTimeout(resolve, 0), 0));
+    return { clicked, state: document.body.dataset.check, progress: text("CheckProgress") };
+  });
+  assert.deepEqual(atClick, {
+    clicked: { state: "running", progress: "", verdict: "Идёт расчёт…" },
+    state: "stopped",
+    progress: "Проверка отменена.",
+  });
   await page.click("#CheckStart");
   // Cancelled in the page, in the task that showed the 50th frequency: a
   // click from here could come after the check ended on a loaded machine.
