@@ -15,12 +15,11 @@
 // kvarnis-nec of the main build (build/bin/kvarnis-nec); KV_WEB_SHOTS: where
 // the screenshot of the checked design goes.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { rmSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { openCheckPage } from "./check_page.mjs";
+import { openCheckPage, toolReport as toolCheckReport } from "./check_page.mjs";
 import {
   chartPoints,
   chartsUnderAFinger,
@@ -33,7 +32,6 @@ import {
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const pagePath = resolve(root, process.env.KV_WEB_PAGE ?? "build-web/fixture/kvarnis.html");
-const tool = resolve(root, process.env.KV_NEC_TOOL ?? "build/bin/kvarnis-nec");
 const shots = resolve(root, process.env.KV_WEB_SHOTS ?? "build-web");
 
 // a, Rвх, gain, lambda min, lambda max, d, in the window's order.
@@ -59,21 +57,11 @@ after(async () => {
   assert.deepEqual(errors, []);
 });
 
-// What kvarnis-nec prints for the design, without its first two lines
-// (the table's file and the inputs): the report the page shows. Its exit
-// status 3 says the criteria are not met; the report is printed all the same.
+// kvarnis-nec's report of the design, once.
 let toolOutput;
 function toolReport() {
-  if (toolOutput === undefined) {
-    const args = ["check", ...kDesign, "--table", join(root, "tests/data/datebase.txt")];
-    try {
-      toolOutput = execFileSync(tool, args, { encoding: "utf8", env: { ...process.env, LC_ALL: "C.UTF-8" } });
-    } catch (e) {
-      if (e.status !== 3) throw e;
-      toolOutput = e.stdout;
-    }
-  }
-  return toolOutput.replace(/^table: .*\ninputs: .*\n/, "");
+  toolOutput ??= toolCheckReport([...kDesign, "--table", join(root, "tests/data/datebase.txt")]);
+  return toolOutput;
 }
 
 async function checkToEnd(on = page) {

@@ -7,16 +7,14 @@
 // KV_WEB_SHIPPED_PAGE: the page built with data/datebase.txt
 // (build-web/kvarnis.html); KV_NEC_TOOL: kvarnis-nec of the main build.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { rmSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { openCheckPage } from "./check_page.mjs";
+import { openCheckPage, toolReport } from "./check_page.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const pagePath = resolve(root, process.env.KV_WEB_SHIPPED_PAGE ?? "build-web/kvarnis.html");
-const tool = resolve(root, process.env.KV_NEC_TOOL ?? "build/bin/kvarnis-nec");
 const kExample = ["1,4", "75", "11,5", "1", "2", "8"];
 // Its check took about 6 s natively on two loaded cores and about twice that
 // in the page; a broken check fails here rather than holding the test command.
@@ -38,27 +36,12 @@ after(async () => {
   assert.deepEqual(errors, []);
 });
 
-// kvarnis-nec's report with the shipped table, less its first two lines (the
-// table's file and the inputs); status 3 (criteria not met) prints it too.
-function toolReport() {
-  const args = ["check", ...kExample, "--table", join(root, "data/datebase.txt")];
-  try {
-    return execFileSync(tool, args, { encoding: "utf8", env: { ...process.env, LC_ALL: "C.UTF-8" } }).replace(
-      /^table: .*\ninputs: .*\n/,
-      "",
-    );
-  } catch (e) {
-    if (e.status !== 3) throw e;
-    return e.stdout.replace(/^table: .*\ninputs: .*\n/, "");
-  }
-}
-
 test("the README's example checks in the page as kvarnis-nec checks it", async () => {
   await page.click("#CheckStart");
   await page.waitForSelector("body[data-check=done], body[data-check=stopped]", { timeout: kCheckTimeout });
   assert.equal(await page.getAttribute("body", "data-check"), "done", await page.textContent("#CheckProgress"));
   const report = await page.textContent("#CheckReport");
-  assert.equal(report, toolReport());
+  assert.equal(report, toolReport([...kExample, "--table", join(root, "data/datebase.txt")]));
   const rows = report.split("\n").filter((line) => /^\s+\d+\.\d{3}\s/.test(line)).length;
   assert.ok(rows >= 101, `${rows} rows`);
   assert.equal(await page.textContent("#CheckProgress"), `${rows} из ${rows} частот`);

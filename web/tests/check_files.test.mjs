@@ -11,17 +11,16 @@
 // KV_WEB_PAGE: the page built with the tests' design table; KV_NEC_TOOL:
 // kvarnis-nec of the main build (build/bin/kvarnis-nec).
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
+import { toolCheck } from "./check_page.mjs";
 import { closeMessageBox, messageBox, root, waitFor } from "./steps.mjs";
 
 const pagePath = join(root, process.env.KV_WEB_PAGE ?? "build-web/fixture/kvarnis.html");
-const tool = join(root, process.env.KV_NEC_TOOL ?? "build/bin/kvarnis-nec");
 
 // The small design of check.test.mjs (6 dipoles), in the window's order.
 const kDesign = ["5", "75", "8", "1", "2", "12"];
@@ -61,9 +60,8 @@ async function openPage(url) {
 before(async () => {
   folder = mkdtempSync(join(tmpdir(), "kvarnis-check-files-"));
   copyFileSync(pagePath, join(folder, "kvarnis.html"));
-  // kvarnis-nec's report and exports of the design; exit status 3: the
-  // criteria are not met, all is written the same.
-  const args = ["check", ...kDesign, "--table", join(root, "tests/data/datebase.txt")];
+  // kvarnis-nec's report and exports of the design.
+  const args = [...kDesign, "--table", join(root, "tests/data/datebase.txt")];
   for (const [option, name] of [
     ["--deck", "lpda.nec"],
     ["--csv", "sweep.csv"],
@@ -71,12 +69,7 @@ before(async () => {
     ["--s1p", "lpda.s1p"],
   ])
     args.push(option, join(folder, `tool-${name}`));
-  try {
-    report = execFileSync(tool, args, { encoding: "utf8", env: { ...process.env, LC_ALL: "C.UTF-8" } });
-  } catch (e) {
-    if (e.status !== 3) throw e;
-    report = e.stdout;
-  }
+  report = toolCheck(args);
   // What the report says of the files written is kvarnis-nec's alone.
   report = report.replace(/^(deck|sweep|input reflection) written to .*\n/gm, "");
   browser = await chromium.launch({
